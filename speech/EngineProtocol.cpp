@@ -1,0 +1,208 @@
+#include "EngineProtocol.h"
+
+#include <cstring>
+
+namespace Vexlora::EngineProtocol {
+
+namespace {
+
+template <typename T>
+void putLE(std::string& buf, T v) {
+  for (std::size_t i = 0; i < sizeof(T); ++i) {
+    buf.push_back(static_cast<char>(static_cast<std::uint64_t>(v) >> (8 * i) & 0xff));
+  }
+}
+
+template <typename T>
+T getLE(std::string_view bytes) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i) {
+    v |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  }
+  return static_cast<T>(v);
+}
+
+}  // namespace
+
+bool isKnownFrameType(std::uint8_t type) {
+  switch (static_cast<FrameType>(type)) {
+    case FrameType::Speak:
+    case FrameType::Cancel:
+    case FrameType::Credit:
+    case FrameType::Hello:
+    case FrameType::Begin:
+    case FrameType::Audio:
+    case FrameType::Word:
+    case FrameType::Done:
+    case FrameType::Failed:
+      return true;
+  }
+  return false;
+}
+
+FrameBuilder::FrameBuilder(FrameType type) {
+  buf_.assign(4, '\0');
+  buf_.push_back(static_cast<char>(type));
+}
+
+FrameBuilder& FrameBuilder::u8(std::uint8_t v) { putLE(buf_, v); return *this; }
+FrameBuilder& FrameBuilder::u16(std::uint16_t v) { putLE(buf_, v); return *this; }
+FrameBuilder& FrameBuilder::u32(std::uint32_t v) { putLE(buf_, v); return *this; }
+FrameBuilder& FrameBuilder::i32(std::int32_t v) { putLE(buf_, static_cast<std::uint32_t>(v)); return *this; }
+FrameBuilder& FrameBuilder::u64(std::uint64_t v) { putLE(buf_, v); return *this; }
+
+FrameBuilder& FrameBuilder::str(std::string_view utf8) {
+  u32(static_cast<std::uint32_t>(utf8.size()));
+  buf_.append(utf8);
+  return *this;
+}
+
+FrameBuilder& FrameBuilder::raw(const void* data, std::size_t size) {
+  buf_.append(static_cast<const char*>(data), size);
+  return *this;
+}
+
+std::string FrameBuilder::finish() {
+  const std::size_t size = buf_.size() - 4;
+  if (size > kMaxFrameSize) throw ProtocolError("frame too large");
+  std::string head;
+  putLE(head, static_cast<std::uint32_t>(size));
+  buf_.replace(0, 4, head);
+  return std::move(buf_);
+}
+
+std::string_view PayloadReader::take(std::size_t n) {
+  if (data_.size() - pos_ < n) throw ProtocolError("truncated frame");
+  std::string_view out = data_.substr(pos_, n);
+  pos_ += n;
+  return out;
+}
+
+std::uint8_t PayloadReader::u8() { return getLE<std::uint8_t>(take(1)); }
+std::uint16_t PayloadReader::u16() { return getLE<std::uint16_t>(take(2)); }
+std::uint32_t PayloadReader::u32() { return getLE<std::uint32_t>(take(4)); }
+std::int32_t PayloadReader::i32() { return static_cast<std::int32_t>(getLE<std::uint32_t>(take(4))); }
+std::uint64_t PayloadReader::u64() { return getLE<std::uint64_t>(take(8)); }
+
+std::string PayloadReader::str() {
+  const std::uint32_t n = u32();
+  return std::string(take(n));
+}
+
+std::string_view PayloadReader::rest() {
+  std::string_view out = data_.substr(pos_);
+  pos_ = data_.size();
+  return out;
+}
+
+void PayloadReader::expectEnd() const {
+  if (pos_ != data_.size()) throw ProtocolError("trailing bytes in frame");
+}
+
+void FrameParser::feed(const char* data, std::size_t size) {
+  if (pos_ > 0 && pos_ >= buf_.size() / 2) {
+    buf_.erase(0, pos_);
+    pos_ = 0;
+  }
+  buf_.append(data, size);
+}
+
+std::optional<Frame> FrameParser::next() {
+  const std::string_view avail(buf_.data() + pos_, buf_.size() - pos_);
+  if (avail.size() < 5) return std::nullopt;
+  const auto size = getLE<std::uint32_t>(avail);
+  if (size == 0 || size > kMaxFrameSize) throw ProtocolError("bad frame size");
+  const auto type = static_cast<std::uint8_t>(avail[4]);
+  if (!isKnownFrameType(type)) throw ProtocolError("unknown frame type");
+  if (avail.size() < 4 + static_cast<std::size_t>(size)) return std::nullopt;
+  Frame frame{static_cast<FrameType>(type), std::string(avail.substr(5, size - 1))};
+  pos_ += 4 + size;
+  return frame;
+}
+
+std::string encodeSpeak(const SpeakRequest& r) {
+  FrameBuilder b(FrameType::Speak);
+  b.u32(r.request).u32(r.voice).i32(r.rate).u32(static_cast<std::uint32_t>(r.text.size()));
+  for (char16_t c : r.text) b.u16(static_cast<std::uint16_t>(c));
+  return b.finish();
+}
+
+SpeakRequest decodeSpeak(std::string_view payload) {
+  PayloadReader in(payload);
+  SpeakRequest r;
+  r.request = in.u32();
+  r.voice = in.u32();
+  r.rate = in.i32();
+  const std::uint32_t n = in.u32();
+  if (n > kMaxFrameSize / 2) throw ProtocolError("text too long");
+  const std::string_view units = in.take(static_cast<std::size_t>(n) * 2);
+  r.text.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) r.text[i] = static_cast<char16_t>(getLE<std::uint16_t>(units.substr(2 * i)));
+  in.expectEnd();
+  return r;
+}
+
+std::string encodeHello(const std::vector<VoiceInfo>& voices) {
+  FrameBuilder b(FrameType::Hello);
+  b.u32(kVersion).u32(static_cast<std::uint32_t>(voices.size()));
+  for (const VoiceInfo& v : voices) b.str(v.id).str(v.description).u32(v.sampleRate);
+  return b.finish();
+}
+
+std::vector<VoiceInfo> decodeHello(std::string_view payload) {
+  PayloadReader in(payload);
+  if (in.u32() != kVersion) throw ProtocolError("engine protocol version mismatch");
+  const std::uint32_t n = in.u32();
+  std::vector<VoiceInfo> voices;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    VoiceInfo v;
+    v.id = in.str();
+    v.description = in.str();
+    v.sampleRate = in.u32();
+    voices.push_back(std::move(v));
+  }
+  in.expectEnd();
+  return voices;
+}
+
+std::string encodeWord(const WordEvent& w) {
+  return FrameBuilder(FrameType::Word).u32(w.request).u64(w.sampleOffset).u32(w.textPosition).u32(w.textLength).finish();
+}
+
+WordEvent decodeWord(std::string_view payload) {
+  PayloadReader in(payload);
+  WordEvent w;
+  w.request = in.u32();
+  w.sampleOffset = in.u64();
+  w.textPosition = in.u32();
+  w.textLength = in.u32();
+  in.expectEnd();
+  return w;
+}
+
+std::string encodeRequestOnly(FrameType type, std::uint32_t request) {
+  return FrameBuilder(type).u32(request).finish();
+}
+
+std::string encodeCredit(std::uint32_t bytes) { return FrameBuilder(FrameType::Credit).u32(bytes).finish(); }
+
+std::string encodeBegin(std::uint32_t request, std::uint32_t sampleRate) {
+  return FrameBuilder(FrameType::Begin).u32(request).u32(sampleRate).finish();
+}
+
+std::string encodeAudio(std::uint32_t request, const std::int16_t* samples, std::size_t count) {
+  FrameBuilder b(FrameType::Audio);
+  b.u32(request);
+  for (std::size_t i = 0; i < count; ++i) b.u16(static_cast<std::uint16_t>(samples[i]));
+  return b.finish();
+}
+
+std::string encodeDone(std::uint32_t request, bool cancelled) {
+  return FrameBuilder(FrameType::Done).u32(request).u8(cancelled ? 1 : 0).finish();
+}
+
+std::string encodeFailed(std::uint32_t request, std::string_view message) {
+  return FrameBuilder(FrameType::Failed).u32(request).str(message).finish();
+}
+
+}  // namespace Vexlora::EngineProtocol

@@ -1,0 +1,164 @@
+// The voice and the file stream the window talks to. Everything behind them
+// (engine process, queue, audio outputs) stays inside speech/.
+//
+// Errors are thrown as std::runtime_error whose what() is a UTF-8 message for
+// the user (mostly Chinese). Calls are made on the thread that owns the
+// objects (the window's thread); none of them blocks on audio except
+// WaitUntilDone.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class TSpVoice;
+class TSpFileStream;
+
+namespace Vexlora {
+class SpeechService;  // private implementation of TSpVoice
+class WavFileWriter;  // private implementation of TSpFileStream
+}
+
+// Speak flags.
+inline constexpr int SVSFlagsAsync = 1;
+inline constexpr int SVSFPurgeBeforeSpeak = 2;
+// Event interests: all events.
+inline constexpr int SVEAllEvents = 33790;
+// File stream open mode: create for writing.
+inline constexpr int SSFMCreateForWrite = 3;
+
+// One installed voice.
+class ISpeechObjectToken {
+ public:
+  ISpeechObjectToken() = default;
+  ISpeechObjectToken(int index, QString id, QString description)
+      : index_(index), id_(std::move(id)), description_(std::move(description)) {}
+  QString GetDescription(int locale = 0) const;
+  QString Id() const { return id_; }
+  int index() const { return index_; }
+
+ private:
+  int index_ = -1;
+  QString id_;
+  QString description_;
+};
+
+// The installed voices, in the same order on every call.
+class ISpeechObjectTokens {
+ public:
+  ISpeechObjectTokens() = default;
+  explicit ISpeechObjectTokens(std::vector<ISpeechObjectToken> tokens) : tokens_(std::move(tokens)) {}
+  int Count() const { return static_cast<int>(tokens_.size()); }
+  // Throws when index is outside 0..Count()-1.
+  ISpeechObjectToken Item(int index) const;
+
+ private:
+  std::vector<ISpeechObjectToken> tokens_;
+};
+
+// The format of a file stream: one of the SpeechAudioFormatType codes
+// 16 17 18 19 22 23 30 31 34 35.
+class ISpeechAudioFormat {
+ public:
+  int Type() const { return type_; }
+  // Throws for a code outside the ten above.
+  void setType(int code);
+  int sampleRate() const;
+  int bitsPerSample() const;
+  int channels() const;
+
+ private:
+  int type_ = 22;
+};
+
+// A WAV file being written. Open() creates a temporary file beside the target;
+// Close() completes it and renames it over the target in one step, so a
+// failed or discarded export never damages an existing file.
+class TSpFileStream : public QObject {
+  Q_OBJECT
+ public:
+  explicit TSpFileStream(QObject* parent = nullptr);
+  ~TSpFileStream() override;
+
+  ISpeechAudioFormat& Format() { return format_; }
+  // mode must be SSFMCreateForWrite. Throws when the folder is not writable.
+  void Open(const QString& fileName, int mode = SSFMCreateForWrite, bool doEvents = false);
+  // Completes the file under its name. Throws on a write error (the target is
+  // then left as it was).
+  void Close();
+  // Drops the file being written; the target is left as it was.
+  void Discard();
+  bool isOpen() const;
+  QString fileName() const { return fileName_; }
+
+  Vexlora::WavFileWriter* writer() const { return writer_.get(); }
+
+ private:
+  ISpeechAudioFormat format_;
+  QString fileName_;
+  std::unique_ptr<Vexlora::WavFileWriter> writer_;
+};
+
+// The voice. Speech to the sound device plays in the background; speech to a
+// file stream is rendered in the background and WaitUntilDone waits for it.
+class TSpVoice : public QObject {
+  Q_OBJECT
+ public:
+  explicit TSpVoice(QObject* parent = nullptr);
+  ~TSpVoice() override;
+
+  // Where vexlora-engine is; by default beside the executable, or in
+  // ../libexec/vexlora/. Tests point it elsewhere.
+  void setEnginePath(const QString& path);
+  QString enginePath() const;
+
+  // The first call connects the voice: it starts the engine process and
+  // learns the installed voices. Throws when the engine cannot start.
+  void setEventInterests(int interests);
+  int EventInterests() const;
+
+  ISpeechObjectTokens GetVoices(const QString& requiredAttributes = {}, const QString& optionalAttributes = {});
+  void setVoice(const ISpeechObjectToken& token);
+  ISpeechObjectToken Voice() const;
+
+  void setRate(int rate);      // -10..10, throws outside
+  int Rate() const;
+  void setVolume(int volume);  // 0..100, throws outside
+  int Volume() const;
+
+  // flags SVSFlagsAsync: queue text behind earlier requests, return at once.
+  // flags SVSFPurgeBeforeSpeak: first discard what plays and what is queued
+  // on the current output. Returns the request's stream number (0 when
+  // nothing was queued). Throws when no sound device can be opened.
+  int Speak(const QString& text, int flags);
+  void Pause();
+  void Resume();
+
+  void setAllowAudioOutputFormatChangesOnNextSet(bool allow);
+  // nullptr sends later speech to the sound device again.
+  void setAudioOutputStream(TSpFileStream* stream);
+  TSpFileStream* AudioOutputStream() const;
+
+  // Waits (running the event loop) until everything queued on the current
+  // output has been rendered; -1 waits without limit. Returns false at the
+  // timeout. Throws when a request on that output failed.
+  bool WaitUntilDone(int msTimeout);
+  // True while anything is queued, rendering or playing on the current output.
+  bool isBusy() const;
+
+ signals:
+  // A request started or finished playing (sound device) or rendering (file).
+  void StartStream(int streamNumber);
+  void EndStream(int streamNumber);
+  // The word being heard (sound device) or just rendered (file): UTF-16
+  // position and length in the text given to Speak.
+  void Word(int streamNumber, int position, int length);
+  // A request in the background failed (engine died, sound server gone...).
+  // The request is dropped; later requests still run.
+  void errorOccurred(const QString& message);
+
+ private:
+  std::unique_ptr<Vexlora::SpeechService> service_;
+};
