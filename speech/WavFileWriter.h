@@ -1,0 +1,44 @@
+// Writes mono 16-bit speech into a WAV file of a chosen format, resampled
+// and converted as needed, through a temporary file beside the target that
+// replaces the target in one step only when complete.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <cstddef>
+#include <memory>
+
+class ISpeechAudioFormat;
+
+namespace Vexlora {
+
+class WavFileWriter {
+ public:
+  // Creates the temporary file. Throws when it cannot be created (folder
+  // missing or not writable) or the format is not one of the ten codes.
+  WavFileWriter(const QString& targetFileName, const ISpeechAudioFormat& format);
+  ~WavFileWriter();  // discards when neither commit() nor discard() ran
+  WavFileWriter(const WavFileWriter&) = delete;
+  WavFileWriter& operator=(const WavFileWriter&) = delete;
+
+  // Appends mono samples recorded at sampleRate (any rate; it may change
+  // between calls). Throws on a write error (full disk...).
+  void write(const std::int16_t* samples, std::size_t count, int sampleRate);
+  // Flushes the resampler, completes the header and renames the temporary
+  // file over the target. Throws on failure; the target is then untouched
+  // and the temporary file removed.
+  void commit();
+  // Removes the temporary file; the target is untouched.
+  void discard();
+
+  bool isOpen() const;
+  QString targetFileName() const;
+  QString temporaryFileName() const;
+  std::uint64_t framesWritten() const;  // in the file's own rate
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace Vexlora
