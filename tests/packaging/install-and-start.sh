@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs into a temporary prefix, checks the files are where a desktop
+# expects them, and starts the installed programs far enough to list voices:
+# that proves they find the installed engine.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d /tmp/vexlora-prefix.XXXXXX)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for f in bin/vexlora bin/vexlora-say libexec/vexlora/vexlora-engine \
+         share/applications/com.zemrowa.vexlora.desktop \
+         share/metainfo/com.zemrowa.vexlora.metainfo.xml \
+         share/icons/hicolor/48x48/apps/com.zemrowa.vexlora.png \
+         share/icons/hicolor/scalable/apps/com.zemrowa.vexlora.svg; do
+  [[ -e "$prefix/$f" ]] || { echo "missing after install: $f"; exit 1; }
+done
+[[ ! -e "$prefix/bin/vexlora-engine" ]] || { echo "engine must not be on PATH"; exit 1; }
+
+# An empty PATH: the engine must be found beside the installation, not searched for.
+voices=$(env PATH=/nonexistent "$prefix/bin/vexlora-say" --list-voices)
+first=$(printf '%s\n' "$voices" | head -n 1)
+[[ "$first" == 0$'\t'普通话* ]] || { echo "unexpected first voice: $first"; exit 1; }
+
+# The installed program starts headless and connects its voice (starts the engine).
+QT_QPA_PLATFORM=offscreen "$prefix/bin/vexlora" >/dev/null 2>&1 &
+pid=$!
+found=""
+for _ in $(seq 100); do
+  for child in $(pgrep -P "$pid" 2>/dev/null); do
+    exe=$(readlink "/proc/$child/exe" 2>/dev/null || true)
+    [[ "$exe" == "$prefix/libexec/vexlora/vexlora-engine" ]] && found=1
+  done
+  [[ -n "$found" ]] && break
+  sleep 0.1
+done
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+[[ -n "$found" ]] || { echo "the installed program did not start the installed engine"; exit 1; }
+echo "installed and started from $prefix"
