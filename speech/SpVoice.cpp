@@ -1,0 +1,43 @@
+#include "SpeechLib_TLB.h"
+#include "SpeechService.h"
+
+using Vexlora::SpeechService;
+
+TSpVoice::TSpVoice(QObject* parent) : QObject(parent), service_(std::make_unique<SpeechService>()) {
+  connect(service_.get(), &SpeechService::streamStarted, this, &TSpVoice::StartStream);
+  connect(service_.get(), &SpeechService::streamEnded, this, &TSpVoice::EndStream);
+  connect(service_.get(), &SpeechService::word, this, &TSpVoice::Word);
+  connect(service_.get(), &SpeechService::errorOccurred, this, &TSpVoice::errorOccurred);
+}
+
+TSpVoice::~TSpVoice() = default;
+
+void TSpVoice::setEnginePath(const QString& path) { service_->setEnginePath(path); }
+QString TSpVoice::enginePath() const { return service_->enginePath(); }
+
+void TSpVoice::setEventInterests(int interests) { service_->setEventInterests(interests); }
+int TSpVoice::EventInterests() const { return service_->eventInterests(); }
+
+ISpeechObjectTokens TSpVoice::GetVoices(const QString& /*required*/, const QString& /*optional*/) {
+  return service_->voices();
+}
+void TSpVoice::setVoice(const ISpeechObjectToken& token) { service_->setVoice(token); }
+ISpeechObjectToken TSpVoice::Voice() const { return service_->voice(); }
+
+void TSpVoice::setRate(int rate) { service_->setRate(rate); }
+int TSpVoice::Rate() const { return service_->rate(); }
+void TSpVoice::setVolume(int volume) { service_->setVolume(volume); }
+int TSpVoice::Volume() const { return service_->volume(); }
+
+int TSpVoice::Speak(const QString& text, int flags) { return service_->speak(text, flags); }
+void TSpVoice::Pause() { service_->pause(); }
+void TSpVoice::Resume() { service_->resume(); }
+
+// A file stream always keeps the format chosen for it, so there is nothing to
+// allow or forbid.
+void TSpVoice::setAllowAudioOutputFormatChangesOnNextSet(bool /*allow*/) {}
+void TSpVoice::setAudioOutputStream(TSpFileStream* stream) { service_->setOutputStream(stream); }
+TSpFileStream* TSpVoice::AudioOutputStream() const { return service_->outputStream(); }
+
+bool TSpVoice::WaitUntilDone(int msTimeout) { return service_->waitUntilDone(msTimeout); }
+bool TSpVoice::isBusy() const { return service_->isBusy(); }
