@@ -1,0 +1,104 @@
+#include "TextFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "MemoText.h"
+#include "TextFileCodec.h"
+
+namespace Vexlora {
+namespace {
+
+QString fullPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+
+[[noreturn]] void fail(const char* what, const QString& path, const QString& reason) {
+  throw std::runtime_error(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), fullPath(path), reason).toStdString());
+}
+
+[[noreturn]] void failOpen(const QString& path, int error) {
+  fail("Cannot open file", path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// No encoding here spends more than 4 bytes on a UTF-16 code unit (GB18030's
+// 4-byte sequences for BMP characters): a file this large always exceeds the
+// capacity, and is refused before it is read into memory.
+bool certainlyExceedsCapacity(qint64 fileSize) { return fileSize / 4 > kMemoCapacity; }
+
+[[noreturn]] void failCapacity() { throw std::runtime_error("Text exceeds memo capacity"); }
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+QByteArray readAll(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) failOpen(path, errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) failOpen(path, errno);
+  if (S_ISDIR(st.st_mode)) failOpen(path, EISDIR);
+  if (S_ISREG(st.st_mode) && certainlyExceedsCapacity(st.st_size)) failCapacity();
+
+  QByteArray bytes;
+  // Regular files announce their size; pipes and /proc files do not.
+  qsizetype chunk = S_ISREG(st.st_mode) && st.st_size > 0 ? qsizetype(st.st_size) + 1 : 64 * 1024;
+  for (;;) {
+    if (certainlyExceedsCapacity(bytes.size())) failCapacity();
+    const qsizetype used = bytes.size();
+    bytes.resize(used + chunk);
+    const ssize_t got = ::read(fd.get(), bytes.data() + used, size_t(chunk));
+    if (got < 0) {
+      if (errno == EINTR) {
+        bytes.resize(used);
+        continue;
+      }
+      failOpen(path, errno);
+    }
+    bytes.resize(used + got);
+    if (got == 0) break;
+    chunk = std::max<qsizetype>(64 * 1024, used / 2);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+DecodedText TextFile::read(const QString& path) {
+  const QByteArray bytes = readAll(path);
+  DecodedText decoded = TextFileCodec::decode(bytes, TextFileCodec::systemAnsiEncoding());
+  if (decoded.text.size() > kMemoCapacity) failCapacity();
+  return decoded;
+}
+
+void TextFile::write(const QString& path, const QString& text, const TextEncoding& encoding) {
+  const QByteArray bytes = TextFileCodec::encode(text, encoding);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) fail("Cannot create file", path, file.errorString());
+  if (file.write(bytes) != bytes.size()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    fail("Cannot create file", path, reason);
+  }
+  if (!file.commit()) fail("Cannot create file", path, file.errorString());
+}
+
+}  // namespace Vexlora
