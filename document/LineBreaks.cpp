@@ -3,29 +3,32 @@
 namespace Vexlora {
 
 QString LineBreaks::normalized(const QString& text, QStringView lineBreak) {
+  const QChar* const in = text.constData();
   const qsizetype n = text.size();
-  qsizetype breaks = 0;
+  // First pass: count the breaks and whether any differs from `lineBreak`.
+  qsizetype breaks = 0, breakChars = 0;
+  bool allAlready = true;
   for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      ++breaks;
-      if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-    }
+    if (in[i] != u'\r' && in[i] != u'\n') continue;
+    const qsizetype length = (in[i] == u'\r' && i + 1 < n && in[i + 1] == u'\n') ? 2 : 1;
+    if (allAlready && QStringView(in + i, length) != lineBreak) allAlready = false;
+    ++breaks;
+    breakChars += length;
+    i += length - 1;
   }
-  if (breaks == 0) return text;
+  if (allAlready) return text;
 
-  QString out;
-  out.reserve(n + breaks * lineBreak.size());
-  qsizetype runStart = 0;
+  QString out(n - breakChars + breaks * lineBreak.size(), Qt::Uninitialized);
+  QChar* o = out.data();
   for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text[i];
-    if (c != u'\r' && c != u'\n') continue;
-    out.append(QStringView(text).sliced(runStart, i - runStart));
-    out.append(lineBreak);
-    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-    runStart = i + 1;
+    const QChar c = in[i];
+    if (c != u'\r' && c != u'\n') {
+      *o++ = c;
+      continue;
+    }
+    for (const QChar b : lineBreak) *o++ = b;
+    if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n') ++i;
   }
-  out.append(QStringView(text).sliced(runStart));
   return out;
 }
 

@@ -24,9 +24,9 @@ QString fullPath(const QString& path) { return QDir::toNativeSeparators(QFileInf
   throw std::runtime_error(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), fullPath(path), reason).toStdString());
 }
 
-[[noreturn]] void failOpen(const QString& path, int error) {
-  fail("Cannot open file", path, QString::fromLocal8Bit(std::strerror(error)));
-}
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+[[noreturn]] void failOpen(const QString& path, int error) { fail("Cannot open file", path, systemReason(error)); }
 
 // No encoding here spends more than 4 bytes on a UTF-16 code unit (GB18030's
 // 4-byte sequences for BMP characters): a file this large always exceeds the
@@ -91,6 +91,8 @@ DecodedText TextFile::read(const QString& path) {
 
 void TextFile::write(const QString& path, const QString& text, const TextEncoding& encoding) {
   const QByteArray bytes = TextFileCodec::encode(text, encoding);
+  // QSaveFile words this case its own way; give the system's reason instead.
+  if (QFileInfo(path).isDir()) fail("Cannot create file", path, systemReason(EISDIR));
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) fail("Cannot create file", path, file.errorString());
   if (file.write(bytes) != bytes.size()) {

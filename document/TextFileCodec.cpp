@@ -35,10 +35,11 @@ bool isUtf8(const QByteArray& codePage) {
 // one with fewer replacement characters wins (a UTF-8 file cut in the middle
 // of a character stays UTF-8; a GBK file with a stray byte stays Chinese).
 DecodedText decodeUnmarkedInUtf8System(QByteArrayView bytes) {
-  Decoding utf8 = decodeAs("UTF-8", bytes);
-  if (utf8.valid) return {std::move(utf8.text), TextEncoding::ansi("UTF-8")};
+  if (bytes.isValidUtf8()) return {decodeAs("UTF-8", bytes).text, TextEncoding::ansi("UTF-8")};
   Decoding gb = decodeAs("GB18030", bytes);
-  if (!gb.valid && utf8.text.count(QChar::ReplacementCharacter) < gb.text.count(QChar::ReplacementCharacter))
+  if (gb.valid) return {std::move(gb.text), TextEncoding::ansi("GB18030")};
+  Decoding utf8 = decodeAs("UTF-8", bytes);
+  if (utf8.text.count(QChar::ReplacementCharacter) < gb.text.count(QChar::ReplacementCharacter))
     return {std::move(utf8.text), TextEncoding::ansi("UTF-8")};
   return {std::move(gb.text), TextEncoding::ansi("GB18030")};
 }
