@@ -1,0 +1,99 @@
+#include "EspeakLibrary.h"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "PreparedText.h"
+#include "Synthesizer.h"
+
+namespace Vexlora::Engine {
+
+namespace {
+constexpr int kBufferMs = 100;
+constexpr int kNormalRate = espeakRATE_NORMAL;
+}  // namespace
+
+struct EspeakLibrary::Run {
+  const PreparedText& text;
+  std::size_t begin;
+  std::size_t end;
+  AudioSink& sink;
+  std::uint64_t sampleBase;
+  bool stopped = false;
+  std::exception_ptr error;
+};
+
+EspeakLibrary::Run* EspeakLibrary::active_ = nullptr;
+
+EspeakLibrary::EspeakLibrary() {
+  const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kBufferMs, nullptr, espeakINITIALIZE_DONT_EXIT);
+  if (rate <= 0) throw std::runtime_error("eSpeak NG 无法启动（找不到语音数据）");
+  sampleRate_ = static_cast<std::uint32_t>(rate);
+  espeak_SetSynthCallback(&EspeakLibrary::onSynth);
+}
+
+EspeakLibrary::~EspeakLibrary() { espeak_Terminate(); }
+
+std::vector<EspeakLibrary::Voice> EspeakLibrary::voices() const {
+  std::vector<Voice> out;
+  const espeak_VOICE** list = espeak_ListVoices(nullptr);
+  for (; list && *list; ++list) {
+    const espeak_VOICE* v = *list;
+    if (!v->identifier || !v->name) continue;
+    out.push_back({v->identifier, v->name});
+  }
+  return out;
+}
+
+bool EspeakLibrary::speak(const std::string& voice, int rate, const PreparedText& text, std::size_t begin,
+                          std::size_t end, AudioSink& sink) {
+  if (espeak_SetVoiceByName(voice.c_str()) != EE_OK) {
+    throw std::runtime_error("eSpeak NG 无法载入语音“" + voice + "”");
+  }
+  // Set after the voice, so a voice's own defaults never override it.
+  const int wordsPerMinute = std::clamp(static_cast<int>(kNormalRate * speedFactor(rate) + 0.5), espeakRATE_MINIMUM,
+                                        espeakRATE_MAXIMUM);
+  espeak_SetParameter(espeakRATE, wordsPerMinute, 0);
+
+  const std::string utf8 = text.utf8(begin, end);
+  Run run{text, begin, end, sink, sink.samplesSoFar(), false, nullptr};
+  active_ = &run;
+  const espeak_ERROR result =
+      espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+  active_ = nullptr;
+  if (run.error) std::rethrow_exception(run.error);
+  if (result != EE_OK) throw std::runtime_error("eSpeak NG 合成失败（错误 " + std::to_string(result) + "）");
+  return !run.stopped;
+}
+
+int EspeakLibrary::onSynth(short* samples, int count, espeak_EVENT* events) {
+  Run* run = active_;
+  if (!run || run->stopped || run->error) return 1;
+  try {
+    for (const espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+      // text_position is 1-based, in code points of the text passed in;
+      // sample counts from the start of this espeak_Synth call.
+      if (e->type != espeakEVENT_WORD || e->length <= 0 || e->text_position < 1) continue;
+      const std::size_t position = run->begin + static_cast<std::size_t>(e->text_position - 1);
+      if (position >= run->end) continue;
+      const std::size_t length = std::min(static_cast<std::size_t>(e->length), run->end - position);
+      run->sink.word(run->sampleBase + static_cast<std::uint64_t>(std::max(e->sample, 0)), position, length);
+    }
+    if (samples && count > 0 && !run->sink.audio(samples, static_cast<std::size_t>(count))) {
+      run->stopped = true;
+      return 1;
+    }
+    if (run->sink.stopRequested()) {
+      run->stopped = true;
+      return 1;
+    }
+  } catch (...) {
+    run->error = std::current_exception();
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace Vexlora::Engine

@@ -1,0 +1,49 @@
+// espeak-ng in synchronous mode. Not thread-safe: create it and call it on the
+// synthesis thread only. One instance per process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+#include <espeak-ng/speak_lib.h>
+
+namespace Vexlora::Engine {
+
+class AudioSink;
+class PreparedText;
+
+class EspeakLibrary {
+ public:
+  struct Voice {
+    std::string identifier;  // e.g. "sit/yue", "gmw/en-US"
+    std::string name;        // e.g. "Chinese_(Cantonese)"
+  };
+
+  // Throws std::runtime_error when espeak-ng cannot start (no data).
+  EspeakLibrary();
+  ~EspeakLibrary();
+  EspeakLibrary(const EspeakLibrary&) = delete;
+  EspeakLibrary& operator=(const EspeakLibrary&) = delete;
+
+  std::uint32_t sampleRate() const { return sampleRate_; }
+  std::vector<Voice> voices() const;
+
+  // Speaks code points [begin, end) of the text with a voice (identifier or
+  // language name as espeak_SetVoiceByName takes it) as plain text: no SSML,
+  // no phoneme input. Word positions and sample offsets reach the sink
+  // relative to the whole text and the whole request. Returns false when the
+  // sink asked to stop.
+  bool speak(const std::string& voice, int rate, const PreparedText& text, std::size_t begin, std::size_t end,
+             AudioSink& sink);
+
+ private:
+  struct Run;
+  static int onSynth(short* samples, int count, espeak_EVENT* events);
+
+  std::uint32_t sampleRate_ = 0;
+  static Run* active_;
+};
+
+}  // namespace Vexlora::Engine

@@ -1,0 +1,25 @@
+// Mandarin with English words inside: Chinese stretches go to espeak-ng's
+// cmn-Latn-pinyin voice (which reads characters correctly but Latin words as
+// pinyin), Latin words to its English voice; one request, one audio stream.
+#pragma once
+
+#include "Synthesizer.h"
+
+namespace Vexlora::Engine {
+
+class EspeakLibrary;
+
+class MandarinVoice : public Synthesizer {
+ public:
+  static constexpr const char* kChineseVoice = "cmn-Latn-pinyin";
+  static constexpr const char* kLatinVoice = "en";
+
+  explicit MandarinVoice(EspeakLibrary& espeak) : espeak_(espeak) {}
+  std::uint32_t sampleRate() const override;
+  void speak(const PreparedText& text, int rate, AudioSink& sink) override;
+
+ private:
+  EspeakLibrary& espeak_;
+};
+
+}  // namespace Vexlora::Engine

@@ -1,0 +1,77 @@
+#include "PreparedText.h"
+
+#include <stdexcept>
+
+namespace Vexlora::Engine {
+
+namespace {
+
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Characters a synthesizer must not see: NUL ends espeak's text early, the
+// other C0 controls and DEL mean nothing in speech.
+char32_t sanitized(char32_t c) {
+  if (c == U'\t' || c == U'\n' || c == U'\r') return c;
+  if (c < 0x20 || c == 0x7F) return U' ';
+  return c;
+}
+
+}  // namespace
+
+PreparedText::PreparedText(std::u16string_view original) {
+  if (original.size() > UINT32_MAX - 1) throw std::length_error("text too long");
+  codePoints_.reserve(original.size());
+  utf16Positions_.reserve(original.size() + 1);
+  for (std::size_t i = 0; i < original.size();) {
+    const char16_t c = original[i];
+    utf16Positions_.push_back(static_cast<std::uint32_t>(i));
+    if (isHighSurrogate(c) && i + 1 < original.size() && isLowSurrogate(original[i + 1])) {
+      codePoints_.push_back(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (original[i + 1] - 0xDC00));
+      i += 2;
+    } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+      codePoints_.push_back(U' ');  // a lone surrogate has no character to speak
+      ++i;
+    } else {
+      codePoints_.push_back(sanitized(c));
+      ++i;
+    }
+  }
+  utf16Positions_.push_back(static_cast<std::uint32_t>(original.size()));
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string PreparedText::utf8(std::size_t begin, std::size_t end, std::vector<std::uint32_t>* byteOffsets) const {
+  if (begin > end || end > codePoints_.size()) throw std::out_of_range("bad text range");
+  std::string out;
+  out.reserve((end - begin) * 3);
+  if (byteOffsets) {
+    byteOffsets->clear();
+    byteOffsets->reserve(end - begin + 1);
+  }
+  for (std::size_t i = begin; i < end; ++i) {
+    if (byteOffsets) byteOffsets->push_back(static_cast<std::uint32_t>(out.size()));
+    appendUtf8(out, codePoints_[i]);
+  }
+  if (byteOffsets) byteOffsets->push_back(static_cast<std::uint32_t>(out.size()));
+  return out;
+}
+
+}  // namespace Vexlora::Engine

@@ -1,0 +1,38 @@
+// The request's text made safe for the synthesizers: code points instead of
+// UTF-16, NULs, other control characters and lone surrogates replaced by
+// spaces, and a map from each code point back to its UTF-16 position in the
+// text as the program sent it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vexlora::Engine {
+
+class PreparedText {
+ public:
+  explicit PreparedText(std::u16string_view original);
+
+  const std::u32string& codePoints() const { return codePoints_; }
+  std::size_t size() const { return codePoints_.size(); }
+
+  // UTF-16 position in the original text of code point `index`; size() gives
+  // the original text's length.
+  std::uint32_t utf16Position(std::size_t index) const { return utf16Positions_.at(index); }
+
+  // Code points [begin, end) as UTF-8. When byteOffsets is given it receives
+  // the byte offset of every code point in the result, plus one for the end.
+  std::string utf8(std::size_t begin, std::size_t end, std::vector<std::uint32_t>* byteOffsets = nullptr) const;
+
+ private:
+  std::u32string codePoints_;
+  std::vector<std::uint32_t> utf16Positions_;
+};
+
+// Appends one code point to a UTF-8 string.
+void appendUtf8(std::string& out, char32_t c);
+
+}  // namespace Vexlora::Engine

@@ -1,0 +1,69 @@
+#include "RequestQueue.h"
+
+#include <algorithm>
+
+namespace Vexlora::Engine {
+
+void RequestQueue::push(EngineProtocol::SpeakRequest request) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(request));
+  }
+  wake_.notify_all();
+}
+
+bool RequestQueue::cancel(std::uint32_t request) {
+  std::unique_lock lock(mutex_);
+  if (current_ == request) {
+    currentCancelled_ = true;
+    lock.unlock();
+    wake_.notify_all();
+    return false;
+  }
+  const auto it = std::find_if(queue_.begin(), queue_.end(), [request](const auto& r) { return r.request == request; });
+  if (it == queue_.end()) return false;
+  queue_.erase(it);
+  return true;
+}
+
+void RequestQueue::addCredit(std::uint32_t bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    credit_ += bytes;
+  }
+  wake_.notify_all();
+}
+
+EngineProtocol::SpeakRequest RequestQueue::takeNext() {
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [this] { return !queue_.empty(); });
+  EngineProtocol::SpeakRequest next = std::move(queue_.front());
+  queue_.pop_front();
+  current_ = next.request;
+  currentCancelled_ = false;
+  return next;
+}
+
+bool RequestQueue::cancelled() const {
+  std::lock_guard lock(mutex_);
+  return currentCancelled_;
+}
+
+bool RequestQueue::waitForCredit() {
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [this] { return credit_ > 0 || currentCancelled_; });
+  return !currentCancelled_;
+}
+
+void RequestQueue::spendCredit(std::int64_t bytes) {
+  std::lock_guard lock(mutex_);
+  credit_ -= bytes;
+}
+
+void RequestQueue::finishCurrent() {
+  std::lock_guard lock(mutex_);
+  current_.reset();
+  currentCancelled_ = false;
+}
+
+}  // namespace Vexlora::Engine

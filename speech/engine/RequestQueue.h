@@ -1,0 +1,41 @@
+// State shared between the reader thread (requests, cancels and credit from
+// the program) and the synthesis thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "EngineProtocol.h"
+
+namespace Vexlora::Engine {
+
+class RequestQueue {
+ public:
+  void push(EngineProtocol::SpeakRequest request);
+  // Stops the current request, or drops a queued one. Returns true when a
+  // queued request was dropped (its Done is then the caller's to send).
+  bool cancel(std::uint32_t request);
+  void addCredit(std::uint32_t bytes);
+
+  // Blocks until a request is queued and makes it the current one.
+  EngineProtocol::SpeakRequest takeNext();
+  // Whether the current request was cancelled.
+  bool cancelled() const;
+  // Blocks until there is credit to send audio; false when cancelled first.
+  bool waitForCredit();
+  void spendCredit(std::int64_t bytes);
+  void finishCurrent();
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<EngineProtocol::SpeakRequest> queue_;
+  std::optional<std::uint32_t> current_;
+  bool currentCancelled_ = false;
+  std::int64_t credit_ = 0;
+};
+
+}  // namespace Vexlora::Engine

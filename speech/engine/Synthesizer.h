@@ -1,0 +1,44 @@
+// The contract between the request loop and each synthesizer inside the
+// engine process.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace Vexlora::Engine {
+
+class PreparedText;
+
+// Where a synthesizer delivers one request's output. Positions are code
+// point indexes into the PreparedText; sample offsets count from the start
+// of the request.
+class AudioSink {
+ public:
+  virtual ~AudioSink() = default;
+  // Returns false when synthesis must stop (request cancelled).
+  virtual bool audio(const std::int16_t* samples, std::size_t count) = 0;
+  virtual void word(std::uint64_t sampleOffset, std::size_t begin, std::size_t length) = 0;
+  // Samples handed to audio() so far in this request.
+  virtual std::uint64_t samplesSoFar() const = 0;
+  virtual bool stopRequested() const = 0;
+};
+
+class Synthesizer {
+ public:
+  virtual ~Synthesizer() = default;
+  virtual std::uint32_t sampleRate() const = 0;
+  // Renders the whole text into the sink, or until the sink asks to stop.
+  // Throws std::runtime_error (message for the user) when synthesis fails.
+  virtual void speak(const PreparedText& text, int rate, AudioSink& sink) = 0;
+};
+
+// Speed factor of a rate from -10 to 10: 3^(rate/10), about 1.1x a step,
+// 3x at 10 and a third at -10.
+inline double speedFactor(int rate) {
+  if (rate < -10) rate = -10;
+  if (rate > 10) rate = 10;
+  return std::pow(3.0, rate / 10.0);
+}
+
+}  // namespace Vexlora::Engine

@@ -1,0 +1,112 @@
+#include "VoiceCatalog.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "EspeakLibrary.h"
+#include "EspeakVoice.h"
+#include "FliteVoice.h"
+#include "LanguageNames.h"
+#include "MandarinVoice.h"
+
+extern "C" {
+struct cst_voice_struct* register_cmu_us_slt(const char*);
+struct cst_voice_struct* register_cmu_us_rms(const char*);
+struct cst_voice_struct* register_cmu_us_awb(const char*);
+struct cst_voice_struct* register_cmu_us_kal16(const char*);
+struct cst_voice_struct* register_cmu_us_kal(const char*);
+}
+
+namespace Vexlora::Engine {
+
+namespace {
+
+constexpr const char* kEspeakSuffix = " (eSpeak NG)";
+constexpr const char* kCantonese = "sit/yue";
+
+std::string basename(const std::string& identifier) {
+  const std::size_t slash = identifier.rfind('/');
+  return slash == std::string::npos ? identifier : identifier.substr(slash + 1);
+}
+
+// espeak-ng voices not offered: MBROLA voices (not installed), raw Mandarin
+// (reads characters as spelled-out pinyin; the composed Mandarin voice
+// replaces it), the romanisation-only variants (read Latin words as pinyin or
+// jyutping: confusing next to the voices that read them as English), Hakka
+// (reads every character as "Chinese letter"), and Cantonese, listed second.
+bool isLeftOut(const std::string& identifier) {
+  if (identifier.rfind("mb/", 0) == 0) return true;
+  static const std::set<std::string> leftOut = {"sit/cmn", "sit/cmn-Latn-pinyin", "sit/yue-Latn-jyutping", "sit/hak",
+                                               kCantonese};
+  return leftOut.count(identifier) > 0;
+}
+
+}  // namespace
+
+VoiceCatalog::VoiceCatalog(EspeakLibrary* espeak) {
+  if (espeak) addEspeakVoices(*espeak, true);
+  addFliteVoices();
+  if (espeak) addEspeakVoices(*espeak, false);
+}
+
+VoiceCatalog::~VoiceCatalog() = default;
+
+void VoiceCatalog::addEspeakVoices(EspeakLibrary& espeak, bool front) {
+  std::vector<EspeakLibrary::Voice> voices = espeak.voices();
+  auto has = [&voices](const std::string& identifier) {
+    return std::any_of(voices.begin(), voices.end(), [&](const auto& v) { return v.identifier == identifier; });
+  };
+  const std::uint32_t rate = espeak.sampleRate();
+  if (front) {
+    if (has("sit/cmn-Latn-pinyin") && has("gmw/en")) {
+      entries_.push_back({{"mandarin", std::string("普通话") + kEspeakSuffix, rate}, std::make_unique<MandarinVoice>(espeak)});
+    }
+    if (has(kCantonese)) {
+      entries_.push_back({{"espeak:yue", std::string("粤语") + kEspeakSuffix, rate}, std::make_unique<EspeakVoice>(espeak, kCantonese)});
+    }
+    return;
+  }
+  // By language code ("af", "am", ... "en", "en-029", ...), then identifier.
+  std::sort(voices.begin(), voices.end(), [](const auto& a, const auto& b) {
+    const std::string ka = basename(a.identifier), kb = basename(b.identifier);
+    return ka != kb ? ka < kb : a.identifier < b.identifier;
+  });
+  for (const EspeakLibrary::Voice& v : voices) {
+    if (isLeftOut(v.identifier)) continue;
+    entries_.push_back({{"espeak:" + basename(v.identifier), chineseLanguageName(v.identifier, v.name) + kEspeakSuffix, rate},
+                        std::make_unique<EspeakVoice>(espeak, v.identifier)});
+  }
+}
+
+void VoiceCatalog::addFliteVoices() {
+  struct Known {
+    const char* id;
+    const char* description;
+    FliteVoice::Register registerVoice;
+    std::uint32_t sampleRate;
+  };
+  static const Known known[] = {
+      {"flite:slt", "英语（美国）女声 slt (Flite)", &register_cmu_us_slt, 16000},
+      {"flite:rms", "英语（美国）男声 rms (Flite)", &register_cmu_us_rms, 16000},
+      {"flite:awb", "英语（苏格兰口音）男声 awb (Flite)", &register_cmu_us_awb, 16000},
+      {"flite:kal16", "英语（美国）男声 kal16 (Flite)", &register_cmu_us_kal16, 16000},
+      {"flite:kal", "英语（美国）男声 kal，8 kHz (Flite)", &register_cmu_us_kal, 8000},
+  };
+  for (const Known& k : known) {
+    entries_.push_back({{k.id, k.description, k.sampleRate}, std::make_unique<FliteVoice>(k.registerVoice, k.sampleRate)});
+  }
+}
+
+std::vector<EngineProtocol::VoiceInfo> VoiceCatalog::infos() const {
+  std::vector<EngineProtocol::VoiceInfo> out;
+  out.reserve(entries_.size());
+  for (const Entry& e : entries_) out.push_back(e.info);
+  return out;
+}
+
+Synthesizer* VoiceCatalog::synthesizer(std::uint32_t index) const {
+  return index < entries_.size() ? entries_[index].synthesizer.get() : nullptr;
+}
+
+}  // namespace Vexlora::Engine

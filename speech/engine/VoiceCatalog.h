@@ -1,0 +1,37 @@
+// The voices the engine offers, in the order the program lists them:
+// Mandarin, Cantonese, the flite English voices, then espeak-ng's other
+// voices by identifier. The same on every start.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "EngineProtocol.h"
+#include "Synthesizer.h"
+
+namespace Vexlora::Engine {
+
+class EspeakLibrary;
+
+class VoiceCatalog {
+ public:
+  // espeak may be null (it failed to start): the flite voices remain.
+  explicit VoiceCatalog(EspeakLibrary* espeak);
+  ~VoiceCatalog();
+
+  std::vector<EngineProtocol::VoiceInfo> infos() const;
+  // The synthesizer at an index of infos(), or null when there is none.
+  Synthesizer* synthesizer(std::uint32_t index) const;
+
+ private:
+  struct Entry {
+    EngineProtocol::VoiceInfo info;
+    std::unique_ptr<Synthesizer> synthesizer;
+  };
+  void addEspeakVoices(EspeakLibrary& espeak, bool front);
+  void addFliteVoices();
+
+  std::vector<Entry> entries_;
+};
+
+}  // namespace Vexlora::Engine
