@@ -1,0 +1,59 @@
+#include "SpeechLib_TLB.h"
+#include "WavFileWriter.h"
+
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct AudioFormat {
+  int code;
+  int sampleRate;
+  int bitsPerSample;
+  int channels;
+};
+
+// The SpeechAudioFormatType codes a file stream can write.
+constexpr AudioFormat kAudioFormats[] = {
+    {16, 16000, 8, 1},  {17, 16000, 8, 2},  {18, 16000, 16, 1}, {19, 16000, 16, 2}, {22, 22050, 16, 1},
+    {23, 22050, 16, 2}, {30, 32000, 16, 1}, {31, 32000, 16, 2}, {34, 44100, 16, 1}, {35, 44100, 16, 2},
+};
+
+const AudioFormat& audioFormat(int code) {
+  const auto it = std::find_if(std::begin(kAudioFormats), std::end(kAudioFormats),
+                               [code](const AudioFormat& f) { return f.code == code; });
+  if (it == std::end(kAudioFormats)) throw std::runtime_error("不支持的音频格式：" + std::to_string(code));
+  return *it;
+}
+
+}  // namespace
+
+void ISpeechAudioFormat::setType(int code) { type_ = audioFormat(code).code; }
+int ISpeechAudioFormat::sampleRate() const { return audioFormat(type_).sampleRate; }
+int ISpeechAudioFormat::bitsPerSample() const { return audioFormat(type_).bitsPerSample; }
+int ISpeechAudioFormat::channels() const { return audioFormat(type_).channels; }
+
+TSpFileStream::TSpFileStream(QObject* parent) : QObject(parent) {}
+
+TSpFileStream::~TSpFileStream() = default;  // the writer discards an unfinished file
+
+void TSpFileStream::Open(const QString& fileName, int mode, bool /*doEvents*/) {
+  if (mode != SSFMCreateForWrite) throw std::runtime_error("不支持的文件打开方式：" + std::to_string(mode));
+  Discard();
+  fileName_ = fileName;
+  writer_ = std::make_unique<Vexlora::WavFileWriter>(fileName, format_);
+}
+
+void TSpFileStream::Close() {
+  // The stream is closed afterwards whether or not the commit succeeds: a
+  // failed commit has already removed its temporary file.
+  if (const auto writer = std::move(writer_)) writer->commit();
+}
+
+void TSpFileStream::Discard() {
+  if (const auto writer = std::move(writer_)) writer->discard();
+}
+
+bool TSpFileStream::isOpen() const { return writer_ && writer_->isOpen(); }
