@@ -1,0 +1,247 @@
+#include "Form1Layout.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "AudioQualities.h"
+#include "Fonts.h"
+#include "PanelStatusBar.h"
+#include "Unit1.h"
+
+namespace Vexlora {
+namespace {
+
+using Handler = void (TForm1::*)();
+
+// Every command runs through the error box: an exception ends the command
+// and is shown; it never reaches Qt's event loop.
+template <typename Sender, typename Signal>
+void wire(Sender* sender, Signal signal, TForm1& form, Handler handler) {
+  QObject::connect(sender, signal, &form, [&form, handler] { form.errorBox().run([&form, handler] { (form.*handler)(); }); });
+}
+
+QToolButton* speedButton(TForm1& form, const char* name, const QString& caption, const QString& hint,
+                         const QString& icon, int width, Handler handler) {
+  auto* button = new QToolButton(form.ToolBar1);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setText(caption);
+  button->setToolTip(hint);
+  button->setIcon(QIcon(icon));
+  button->setIconSize(QSize(32, 32));
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setFixedSize(width, 55);
+  // The text area keeps its selection and caret when a button is clicked.
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setAutoRaise(true);
+  wire(button, &QToolButton::clicked, form, handler);
+  return button;
+}
+
+QToolButton* labelButton(QToolBar* bar, const char* name, const QString& caption) {
+  auto* button = new QToolButton(bar);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setText(caption);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setEnabled(false);
+  bar->addWidget(button);
+  return button;
+}
+
+QSlider* trackBar(QToolBar* bar, const char* name, int width, int maximum, int position) {
+  auto* slider = new QSlider(Qt::Horizontal, bar);
+  slider->setObjectName(QString::fromLatin1(name));
+  slider->setRange(0, maximum);
+  slider->setPageStep(maximum >= 100 ? 10 : 2);
+  slider->setValue(position);
+  slider->setFixedWidth(width);
+  bar->addWidget(slider);
+  return slider;
+}
+
+QComboBox* chooser(QToolBar* bar, const char* name, int width, const QString& hint) {
+  auto* combo = new QComboBox(bar);
+  combo->setObjectName(QString::fromLatin1(name));
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setToolTip(hint);
+  combo->setMinimumWidth(width);
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  bar->addWidget(combo);
+  return combo;
+}
+
+void separator(QToolBar* bar, const char* name) { bar->addSeparator()->setObjectName(QString::fromLatin1(name)); }
+
+QAction* menuItem(QMenu* menu, const char* name, const QString& caption, TForm1& form, Handler handler) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(QString::fromLatin1(name));
+  if (handler) wire(action, &QAction::triggered, form, handler);
+  return action;
+}
+
+QAction* menuSeparator(QMenu* menu, const char* name) {
+  QAction* action = menu->addSeparator();
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+QMenu* menu(TForm1& form, const char* name, const QString& caption) {
+  QMenu* result = form.menuBar()->addMenu(caption);
+  result->setObjectName(QString::fromLatin1(name));
+  return result;
+}
+
+}  // namespace
+
+QIcon Form1Layout::programIcon() {
+  const QIcon drawing(QStringLiteral(":/icons/vexlora.svg"));
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 72, 96, 128}) icon.addPixmap(drawing.pixmap(QSize(size, size)));
+  return icon;
+}
+
+void Form1Layout::build(TForm1& form) {
+  form.setObjectName(QStringLiteral("Form1"));
+  form.setWindowTitle(QStringLiteral("Vexlora"));
+  form.setWindowIcon(programIcon());
+  form.setFont(Fonts::ui());
+  form.setContextMenuPolicy(Qt::NoContextMenu);  // toolbars cannot be hidden
+  form.menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+
+  form.Edit_SoftVer = new QLineEdit(QStringLiteral("1.0.20160117"), &form);
+  form.Edit_SoftVer->setObjectName(QStringLiteral("Edit_SoftVer"));
+  form.Edit_SoftVer->hide();
+
+  buildToolBar1(form);
+  form.addToolBarBreak();
+  buildToolBar2(form);
+  buildCentralAndStatus(form);
+  buildMenu(form);
+  placeOnScreen(form);
+}
+
+void Form1Layout::buildToolBar1(TForm1& form) {
+  QToolBar* bar = form.ToolBar1 = new QToolBar(&form);
+  bar->setObjectName(QStringLiteral("ToolBar1"));
+  bar->setMovable(false);
+  bar->setFloatable(false);
+  bar->setFixedHeight(58);
+  bar->setIconSize(QSize(32, 32));
+  form.addToolBar(Qt::TopToolBarArea, bar);
+
+  const auto add = [&](QToolButton*& field, const char* name, const char* caption, const char* hint,
+                       const char* icon, Handler handler, int width = 49) {
+    field = speedButton(form, name, QString::fromUtf8(caption), QString::fromUtf8(hint),
+                        QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon)), width, handler);
+    return bar->addWidget(field);
+  };
+  add(form.SpeedButton1, "SpeedButton1", "新建", "新建一个文本朗读材料", "new", &TForm1::SpeedButton1Click);
+  add(form.SpeedButton2, "SpeedButton2", "打开", "打开一个现有的文本文件", "open", &TForm1::SpeedButton2Click);
+  separator(bar, "ToolButton1");
+  add(form.SpeedButton3, "SpeedButton3", "保存", "将当前文档保存为文本", "save", &TForm1::SpeedButton3Click);
+  separator(bar, "ToolButton2");
+  add(form.SpeedButton4, "SpeedButton4", "朗读1", "从文章开头朗读，\n或朗读选中的文本", "read",
+      &TForm1::SpeedButton4Click);
+  add(form.SpeedButton10, "SpeedButton10", "朗读2", "从当前光标处开始朗读", "read-caret", &TForm1::N9Click, 47)
+      ->setVisible(false);
+  separator(bar, "ToolButton3");
+  add(form.SpeedButton5, "SpeedButton5", "暂停", "暂停文本朗读", "pause", &TForm1::SpeedButton5Click);
+  add(form.SpeedButton6, "SpeedButton6", "继续", "继续暂停的朗读", "resume", &TForm1::SpeedButton6Click);
+  add(form.SpeedButton7, "SpeedButton7", "停止", "停止朗读", "stop", &TForm1::SpeedButton7Click);
+  separator(bar, "ToolButton4");
+  add(form.SpeedButton8, "SpeedButton8", "WAV", "将文本语音输出到一个音频文件", "wav", &TForm1::SpeedButton8Click);
+  add(form.SpeedButton9, "SpeedButton9", "关于", "关于作者", "about", &TForm1::SpeedButton9Click);
+}
+
+void Form1Layout::buildToolBar2(TForm1& form) {
+  QToolBar* bar = form.ToolBar2 = new QToolBar(&form);
+  bar->setObjectName(QStringLiteral("ToolBar2"));
+  bar->setMovable(false);
+  bar->setFloatable(false);
+  bar->setMinimumHeight(25);
+  form.addToolBar(Qt::TopToolBarArea, bar);
+
+  form.ComboBox1 = chooser(bar, "ComboBox1", 169, QStringLiteral("选择语音库"));
+  form.ComboBox1->setEditText(QStringLiteral("ComboBox1"));
+  separator(bar, "ToolButton5");
+  labelButton(bar, "ToolButton6", QStringLiteral("语速"));
+  form.TrackBar1 = trackBar(bar, "TrackBar1", 101, 20, 1);
+  labelButton(bar, "ToolButton7", QStringLiteral("音量"));
+  form.TrackBar2 = trackBar(bar, "TrackBar2", 100, 100, 2);
+  labelButton(bar, "ToolButton8", QStringLiteral("音频"));
+  form.ComboBox2 = chooser(bar, "ComboBox2", 132, QStringLiteral("选择输出文件音质"));
+  for (const AudioQuality& quality : kAudioQualities) form.ComboBox2->addItem(QString::fromLatin1(quality.text));
+  form.ComboBox2->setCurrentIndex(-1);
+  form.ComboBox2->setEditText(QStringLiteral("ComboBox2"));
+}
+
+void Form1Layout::buildCentralAndStatus(TForm1& form) {
+  QPlainTextEdit* memo = form.Memo1 = new QPlainTextEdit(&form);
+  memo->setObjectName(QStringLiteral("Memo1"));
+  memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo->setFont(Fonts::memo());
+  memo->setPlainText(QStringLiteral("中国人"));
+  form.setCentralWidget(memo);
+
+  PanelStatusBar* status = form.StatusBar1 = new PanelStatusBar(&form);
+  status->setObjectName(QStringLiteral("StatusBar1"));
+  status->setMinimumHeight(19);
+  status->addPanel(150, Qt::AlignHCenter, false)->setText(QStringLiteral("Zemrowa工作室出品"));
+  status->addPanel(50, Qt::AlignLeft, true);
+  form.setStatusBar(status);
+}
+
+void Form1Layout::buildMenu(TForm1& form) {
+  form.N1 = menu(form, "N1", QStringLiteral("文件(&F)"));
+  form.N2 = menuItem(form.N1, "N2", QStringLiteral("新建"), form, &TForm1::SpeedButton1Click);
+  form.N3 = menuItem(form.N1, "N3", QStringLiteral("打开"), form, &TForm1::SpeedButton2Click);
+  form.N4 = menuItem(form.N1, "N4", QStringLiteral("保存"), form, &TForm1::SpeedButton3Click);
+  form.N5 = menuSeparator(form.N1, "N5");
+  form.N13 = menuItem(form.N1, "N13", QStringLiteral("升级"), form, &TForm1::N13Click);
+  form.N14 = menuSeparator(form.N1, "N14");
+  form.N7 = menuItem(form.N1, "N7", QStringLiteral("退出"), form, &TForm1::N7Click);
+
+  form.N6 = menu(form, "N6", QStringLiteral("朗读(&R)"));
+  form.N8 = menuItem(form.N6, "N8", QStringLiteral("从开头朗读"), form, &TForm1::SpeedButton4Click);
+  form.N9 = menuItem(form.N6, "N9", QStringLiteral("从光标处朗读"), form, &TForm1::N9Click);
+  form.N10 = menuSeparator(form.N6, "N10");
+  form.MP31 = menuItem(form.N6, "MP31", QStringLiteral("文本转WAV"), form, &TForm1::SpeedButton8Click);
+
+  form.A1 = menu(form, "A1", QStringLiteral("关于(&A)"));
+  form.AboutH1 = menuItem(form.A1, "AboutH1", QStringLiteral("About(&H)"), form, &TForm1::SpeedButton9Click);
+
+  form.N11 = menu(form, "N11", QStringLiteral("语音包"));
+  form.N12 = menuItem(form.N11, "N12",
+                      QStringLiteral("微软TTS语音引擎 (TTS Engines) 5.1版，包括 Sam / Mary / Mike 三种美国英语语音包下载"),
+                      form, &TForm1::N12Click);
+  form.MicrosftTTS1 = menuItem(form.N11, "MicrosftTTS1", QStringLiteral("Microsft TTS 男声简体中文朗读语音库"), form,
+                               &TForm1::MicrosftTTS1Click);
+  form.NeoSpeechTTS1 = menuItem(form.N11, "NeoSpeechTTS1", QStringLiteral("更优秀的语音包 NeoSpeech TTS语音包"),
+                                form, &TForm1::NeoSpeechTTS1Click);
+}
+
+void Form1Layout::placeOnScreen(TForm1& form) {
+  // 657 x 471 is the client area below the menu bar, in device-independent
+  // pixels: Qt scales it on high-density screens.
+  const QSize client(657, 471);
+  form.resize(client.width(), client.height() + form.menuBar()->sizeHint().height());
+  if (const QScreen* screen = form.screen()) {
+    QRect frame(QPoint(), form.size());
+    frame.moveCenter(screen->availableGeometry().center());
+    form.move(frame.topLeft());
+  }
+}
+
+}  // namespace Vexlora

@@ -1,0 +1,67 @@
+#include "QtUserDialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "AppTitle.h"
+
+namespace Vexlora {
+namespace {
+
+std::optional<QString> runFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog.setNameFilters(QtUserDialogs::nameFilters(request.filter));
+  QString suffix = request.defaultExt;
+  if (suffix.startsWith(u'.')) suffix.remove(0, 1);
+  dialog.setDefaultSuffix(suffix);
+  if (!request.fileName.isEmpty()) {
+    const QFileInfo proposed(request.fileName);
+    if (proposed.isAbsolute()) dialog.setDirectory(proposed.absolutePath());
+    dialog.selectFile(proposed.isAbsolute() ? proposed.fileName() : request.fileName);
+  }
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.first();
+}
+
+void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+}  // namespace
+
+QStringList QtUserDialogs::nameFilters(const QString& filter) {
+  QStringList result;
+  const QStringList parts = filter.split(u'|');
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& label = parts[i];
+    const QString pattern = QString(parts[i + 1]).replace(u';', u' ');
+    // A label that already ends in "(pattern)" is a complete Qt filter.
+    if (label.endsWith(u'(' + pattern + u')'))
+      result << label;
+    else
+      result << label + QStringLiteral(" (") + pattern + u')';
+  }
+  return result;
+}
+
+std::optional<QString> QtUserDialogs::getOpenFileName(QWidget* parent, const FileDialogRequest& request) {
+  return runFileDialog(parent, request, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtUserDialogs::getSaveFileName(QWidget* parent, const FileDialogRequest& request) {
+  return runFileDialog(parent, request, QFileDialog::AcceptSave);
+}
+
+void QtUserDialogs::message(QWidget* parent, const QString& text) { showBox(parent, QMessageBox::NoIcon, text); }
+
+void QtUserDialogs::error(QWidget* parent, const QString& text) { showBox(parent, QMessageBox::Critical, text); }
+
+}  // namespace Vexlora

@@ -1,0 +1,142 @@
+// The main window: the text area, two toolbars, the main menu, the status
+// bar, the file dialogs and the voice. Every command is a handler method;
+// a handler reads what it needs from the controls when it runs and calls the
+// speech service or the document API. Handlers throw on failure; the wiring
+// (Form1Layout) runs them through the error box.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "ErrorBox.h"
+#include "FileDialog.h"
+#include "TextEncoding.h"
+
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+class QSlider;
+class QToolBar;
+class QToolButton;
+class TSpFileStream;
+class TSpVoice;
+
+namespace Vexlora {
+class PanelStatusBar;
+class UserDialogs;
+}  // namespace Vexlora
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  struct Options {
+    // Where the voice finds vexlora-engine; empty: the service's default.
+    QString enginePath;
+  };
+
+  explicit TForm1(Vexlora::UserDialogs& dialogs, const Options& options = {}, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Controls, named as the commands refer to them.
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QToolButton* SpeedButton2 = nullptr;
+  QToolButton* SpeedButton3 = nullptr;
+  QToolButton* SpeedButton4 = nullptr;
+  QToolButton* SpeedButton10 = nullptr;
+  QToolButton* SpeedButton5 = nullptr;
+  QToolButton* SpeedButton6 = nullptr;
+  QToolButton* SpeedButton7 = nullptr;
+  QToolButton* SpeedButton8 = nullptr;
+  QToolButton* SpeedButton9 = nullptr;
+  QToolBar* ToolBar2 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QSlider* TrackBar1 = nullptr;
+  QSlider* TrackBar2 = nullptr;
+  QComboBox* ComboBox2 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  Vexlora::PanelStatusBar* StatusBar1 = nullptr;
+  QLineEdit* Edit_SoftVer = nullptr;
+
+  // The main menu.
+  QMenu* N1 = nullptr;
+  QAction* N2 = nullptr;
+  QAction* N3 = nullptr;
+  QAction* N4 = nullptr;
+  QAction* N5 = nullptr;
+  QAction* N13 = nullptr;
+  QAction* N14 = nullptr;
+  QAction* N7 = nullptr;
+  QMenu* N6 = nullptr;
+  QAction* N8 = nullptr;
+  QAction* N9 = nullptr;
+  QAction* N10 = nullptr;
+  QAction* MP31 = nullptr;
+  QMenu* A1 = nullptr;
+  QAction* AboutH1 = nullptr;
+  QMenu* N11 = nullptr;
+  QAction* N12 = nullptr;
+  QAction* MicrosftTTS1 = nullptr;
+  QAction* NeoSpeechTTS1 = nullptr;
+
+  Vexlora::FileDialog OpenDialog1{Vexlora::FileDialog::Kind::Open};
+  Vexlora::FileDialog SaveDialog1{Vexlora::FileDialog::Kind::Save};
+  Vexlora::FileDialog SaveDialog2{Vexlora::FileDialog::Kind::Save};
+
+  // Freed by FormClose; null afterwards.
+  std::unique_ptr<TSpVoice> SpVoice1;
+  TSpFileStream* SpFileStream1 = nullptr;
+
+  std::array<std::int32_t, 10> FormatTypes{};
+  std::uint8_t Paused = 0;
+  // What Open found and Save writes.
+  Vexlora::TextEncoding DocumentEncoding;
+
+  // Commands.
+  void FormCreate();
+  void FormClose();
+  void SpeedButton1Click();  // New
+  void SpeedButton2Click();  // Open
+  void SpeedButton3Click();  // Save
+  void SpeedButton4Click();  // Read from the start, or the selection
+  void N9Click();            // Read from the caret, or the selection
+  void SpeedButton5Click();  // Pause
+  void SpeedButton6Click();  // Resume
+  void SpeedButton7Click();  // Stop
+  void SpeedButton8Click();  // WAV export
+  void SpeedButton9Click();  // About
+  void N7Click();            // Exit
+  void N12Click();           // Voices download
+  void MicrosftTTS1Click();  // Voices download
+  void NeoSpeechTTS1Click();  // Voices search
+  void N13Click();            // Update page
+
+  const Vexlora::ErrorBox& errorBox() const { return errorBox_; }
+  Vexlora::UserDialogs& dialogs() const { return dialogs_; }
+
+  // The text area as the document holds it: CR LF between lines, positions
+  // counting a line break as two.
+  QString memoText() const;
+  QString memoSelectedText() const;
+  int memoSelStart() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  TSpVoice& voice() const;
+  void warnIfPaused();
+  void applyRate();
+  void applyVolume();
+  void applyVoice();
+  int selectedFormatCode() const;
+  void exportToWave(const QString& fileName);
+
+  Vexlora::UserDialogs& dialogs_;
+  Vexlora::ErrorBox errorBox_;
+};

@@ -1,0 +1,34 @@
+// The window's only contact with a person outside its own controls: file
+// dialogs and message boxes. The program uses QtUserDialogs; tests answer
+// in the person's place.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace Vexlora {
+
+// What a file dialog is asked to show. The filter is written as
+// "label|pattern" pairs separated by '|'; defaultExt starts with a dot.
+struct FileDialogRequest {
+  QString filter;
+  QString defaultExt;
+  QString fileName;  // the proposed name, may be empty
+};
+
+class UserDialogs {
+ public:
+  virtual ~UserDialogs() = default;
+  // The chosen file name, or nothing when the person cancels.
+  virtual std::optional<QString> getOpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+  // Never asks before an existing file is replaced.
+  virtual std::optional<QString> getSaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+  // A modal box with the text and one OK button.
+  virtual void message(QWidget* parent, const QString& text) = 0;
+  // A modal box with an error icon and one OK button; text is final.
+  virtual void error(QWidget* parent, const QString& text) = 0;
+};
+
+}  // namespace Vexlora

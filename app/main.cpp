@@ -1,0 +1,23 @@
+// Vexlora: reads Chinese (and other) text aloud, or renders it to WAV files.
+#include <QApplication>
+
+#include "AppTitle.h"
+#include "ErrorBox.h"
+#include "Form1Layout.h"
+#include "QtUserDialogs.h"
+#include "Unit1.h"
+#include "VisualStyle.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(Vexlora::applicationTitle());
+  QApplication::setApplicationVersion(QStringLiteral("1.0.20160117"));
+  QApplication::setWindowIcon(Vexlora::Form1Layout::programIcon());
+
+  Vexlora::QtUserDialogs dialogs;
+  Vexlora::ErrorBox(dialogs, nullptr).run([&app] { Vexlora::VisualStyle::apply(app, QStringLiteral("Sky")); });
+
+  TForm1 form(dialogs);
+  form.show();
+  return app.exec();
+}
