@@ -82,7 +82,10 @@ void WavFileWriter::Impl::create(const ISpeechAudioFormat& format) {
 
   QFileInfo info(target);
   if (target.isEmpty()) throw fileError("无法创建文件“%1”：%2", target, systemErrorText(ENOENT));
-  if (info.isSymLink()) info = QFileInfo(info.symLinkTarget());
+  if (info.isSymLink()) {  // replace the file the link leads to, through any chain of links
+    const QString canonical = info.canonicalFilePath();
+    info = QFileInfo(canonical.isEmpty() ? info.symLinkTarget() : canonical);
+  }
   if (info.isDir()) throw fileError("无法创建文件“%1”：%2", target, systemErrorText(EISDIR));
   targetPath = QFile::encodeName(info.absoluteFilePath());
 
