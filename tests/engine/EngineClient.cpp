@@ -1,0 +1,149 @@
+#include "EngineClient.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace EP = Vexlora::EngineProtocol;
+
+EngineClient::EngineClient() {
+  process_.setProgram(QCoreApplication::applicationDirPath() + "/vexlora-engine");
+  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process_.start();
+  if (!process_.waitForStarted(10000)) {
+    qWarning("vexlora-engine did not start: %s", qPrintable(process_.errorString()));
+    return;
+  }
+  QDeadlineTimer deadline(30000);
+  while (voices_.empty() && !deadline.hasExpired()) {
+    process_.waitForReadyRead(100);
+    const QByteArray bytes = process_.readAllStandardOutput();
+    parser_.feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (auto frame = parser_.next()) {
+      if (frame->type != EP::FrameType::Hello) {
+        qWarning("first frame is not Hello");
+        return;
+      }
+      voices_ = EP::decodeHello(frame->payload);
+    }
+  }
+}
+
+EngineClient::~EngineClient() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.closeWriteChannel();
+  if (!process_.waitForFinished(10000)) {
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+}
+
+int EngineClient::voiceIndex(const std::string& id) const {
+  for (std::size_t i = 0; i < voices_.size(); ++i) {
+    if (voices_[i].id == id) return static_cast<int>(i);
+  }
+  qWarning("voice %s not in the catalog", id.c_str());
+  return -1;
+}
+
+void EngineClient::sendRaw(const std::string& bytes) {
+  process_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  process_.waitForBytesWritten(5000);
+}
+
+void EngineClient::speak(std::uint32_t request, std::uint32_t voice, int rate, const std::u16string& text) {
+  results_[request];  // known from now on
+  sendRaw(EP::encodeSpeak({request, voice, rate, text}));
+}
+
+void EngineClient::cancel(std::uint32_t request) { sendRaw(EP::encodeRequestOnly(EP::FrameType::Cancel, request)); }
+void EngineClient::credit(std::uint32_t bytes) { sendRaw(EP::encodeCredit(bytes)); }
+void EngineClient::closeInput() { process_.closeWriteChannel(); }
+
+bool EngineClient::readAvailable() {
+  const QByteArray bytes = process_.readAllStandardOutput();
+  if (bytes.isEmpty()) return false;
+  parser_.feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  while (auto frame = parser_.next()) {
+    EP::PayloadReader in(frame->payload);
+    const std::uint32_t request = in.u32();
+    Result& r = results_[request];
+    switch (frame->type) {
+      case EP::FrameType::Begin:
+        r.begun = true;
+        r.sampleRate = in.u32();
+        break;
+      case EP::FrameType::Audio: {
+        const std::string_view pcm = in.rest();
+        const std::size_t n = pcm.size() / 2;
+        for (std::size_t i = 0; i < n; ++i) {
+          r.samples.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(pcm[2 * i]) |
+                                                        static_cast<unsigned char>(pcm[2 * i + 1]) << 8));
+        }
+        r.largestAudioFrame = std::max(r.largestAudioFrame, n);
+        if (r.ended()) ++r.audioFramesAfterEnd;
+        break;
+      }
+      case EP::FrameType::Word:
+        r.words.push_back(EP::decodeWord(frame->payload));
+        break;
+      case EP::FrameType::Done:
+        r.cancelled = in.u8() != 0;
+        break;
+      case EP::FrameType::Failed:
+        r.failure = in.str();
+        break;
+      default:
+        qWarning("unexpected frame type %d", int(frame->type));
+    }
+  }
+  return true;
+}
+
+bool EngineClient::waitForEnd(std::uint32_t request, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  readAvailable();
+  while (!results_[request].ended()) {
+    if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return false;
+    process_.waitForReadyRead(50);
+    readAvailable();
+  }
+  return true;
+}
+
+void EngineClient::pump(int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
+    process_.waitForReadyRead(std::max<qint64>(1, std::min<qint64>(50, deadline.remainingTime())));
+    readAvailable();
+  }
+}
+
+bool EngineClient::pumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return false;
+    pump(20);
+  }
+  return true;
+}
+
+EngineClient::Result EngineClient::render(std::uint32_t voice, int rate, const std::u16string& text) {
+  const std::uint32_t request = nextRequest_++;
+  credit(kGenerousCredit);
+  speak(request, voice, rate, text);
+  if (!waitForEnd(request)) qWarning("request %u did not end", request);
+  return results_[request];
+}
+
+double espeakCommandSeconds(const QString& voice, const QString& text) {
+  QTemporaryDir dir;
+  const QString wav = dir.filePath("out.wav");
+  QProcess espeak;
+  espeak.start("espeak-ng", {"-v", voice, "-w", wav, text});
+  if (!espeak.waitForFinished(60000) || espeak.exitCode() != 0) return -1.0;
+  const qint64 dataBytes = QFileInfo(wav).size() - 44;  // 16-bit mono at 22050 Hz after a plain header
+  return dataBytes > 0 ? dataBytes / 2.0 / 22050.0 : -1.0;
+}

@@ -1,0 +1,113 @@
+#include <QTest>
+
+#include "PreparedText.h"
+#include "ScriptRuns.h"
+
+using namespace Vexlora::Engine;
+
+Q_DECLARE_METATYPE(std::u32string)
+Q_DECLARE_METATYPE(std::u16string)
+
+namespace {
+
+using Runs = std::vector<ScriptRun>;
+constexpr ScriptKind C = ScriptKind::Chinese;
+constexpr ScriptKind L = ScriptKind::Latin;
+
+QString describe(const Runs& runs, std::u32string_view text) {
+  QStringList parts;
+  for (const ScriptRun& r : runs) {
+    const std::u32string piece(text.substr(r.begin, r.end - r.begin));
+    parts << QString("%1\"%2\"").arg(r.kind == L ? "L" : "C", QString::fromUcs4(piece.data(), qsizetype(piece.size())));
+  }
+  return parts.join(' ');
+}
+
+}  // namespace
+
+class TestEngineText : public QObject {
+  Q_OBJECT
+ private slots:
+  void splitsLatinWordsFromChinese_data() {
+    QTest::addColumn<std::u32string>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("english inside chinese") << std::u32string(U"我用Windows电脑") << "C\"我用\" L\"Windows\" C\"电脑\"";
+    QTest::newRow("digits inside a word") << std::u32string(U"装Win10系统") << "C\"装\" L\"Win10\" C\"系统\"";
+    QTest::newRow("digits before letters") << std::u32string(U"看3D电影") << "C\"看\" L\"3D\" C\"电影\"";
+    QTest::newRow("apostrophe inside") << std::u32string(U"他说don't走") << "C\"他说\" L\"don't\" C\"走\"";
+    QTest::newRow("apostrophe not inside") << std::u32string(U"'tis'") << "C\"'\" L\"tis\" C\"'\"";
+    QTest::newRow("phrase kept whole") << std::u32string(U"说Hello, my friend!好") << "C\"说\" L\"Hello, my friend\" C\"!好\"";
+    QTest::newRow("number between words") << std::u32string(U"Windows 10 Pro") << "L\"Windows 10 Pro\"";
+    QTest::newRow("number after last word") << std::u32string(U"iPhone 15 和 iPad") << "L\"iPhone\" C\" 15 和 \" L\"iPad\"";
+    QTest::newRow("digits alone are chinese") << std::u32string(U"2024年3月") << "C\"2024年3月\"";
+    QTest::newRow("accented letters") << std::u32string(U"咖啡café馆") << "C\"咖啡\" L\"café\" C\"馆\"";
+    QTest::newRow("full-width letters are not latin") << std::u32string(U"ＡＢＣ") << "C\"ＡＢＣ\"";
+    QTest::newRow("empty") << std::u32string() << "";
+    QTest::newRow("latin only") << std::u32string(U"abc") << "L\"abc\"";
+  }
+  void splitsLatinWordsFromChinese() {
+    QFETCH(std::u32string, text);
+    QFETCH(QString, expected);
+    QCOMPARE(describe(splitScriptRuns(text), text), expected);
+  }
+
+  // Whatever the text, the runs cover it in order, none empty, kinds alternating.
+  void runsCoverTheText() {
+    const std::u32string alphabet = U"ab Z9'’,.-中文𠀀\r\n\0éＡ১";
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 2000; ++round) {
+      std::u32string text;
+      const int length = round % 40;
+      for (int i = 0; i < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text.push_back(alphabet[(seed >> 16) % alphabet.size()]);
+      }
+      const Runs runs = splitScriptRuns(text);
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < runs.size(); ++i) {
+        QCOMPARE(runs[i].begin, at);
+        QVERIFY(runs[i].end > runs[i].begin);
+        if (i > 0) QVERIFY(runs[i].kind != runs[i - 1].kind);
+        at = runs[i].end;
+      }
+      QCOMPARE(at, text.size());
+    }
+  }
+
+  void preparesText_data() {
+    QTest::addColumn<std::u16string>("original");
+    QTest::addColumn<std::u32string>("codePoints");
+    QTest::addColumn<QList<int>>("utf16Positions");  // one per code point, then the length
+    QTest::newRow("nul becomes a space") << std::u16string(u"a\0b", 3) << std::u32string(U"a b") << QList<int>{0, 1, 2, 3};
+    QTest::newRow("surrogate pair is one code point")
+        << std::u16string(u"x𠀀y") << std::u32string(U"x𠀀y") << QList<int>{0, 1, 3, 4};
+    QTest::newRow("lone surrogates become spaces")
+        << std::u16string{u'中', char16_t(0xD800), u'文', char16_t(0xDC00)} << std::u32string(U"中 文 ")
+        << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("high surrogate at the end") << std::u16string{u'a', char16_t(0xDBFF)} << std::u32string(U"a ")
+                                               << QList<int>{0, 1, 2};
+    QTest::newRow("line breaks kept, controls dropped")
+        << std::u16string(u"a\r\n\x01\tb") << std::u32string(U"a\r\n \tb") << QList<int>{0, 1, 2, 3, 4, 5, 6};
+  }
+  void preparesText() {
+    QFETCH(std::u16string, original);
+    QFETCH(std::u32string, codePoints);
+    QFETCH(QList<int>, utf16Positions);
+    const PreparedText text(original);
+    QVERIFY(text.codePoints() == codePoints);
+    for (qsizetype i = 0; i < utf16Positions.size(); ++i) {
+      QCOMPARE(int(text.utf16Position(std::size_t(i))), utf16Positions[i]);
+    }
+  }
+
+  void utf8WithByteOffsets() {
+    const PreparedText text(u"a中𠀀b");
+    std::vector<std::uint32_t> offsets;
+    QCOMPARE(text.utf8(1, 4, &offsets), std::string("中𠀀b"));
+    QCOMPARE(offsets, (std::vector<std::uint32_t>{0, 3, 7, 8}));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, text.utf8(2, 5));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestEngineText)
+#include "tst_engine_text.moc"

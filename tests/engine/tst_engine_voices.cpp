@@ -1,0 +1,184 @@
+// What the engine's voices say: the catalog, the composed Mandarin voice,
+// word positions, rate, and texts that must neither crash it nor lose text.
+#include <QTest>
+
+#include <algorithm>
+
+#include "EngineClient.h"
+
+namespace EP = Vexlora::EngineProtocol;
+
+Q_DECLARE_METATYPE(std::u16string)
+
+namespace {
+
+// Words must sit inside the text, in increasing, non-overlapping order, and
+// their sample offsets must not go backwards or past the audio.
+void verifyWords(const EngineClient::Result& r, const std::u16string& text) {
+  std::size_t end = 0;
+  std::uint64_t lastSample = 0;
+  for (const EP::WordEvent& w : r.words) {
+    QVERIFY2(w.textPosition >= end, qPrintable(QString("word at %1 overlaps one ending at %2").arg(w.textPosition).arg(end)));
+    QVERIFY(w.textLength > 0);
+    QVERIFY(w.textPosition + w.textLength <= text.size());
+    QVERIFY(w.sampleOffset >= lastSample);
+    QVERIFY(w.sampleOffset <= r.samples.size());
+    end = w.textPosition + w.textLength;
+    lastSample = w.sampleOffset;
+  }
+}
+
+std::u16string wordText(const EP::WordEvent& w, const std::u16string& text) {
+  return text.substr(w.textPosition, w.textLength);
+}
+
+bool hasWordAt(const EngineClient::Result& r, std::size_t position) {
+  return std::any_of(r.words.begin(), r.words.end(), [&](const auto& w) { return w.textPosition == position; });
+}
+
+}  // namespace
+
+class TestEngineVoices : public QObject {
+  Q_OBJECT
+ private slots:
+  void catalogOrderAndContents() {
+    EngineClient first;
+    const auto& voices = first.voices();
+    QVERIFY(voices.size() > 10);
+    QCOMPARE(voices[0].id, std::string("mandarin"));
+    QCOMPARE(QString::fromStdString(voices[0].description), QString::fromUtf16(u"普通话 (eSpeak NG)"));
+    QCOMPARE(voices[1].id, std::string("espeak:yue"));
+    QVERIFY(QString::fromStdString(voices[1].description).startsWith(QString::fromUtf16(u"粤语")));
+    std::vector<std::string> ids;
+    for (const EP::VoiceInfo& v : voices) {
+      ids.push_back(v.id);
+      QVERIFY2(v.id.rfind("espeak:mb-", 0) != 0, v.id.c_str());  // MBROLA voices are not installed
+      QVERIFY2(v.id != "espeak:hak" && v.id != "espeak:cmn", v.id.c_str());
+      QVERIFY(!v.description.empty());
+      QVERIFY(v.sampleRate == 22050 || v.sampleRate == 16000 || v.sampleRate == 8000);
+    }
+    std::vector<std::string> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    QVERIFY(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end());  // unique ids
+    QCOMPARE(voices[first.voiceIndex("flite:slt")].sampleRate, 16000u);
+    QCOMPARE(voices[first.voiceIndex("flite:kal")].sampleRate, 8000u);
+    QVERIFY(QString::fromStdString(voices[first.voiceIndex("espeak:en-US")].description).contains(QString::fromUtf16(u"英语（美国）")));
+
+    EngineClient second;
+    QCOMPARE(second.voices().size(), voices.size());
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+      QCOMPARE(second.voices()[i].id, voices[i].id);
+      QCOMPARE(second.voices()[i].description, voices[i].description);
+    }
+  }
+
+  // Chinese through the Mandarin voice sounds like espeak-ng's pinyin voice
+  // (characters read as Mandarin), not like its "cmn" voice, which spells
+  // pinyin in English with tone numbers and takes far longer.
+  void mandarinReadsCharactersAsMandarin() {
+    const QString text = QString::fromUtf16(u"今天天气很好，中国人民都很高兴。");
+    const double pinyin = espeakCommandSeconds("cmn-Latn-pinyin", text);
+    const double raw = espeakCommandSeconds("cmn", text);
+    if (pinyin <= 0 || raw <= 0) QSKIP("espeak-ng command not available");
+    EngineClient engine;
+    const EngineClient::Result r = engine.render(engine.voiceIndex("mandarin"), 0, text.toStdU16String());
+    QCOMPARE(r.cancelled, std::optional<bool>(false));
+    QCOMPARE(r.sampleRate, 22050u);
+    QVERIFY2(std::abs(r.seconds() - pinyin) < 0.1 * pinyin,
+             qPrintable(QString("%1 s here, %2 s from cmn-Latn-pinyin").arg(r.seconds()).arg(pinyin)));
+    QVERIFY2(raw > 1.3 * r.seconds(), qPrintable(QString("cmn %1 s, here %2 s").arg(raw).arg(r.seconds())));
+  }
+
+  void mandarinReadsLatinWordsInEnglish() {
+    const std::u16string text = u"我用Windows电脑";
+    EngineClient engine;
+    const EngineClient::Result r = engine.render(engine.voiceIndex("mandarin"), 0, text);
+    QCOMPARE(r.cancelled, std::optional<bool>(false));
+    QStringList words;
+    for (const EP::WordEvent& w : r.words) {
+      words << QString("%1:%2").arg(w.textPosition).arg(QString::fromStdU16String(wordText(w, text)));
+    }
+    QCOMPARE(words.join(' '), QString::fromUtf16(u"0:我 1:用 2:Windows 9:电 10:脑"));
+
+    // The English word takes about as long as espeak-ng's English voice says it.
+    const double english = espeakCommandSeconds("en", "Windows");
+    if (english <= 0) QSKIP("espeak-ng command not available");
+    const double latinSeconds = double(r.words[3].sampleOffset - r.words[2].sampleOffset) / r.sampleRate;
+    QVERIFY2(latinSeconds > 0.5 * english && latinSeconds < 1.5 * english,
+             qPrintable(QString("Windows took %1 s, English says it in %2 s").arg(latinSeconds).arg(english)));
+  }
+
+  void wordPositionsAreUtf16InTheText_data() {
+    QTest::addColumn<std::string>("voice");
+    QTest::addColumn<std::u16string>("text");
+    QTest::addColumn<int>("expectedWordAt");  // UTF-16 position a word must start at
+    QTest::newRow("astral character") << std::string("mandarin") << std::u16string(u"一𠀀二三") << 3;
+    QTest::newRow("numbers") << std::string("mandarin") << std::u16string(u"共123个，又4567个苹果") << 12;
+    QTest::newRow("line breaks") << std::string("mandarin") << std::u16string(u"第一行\r\n第二行\r\n") << 5;
+    QTest::newRow("cantonese") << std::string("espeak:yue") << std::u16string(u"𠀀你好 hello 世界") << 11;
+    QTest::newRow("espeak english") << std::string("espeak:en-US") << std::u16string(u"In 1984, 𠀀 we left.") << 12;
+    QTest::newRow("flite") << std::string("flite:slt") << std::u16string(u"“Hello,” 𠀀 world. In 1984 it was. Next one.") << 40;
+    QTest::newRow("flite 8 kHz") << std::string("flite:kal") << std::u16string(u"one two three") << 8;
+  }
+  void wordPositionsAreUtf16InTheText() {
+    QFETCH(std::string, voice);
+    QFETCH(std::u16string, text);
+    QFETCH(int, expectedWordAt);
+    EngineClient engine;
+    const EngineClient::Result r = engine.render(engine.voiceIndex(voice), 0, text);
+    QCOMPARE(r.cancelled, std::optional<bool>(false));
+    QCOMPARE(r.sampleRate, engine.voices()[engine.voiceIndex(voice)].sampleRate);
+    verifyWords(r, text);
+    QVERIFY2(hasWordAt(r, std::size_t(expectedWordAt)), qPrintable(QString("%1 words").arg(r.words.size())));
+  }
+
+  void rateChangesDuration_data() {
+    QTest::addColumn<std::string>("voice");
+    QTest::addColumn<std::u16string>("text");
+    QTest::newRow("mandarin") << std::string("mandarin") << std::u16string(u"今天天气很好，我们一起去公园散步吧。");
+    QTest::newRow("flite") << std::string("flite:slt") << std::u16string(u"The weather is fine today, let us walk.");
+  }
+  void rateChangesDuration() {
+    QFETCH(std::string, voice);
+    QFETCH(std::u16string, text);
+    EngineClient engine;
+    const int index = engine.voiceIndex(voice);
+    const double slow = engine.render(index, -10, text).seconds();
+    const double normal = engine.render(index, 0, text).seconds();
+    const double fast = engine.render(index, 10, text).seconds();
+    const QString figures = QString("slow %1 s, normal %2 s, fast %3 s").arg(slow).arg(normal).arg(fast);
+    QVERIFY2(normal > 0, qPrintable(figures));
+    QVERIFY2(slow > 1.6 * normal && slow < 3.5 * normal, qPrintable(figures));
+    QVERIFY2(fast < 0.6 * normal && fast > 0.25 * normal, qPrintable(figures));
+  }
+
+  // Texts that look like markup or hold characters that break espeak-ng are
+  // read as plain text; what follows them is still spoken, and the engine
+  // goes on serving requests.
+  void hostileTextIsReadAsText_data() {
+    QTest::addColumn<std::u16string>("text");
+    QTest::addColumn<int>("expectedWordAt");
+    QTest::newRow("ssml") << std::u16string(u"<speak>你好</speak>") << 1;
+    QTest::newRow("entity") << std::u16string(u"&amp;你好") << 1;
+    QTest::newRow("phoneme brackets") << std::u16string(u"[[a]]你好") << 2;
+    QTest::newRow("nul") << std::u16string(u"你好\0世界", 5) << 3;
+    QTest::newRow("lone surrogates") << std::u16string{u'你', char16_t(0xD800), u'好', char16_t(0xDC00), u'世', u'界'} << 4;
+    QTest::newRow("bengali digits in chinese") << std::u16string(u"中文১২৩中文，还有下文") << 10;
+    QTest::newRow("huge word") << std::u16string(100000, u'a') + u" 结束" << 100001;
+  }
+  void hostileTextIsReadAsText() {
+    QFETCH(std::u16string, text);
+    QFETCH(int, expectedWordAt);
+    EngineClient engine;
+    const int mandarin = engine.voiceIndex("mandarin");
+    const EngineClient::Result r = engine.render(mandarin, 0, text);
+    QCOMPARE(r.cancelled, std::optional<bool>(false));
+    verifyWords(r, text);
+    QVERIFY2(hasWordAt(r, std::size_t(expectedWordAt)),
+             qPrintable(QString("no word at %1 among %2 words").arg(expectedWordAt).arg(r.words.size())));
+    QCOMPARE(engine.render(mandarin, 0, u"还在").cancelled, std::optional<bool>(false));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestEngineVoices)
+#include "tst_engine_voices.moc"
