@@ -1,6 +1,7 @@
 #include "WavFileWriter.h"
 
 #include "Resampler.h"
+#include "WavPcmHeader.h"
 #include "SpeechLib_TLB.h"
 
 #include <QFile>
@@ -150,6 +151,7 @@ void WavFileWriter::Impl::finish() {
   const int closed = sf_close(file);
   file = nullptr;
   if (closed != 0) throw fileError("写入文件“%1”失败：%2", target, QString::fromUtf8(sf_error_number(closed)));
+  if (!rewriteAsPlainPcmHeader(fd)) throw fileError("写入文件“%1”失败：%2", target, systemErrorText(errno));
   if (::fsync(fd) != 0) throw fileError("写入文件“%1”失败：%2", target, systemErrorText(errno));
   const int closeResult = ::close(fd);
   fd = -1;

@@ -135,9 +135,24 @@ class TestWavExport : public QObject {
     const WavFile wav = readWav(path);
     QVERIFY(wav.raw.startsWith("RIFF"));
     QCOMPARE(wav.raw.mid(8, 4), QByteArray("WAVE"));
-    // (libsndfile names the container RF64 when it reads back the reserved
-    // room for a 64-bit header; the bytes above are plain RIFF/WAVE.)
+    // A plain PCM header that every player reads: a WAV container, a 16-byte
+    // "fmt " chunk with format tag 1, the fields of the chosen format.
+    QCOMPARE(wav.info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
     QCOMPARE(wav.info.format & SF_FORMAT_SUBMASK, bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+    const qsizetype fmt = wav.raw.indexOf("fmt ");
+    QVERIFY(fmt > 0 && fmt < wav.raw.indexOf("data"));
+    const auto le = [&](qsizetype at, int bytes) {
+      quint32 v = 0;
+      for (int i = 0; i < bytes; ++i) v |= quint32(quint8(wav.raw[at + i])) << (8 * i);
+      return v;
+    };
+    QCOMPARE(le(fmt + 4, 4), 16u);
+    QCOMPARE(le(fmt + 8, 2), 1u);
+    QCOMPARE(le(fmt + 10, 2), quint32(channels));
+    QCOMPARE(le(fmt + 12, 4), quint32(rate));
+    QCOMPARE(le(fmt + 16, 4), quint32(rate * channels * bits / 8));
+    QCOMPARE(le(fmt + 20, 2), quint32(channels * bits / 8));
+    QCOMPARE(le(fmt + 22, 2), quint32(bits));
     QCOMPARE(wav.info.samplerate, rate);
     QCOMPARE(wav.info.channels, channels);
     QVERIFY2(std::abs(wav.info.frames - rate) <= 2, qPrintable(QString::number(wav.info.frames)));
