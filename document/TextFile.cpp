@@ -94,11 +94,18 @@ void TextFile::write(const QString& path, const QString& text, const TextEncodin
   // QSaveFile words this case its own way; give the system's reason instead.
   if (QFileInfo(path).isDir()) fail("Cannot create file", path, systemReason(EISDIR));
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) fail("Cannot create file", path, file.errorString());
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    fail("Cannot create file", path, reason);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail("Cannot create file", path, file.errorString());
+  // Written straight to the descriptor: QSaveFile reports a failed write
+  // (a full disk) as "Unknown error", errno has the reason.
+  for (qsizetype done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(file.handle(), bytes.constData() + done, size_t(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      file.cancelWriting();
+      fail("Cannot create file", path, systemReason(error));
+    }
+    done += n;
   }
   if (!file.commit()) fail("Cannot create file", path, file.errorString());
 }

@@ -1,0 +1,170 @@
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "MemoText.h"
+#include "TextFile.h"
+
+using namespace Vexlora;
+
+namespace {
+
+QByteArray contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void putFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Runs `f`, which must throw std::runtime_error with exactly `message`.
+template <typename F>
+void expectError(F f, const QString& message) {
+  try {
+    f();
+  } catch (const std::runtime_error& e) {
+    QCOMPARE(QString::fromUtf8(e.what()), message);
+    return;
+  }
+  QFAIL("no error");
+}
+
+}  // namespace
+
+class TestTextFile : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir_;
+  QString path(const QString& name) const { return dir_.filePath(name); }
+
+ private slots:
+  void init() { qputenv("LC_ALL", "C.UTF-8"); }
+
+  void openThenSaveKeepsTheBytes_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("UTF-16LE with mark") << QByteArray::fromHex("fffe2d4e0d000a0040d800dc") << u"中\r\n𠀀"_qs;
+    QTest::newRow("GB18030") << QByteArray::fromHex("d6d00d0a95328236") << u"中\r\n𠀀"_qs;
+    QTest::newRow("UTF-8 without mark") << u"中\r\n𠀀"_qs.toUtf8() << u"中\r\n𠀀"_qs;
+  }
+  void openThenSaveKeepsTheBytes() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    putFile(path("in.txt"), file);
+    const DecodedText decoded = TextFile::read(path("in.txt"));
+    QCOMPARE(decoded.text, text);
+    putFile(path("out.txt"), "an older, longer file that is replaced");
+    TextFile::write(path("out.txt"), decoded.text, decoded.encoding);
+    QCOMPARE(contents(path("out.txt")).toHex(' '), file.toHex(' '));
+  }
+
+  void unreadableFiles() {
+    QVERIFY(QDir::setCurrent(dir_.path()));
+    const QString missing = QDir(dir_.path()).absoluteFilePath("missing.txt");
+    expectError([] { TextFile::read("missing.txt"); },
+                QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
+    QVERIFY(QDir(dir_.path()).mkpath("folder.txt"));
+    expectError([&] { TextFile::read(path("folder.txt")); },
+                QStringLiteral("Cannot open file \"%1\". Is a directory").arg(path("folder.txt")));
+  }
+
+  void uncreatableFiles() {
+    const QString inMissingFolder = path("no-such-folder/out.txt");
+    expectError([&] { TextFile::write(inMissingFolder, u"x"_qs, TextEncoding::utf8()); },
+                QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(inMissingFolder));
+    QVERIFY(QDir(dir_.path()).mkpath("taken.txt"));
+    expectError([&] { TextFile::write(path("taken.txt"), u"x"_qs, TextEncoding::utf8()); },
+                QStringLiteral("Cannot create file \"%1\". Is a directory").arg(path("taken.txt")));
+  }
+
+  // The disk fills up in the middle of a Save (a file size limit stands in
+  // for a full disk): the earlier file stays as it was and nothing is left
+  // behind.
+  void failedSaveLeavesTheEarlierFile() {
+    QTemporaryDir folder;
+    const QString target = folder.filePath("doc.txt");
+    putFile(target, "earlier text");
+    const QString big(100000, u'字');
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+      TextFile::write(target, big, TextEncoding::ansi("UTF-8"));
+    } catch (const std::runtime_error& e) {
+      message = QString::fromUtf8(e.what());
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". File too large").arg(target));
+    QCOMPARE(contents(target), QByteArray("earlier text"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.txt"});
+  }
+
+  // The capacity counts the document's characters, a line break as two.
+  void capacity_data() {
+    QTest::addColumn<qsizetype>("characters");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("at the capacity") << kMemoCapacity << true;
+    QTest::newRow("one more") << kMemoCapacity + 2 << false;
+  }
+  void capacity() {
+    QFETCH(qsizetype, characters);
+    QFETCH(bool, fits);
+    // LF-only breaks: half as many bytes as the text they open as.
+    putFile(path("big.txt"), QByteArray(characters / 2, '\n'));
+    if (fits) {
+      QCOMPARE(TextFile::read(path("big.txt")).text.size(), characters);
+    } else {
+      expectError([&] { TextFile::read(path("big.txt")); }, "Text exceeds memo capacity");
+    }
+    QFile::remove(path("big.txt"));
+  }
+
+  // A file far larger than the capacity is refused without reading it.
+  void hugeFileIsRefusedUnread() {
+    QFile file(path("huge.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(qint64(8) * 1024 * 1024 * 1024));  // sparse: takes no disk space
+    file.close();
+    expectError([&] { TextFile::read(path("huge.txt")); }, "Text exceeds memo capacity");
+    file.remove();
+  }
+
+  // In a legacy locale, files without a mark are in its code page. A small
+  // Big5 locale is compiled for the test when localedef and the charmap are
+  // there.
+  void legacyLocale() {
+    const QString localedef = QStandardPaths::findExecutable("localedef");
+    if (localedef.isEmpty() || !QFile::exists("/usr/share/i18n/charmaps/BIG5.gz"))
+      QSKIP("localedef or the BIG5 charmap is missing");
+    QTemporaryDir locales;
+    putFile(locales.filePath("ctype"), "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\n");
+    QProcess::execute(localedef, {"-c", "-i", locales.filePath("ctype"), "-f", "BIG5", locales.filePath("zh_TW.BIG5")});
+    if (!QFile::exists(locales.filePath("zh_TW.BIG5/LC_CTYPE"))) QSKIP("localedef could not compile a Big5 locale");
+
+    qputenv("LOCPATH", locales.path().toLocal8Bit());
+    qputenv("LC_ALL", "zh_TW.BIG5");
+    putFile(path("big5.txt"), QByteArray::fromHex("a4a4a4e50a"));
+    const DecodedText decoded = TextFile::read(path("big5.txt"));
+    qunsetenv("LOCPATH");
+    QCOMPARE(decoded.encoding, TextEncoding::ansi("BIG5"));
+    QCOMPARE(decoded.text, u"中文\r\n"_qs);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestTextFile)
+#include "tst_text_file.moc"
