@@ -28,12 +28,20 @@ long cpuTicks(qint64 pid) {
 class TestEngineControl : public QObject {
   Q_OBJECT
  private slots:
+  void cancelStopsTheRequestInProgress_data() {
+    QTest::addColumn<std::string>("voice");
+    QTest::newRow("espeak") << std::string("mandarin");
+    QTest::newRow("flite") << std::string("flite:slt");
+  }
   void cancelStopsTheRequestInProgress() {
+    QFETCH(std::string, voice);
     EngineClient engine;
-    const int mandarin = engine.voiceIndex("mandarin");
-    QVERIFY(mandarin >= 0);
+    const int index = engine.voiceIndex(voice);
+    QVERIFY(index >= 0);
+    std::u16string longEnglish;
+    for (int i = 0; i < 2000; ++i) longEnglish += u"The weather is fine today, so we walk in the park. ";
     engine.credit(EngineClient::kGenerousCredit);
-    engine.speak(1, mandarin, 0, longChinese(2000));
+    engine.speak(1, index, 0, voice == "mandarin" ? longChinese(2000) : longEnglish);
     QVERIFY(engine.pumpUntil([&] { return !engine.result(1).samples.empty(); }, 20000));
     engine.cancel(1);
     QVERIFY(engine.waitForEnd(1, 10000));
@@ -42,7 +50,7 @@ class TestEngineControl : public QObject {
     QCOMPARE(engine.result(1).audioFramesAfterEnd, 0);
     QVERIFY(engine.result(1).seconds() < 2000.0);  // far from the whole text
 
-    const EngineClient::Result next = engine.render(mandarin, 0, u"你好");
+    const EngineClient::Result next = engine.render(index, 0, u"hello");
     QCOMPARE(next.cancelled, std::optional<bool>(false));
     QVERIFY(!next.samples.empty());
   }
