@@ -8,7 +8,7 @@ packages=(
   libespeak-ng-dev espeak-ng-data espeak-ng flite1-dev libsndfile1-dev libsoxr-dev
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool x11-utils imagemagick
-  fonts-noto-cjk sox sndfile-programs
+  fonts-noto-cjk sox sndfile-programs locales
   desktop-file-utils appstream
 )
 if [[ "${1:-}" == "--with-fuzz" ]]; then packages+=(clang libclang-rt-14-dev); fi
