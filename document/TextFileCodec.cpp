@@ -18,10 +18,25 @@ struct Decoding {
   bool valid = false;
 };
 
+bool isUnicodeCharset(const QByteArray& charset) {
+  return charset.startsWith("UTF-8") || charset.startsWith("UTF-16") || charset == "UTF8";
+}
+
 Decoding decodeAs(const QByteArray& charset, QByteArrayView bytes) {
   QStringDecoder decoder(charset.constData(), kDecoderFlags);
   Decoding result;
-  result.text = decoder.decode(bytes);
+  if (isUnicodeCharset(charset)) {
+    result.text = decoder.decode(bytes);
+  } else {
+    // The legacy code pages go through ICU, which drops a multi-byte sequence
+    // cut off at the end of the data without a trace, even when stateless.
+    // A line feed after the data makes it report the cut sequence as a
+    // replacement character like any other invalid byte; then it is removed.
+    QByteArray terminated(bytes.data(), bytes.size());
+    terminated.append('\n');
+    result.text = decoder.decode(terminated);
+    if (result.text.endsWith(u'\n')) result.text.chop(1);
+  }
   result.valid = !decoder.hasError();
   return result;
 }

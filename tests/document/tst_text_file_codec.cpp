@@ -109,6 +109,9 @@ class TestTextFileCodec : public QObject {
                                      << u"中文。\r\n第一行\r\n第二行\r\n\uFFFD\uFFFD"_qs << kUtf8System;
     // GBK's euro sign 0x80 is not GB18030: one replacement, the rest Chinese.
     QTest::newRow("GBK euro byte") << hex("d6d080cec4") << u"中\uFFFD文"_qs << kGbSystem;
+    // A GBK file cut after the first byte of its last character: the cut byte
+    // shows as a replacement, it does not vanish.
+    QTest::newRow("GBK cut short") << hex("d6bac3") << u"趾\uFFFD"_qs << kGbSystem;
   }
   void brokenFiles() {
     QFETCH(QByteArray, file);
