@@ -66,7 +66,7 @@ void WordHighlighter::track(int stream, int documentStart, const QString& spoken
   }
   request.documentLength = int(spokenText.size()) - int(request.pairedLineFeeds.size());
   if (documentStart < 0 || documentStart + request.documentLength > documentEnd) {
-    throw std::invalid_argument("WordHighlighter::track: the spoken text does not lie inside the document");
+    throw std::range_error("要标记的朗读文本超出了文本区的范围");
   }
 
   request.start = QTextCursor(document);

@@ -31,8 +31,9 @@ class WordHighlighter : public QObject {
   // Follows request `stream`, just returned by Speak on the sound device.
   // documentStart is the document position where spokenText begins, and
   // spokenText is exactly the text handed to Speak (CR LF line breaks, each
-  // of which is one document position). Throws std::invalid_argument when
-  // documentStart lies outside the document.
+  // of which is one document position). Stream 0 (nothing queued) is
+  // ignored. Throws std::range_error when the spoken text would reach
+  // outside the document.
   void track(int stream, int documentStart, const QString& spokenText);
 
   // Removes the mark and forgets every followed request (speech was stopped).

@@ -262,8 +262,8 @@ class TestWordHighlighter : public QObject {
 
   void trackRejectsASpanOutsideTheDocument() {
     Reader reader("short");
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, reader.highlighter.track(1, 3, QStringLiteral("longer")));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, reader.highlighter.track(1, -1, QStringLiteral("s")));
+    QVERIFY_THROWS_EXCEPTION(std::range_error, reader.highlighter.track(1, 3, QStringLiteral("longer")));
+    QVERIFY_THROWS_EXCEPTION(std::range_error, reader.highlighter.track(1, -1, QStringLiteral("s")));
     reader.highlighter.track(1, 0, QStringLiteral("short"));
   }
 
