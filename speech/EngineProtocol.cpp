@@ -1,5 +1,6 @@
 #include "EngineProtocol.h"
 
+#include <bit>
 #include <cstring>
 
 namespace Vexlora::EngineProtocol {
@@ -193,7 +194,11 @@ std::string encodeBegin(std::uint32_t request, std::uint32_t sampleRate) {
 std::string encodeAudio(std::uint32_t request, const std::int16_t* samples, std::size_t count) {
   FrameBuilder b(FrameType::Audio);
   b.u32(request);
-  for (std::size_t i = 0; i < count; ++i) b.u16(static_cast<std::uint16_t>(samples[i]));
+  if constexpr (std::endian::native == std::endian::little) {
+    b.raw(samples, count * sizeof(std::int16_t));
+  } else {
+    for (std::size_t i = 0; i < count; ++i) b.u16(static_cast<std::uint16_t>(samples[i]));
+  }
   return b.finish();
 }
 

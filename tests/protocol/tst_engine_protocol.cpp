@@ -45,6 +45,17 @@ class TestEngineProtocol : public QObject {
     QCOMPARE(w.textPosition, 5u);
   }
 
+  void audioSamplesAreLittleEndian() {
+    const std::int16_t samples[] = {1, -1, 32767, -32768};
+    const std::string wire = encodeAudio(5, samples, 4);
+    FrameParser parser;
+    parser.feed(wire.data(), wire.size());
+    const auto frame = parser.next();
+    QVERIFY(frame);
+    QCOMPARE(frame->type, FrameType::Audio);
+    QCOMPARE(QByteArray::fromStdString(frame->payload).toHex(), QByteArray("05000000" "0100" "ffff" "ff7f" "0080"));
+  }
+
   void hostileFramesAreRefused_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("parserThrows");
