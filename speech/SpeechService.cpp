@@ -1,36 +1,151 @@
 #include "SpeechService.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
 #include <stdexcept>
+
+#include "DeviceOutput.h"
+#include "EngineProcess.h"
+#include "FileOutput.h"
+#include "SpeechChannel.h"
 
 namespace Vexlora {
 
 namespace {
-[[noreturn]] void notYet() { throw std::runtime_error("语音服务尚未实现"); }
+const QString kEngineName = QStringLiteral("vexlora-engine");
+
+[[noreturn]] void throwMessage(const QString& message) { throw std::runtime_error(message.toStdString()); }
 }  // namespace
 
-class SpeechChannel {};
-
 SpeechService::SpeechService(QObject* parent) : QObject(parent) {}
-SpeechService::~SpeechService() = default;
+
+SpeechService::~SpeechService() {
+  // Silence first, then the engines.
+  if (device_) device_->disconnect(this);
+  if (file_) file_->disconnect(this);
+  device_.reset();
+  file_.reset();
+}
 
 void SpeechService::setEnginePath(const QString& path) { enginePath_ = path; }
-QString SpeechService::enginePath() const { return enginePath_; }
-void SpeechService::connectEngine() { notYet(); }
-ISpeechObjectTokens SpeechService::voices() { notYet(); }
-void SpeechService::setEventInterests(int interests) { eventInterests_ = interests; connectEngine(); }
-void SpeechService::setVoice(const ISpeechObjectToken& token) { voice_ = token; }
-void SpeechService::setRate(int rate) { rate_ = rate; }
-void SpeechService::setVolume(int volume) { volume_ = volume; }
-int SpeechService::speak(const QString&, int) { notYet(); }
-void SpeechService::pause() { notYet(); }
-void SpeechService::resume() { notYet(); }
+
+QString SpeechService::enginePath() const {
+  if (!enginePath_.isEmpty()) return enginePath_;
+  const QDir here(QCoreApplication::applicationDirPath());
+  const QString beside = here.filePath(kEngineName);
+  if (QFileInfo(beside).isExecutable()) return beside;
+  return QDir::cleanPath(here.filePath(QStringLiteral(VEXLORA_LIBEXEC_RELATIVE "/") + kEngineName));
+}
+
+void SpeechService::connectEngine() { deviceChannel().engine(); }
+
+ISpeechObjectTokens SpeechService::voices() {
+  const auto& infos = deviceChannel().engine().voices();
+  std::vector<ISpeechObjectToken> tokens;
+  tokens.reserve(infos.size());
+  for (std::size_t i = 0; i < infos.size(); ++i) {
+    tokens.emplace_back(static_cast<int>(i), QString::fromStdString(infos[i].id),
+                        QString::fromStdString(infos[i].description));
+  }
+  return ISpeechObjectTokens(std::move(tokens));
+}
+
+void SpeechService::setEventInterests(int interests) {
+  eventInterests_ = interests;
+  connectEngine();
+}
+
+void SpeechService::setVoice(const ISpeechObjectToken& token) {
+  if (token.index() < 0) throwMessage(QStringLiteral("无效的语音"));
+  voice_ = token;
+}
+
+void SpeechService::setRate(int rate) {
+  if (rate < -10 || rate > 10) throwMessage(QStringLiteral("语速超出范围：%1（应在 -10 到 10 之间）").arg(rate));
+  rate_ = rate;
+}
+
+void SpeechService::setVolume(int volume) {
+  if (volume < 0 || volume > 100) throwMessage(QStringLiteral("音量超出范围：%1（应在 0 到 100 之间）").arg(volume));
+  volume_ = volume;
+}
+
+int SpeechService::speak(const QString& text, int flags) {
+  SpeechChannel& channel = stream_ ? fileChannel() : deviceChannel();
+  if (flags & SVSFPurgeBeforeSpeak) channel.purge();
+  if (text.isEmpty() && (flags & SVSFPurgeBeforeSpeak)) return 0;
+  if (stream_ && !stream_->writer()) throwMessage(QStringLiteral("无法写入声音文件：文件流没有打开"));
+  SpeechRequest request;
+  request.stream = nextStream_;
+  request.text = text;
+  request.voice = voice_.index() < 0 ? 0 : voice_.index();
+  request.rate = rate_;
+  request.volume = volume_;
+  request.file = stream_;
+  channel.enqueue(std::move(request));
+  return nextStream_++;
+}
+
+void SpeechService::pause() { static_cast<DeviceOutput&>(deviceChannel().output()).pause(); }
+void SpeechService::resume() { static_cast<DeviceOutput&>(deviceChannel().output()).resume(); }
+
 void SpeechService::setOutputStream(TSpFileStream* stream) { stream_ = stream; }
 TSpFileStream* SpeechService::outputStream() const { return stream_; }
-bool SpeechService::waitUntilDone(int) { notYet(); }
-bool SpeechService::isBusy() const { return false; }
-SpeechChannel& SpeechService::deviceChannel() { notYet(); }
-SpeechChannel& SpeechService::fileChannel() { notYet(); }
-SpeechChannel* SpeechService::currentChannel() const { return nullptr; }
-void SpeechService::wire(SpeechChannel&) {}
+
+bool SpeechService::waitUntilDone(int msTimeout) {
+  SpeechChannel* channel = currentChannel();
+  if (!channel) return true;
+  if (channel->isBusy()) {
+    QEventLoop loop;
+    connect(channel, &SpeechChannel::idle, &loop, &QEventLoop::quit);
+    connect(channel, &SpeechChannel::streamEnded, &loop, &QEventLoop::quit);
+    connect(channel, &SpeechChannel::failed, &loop, &QEventLoop::quit);
+    QTimer timeout;
+    if (msTimeout >= 0) {
+      timeout.setSingleShot(true);
+      connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+      timeout.start(msTimeout);
+    }
+    // The channel may be destroyed with the voice while the loop runs.
+    QPointer<SpeechChannel> guard(channel);
+    while (guard && guard->isBusy() && (msTimeout < 0 || timeout.isActive())) loop.exec();
+    if (!guard) return true;
+  }
+  if (std::optional<QString> failure = channel->takeFailure()) throwMessage(*failure);
+  return !channel->isBusy();
+}
+
+bool SpeechService::isBusy() const {
+  const SpeechChannel* channel = currentChannel();
+  return channel && channel->isBusy();
+}
+
+SpeechChannel& SpeechService::deviceChannel() {
+  if (!device_) {
+    device_ = std::make_unique<SpeechChannel>([this] { return enginePath(); }, std::make_unique<DeviceOutput>());
+    wire(*device_);
+    connect(device_.get(), &SpeechChannel::failed, this, &SpeechService::errorOccurred);
+  }
+  return *device_;
+}
+
+SpeechChannel& SpeechService::fileChannel() {
+  if (!file_) {
+    file_ = std::make_unique<SpeechChannel>([this] { return enginePath(); }, std::make_unique<FileOutput>());
+    wire(*file_);
+  }
+  return *file_;
+}
+
+SpeechChannel* SpeechService::currentChannel() const { return stream_ ? file_.get() : device_.get(); }
+
+void SpeechService::wire(SpeechChannel& channel) {
+  connect(&channel, &SpeechChannel::streamStarted, this, &SpeechService::streamStarted);
+  connect(&channel, &SpeechChannel::streamEnded, this, &SpeechService::streamEnded);
+  connect(&channel, &SpeechChannel::word, this, &SpeechService::word);
+}
 
 }  // namespace Vexlora

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -66,7 +67,7 @@ class SpeechService : public QObject {
   int nextStream_ = 1;
   std::unique_ptr<SpeechChannel> device_;
   std::unique_ptr<SpeechChannel> file_;
-  TSpFileStream* stream_ = nullptr;
+  QPointer<TSpFileStream> stream_;
 };
 
 }  // namespace Vexlora

@@ -1,0 +1,80 @@
+#include "SayCommand.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "SpeechLib_TLB.h"
+#include "TextFile.h"
+
+namespace Vexlora {
+
+void SayCommand::run() {
+  TSpVoice voice;
+  voice.setEventInterests(SVEAllEvents);
+  if (options_.listVoices) {
+    listVoices(voice);
+    return;
+  }
+  const QString text = readText();
+  voice.setVoice(voice.GetVoices().Item(options_.voice));
+  voice.setRate(options_.rate);
+  voice.setVolume(options_.volume);
+  if (options_.output.isEmpty()) {
+    speakToDevice(voice, text);
+  } else {
+    speakToFile(voice, text);
+  }
+}
+
+void SayCommand::listVoices(TSpVoice& voice) {
+  const ISpeechObjectTokens tokens = voice.GetVoices();
+  QTextStream out(stdout);
+  for (int i = 0; i < tokens.Count(); ++i) out << i << '\t' << tokens.Item(i).GetDescription() << '\n';
+}
+
+QString SayCommand::readText() const {
+  if (!options_.textFile.isEmpty() && options_.textFile != QLatin1String("-")) {
+    return TextFile::read(options_.textFile).text;
+  }
+  QFile in;
+  if (!in.open(stdin, QIODevice::ReadOnly)) throw std::runtime_error("无法读取标准输入");
+  return QString::fromUtf8(in.readAll());
+}
+
+void SayCommand::speakToDevice(TSpVoice& voice, const QString& text) {
+  voice.Speak(text, SVSFlagsAsync);
+  voice.WaitUntilDone(-1);
+}
+
+void SayCommand::speakToFile(TSpVoice& voice, const QString& text) {
+  TSpFileStream stream;
+  stream.Format().setType(options_.format);
+  stream.Open(options_.output, SSFMCreateForWrite, false);
+  try {
+    voice.setAllowAudioOutputFormatChangesOnNextSet(false);
+    voice.setAudioOutputStream(&stream);
+    // Progress on a terminal: how far into the text the rendering is.
+    const bool showProgress = isatty(STDERR_FILENO) && !text.isEmpty();
+    int shown = -1;
+    QObject::connect(&voice, &TSpVoice::Word, [&](int, int position, int length) {
+      if (!showProgress) return;
+      const int percent = static_cast<int>(100LL * (position + length) / text.size());
+      if (percent == shown) return;
+      shown = percent;
+      std::fprintf(stderr, "\r%3d%%", percent);
+      std::fflush(stderr);
+    });
+    voice.Speak(text, SVSFlagsAsync);
+    voice.WaitUntilDone(-1);
+    if (showProgress) std::fprintf(stderr, "\r100%%\n");
+    stream.Close();
+  } catch (...) {
+    stream.Discard();
+    throw;
+  }
+}
+
+}  // namespace Vexlora

@@ -1,0 +1,63 @@
+// vexlora-say: reads a text aloud, or renders it into a WAV file.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+#include <exception>
+
+#include "SayCommand.h"
+
+namespace {
+
+void die(const QString& message, int code) {
+  std::fprintf(stderr, "vexlora-say: %s\n", message.toUtf8().constData());
+  std::exit(code);
+}
+
+int intValue(const QCommandLineParser& parser, const QString& name, int fallback) {
+  if (!parser.isSet(name)) return fallback;
+  bool ok = false;
+  const int value = parser.value(name).toInt(&ok);
+  if (!ok) die(QStringLiteral("--%1 需要一个整数，而不是“%2”").arg(name, parser.value(name)), 2);
+  return value;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("vexlora-say"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("朗读文本，或把文本转换为 WAV 声音文件。"));
+  parser.addHelpOption();
+  parser.addOptions({
+      {QStringLiteral("list-voices"), QStringLiteral("列出已安装的语音（序号<TAB>名称）。")},
+      {QStringLiteral("voice"), QStringLiteral("语音序号（默认 0）。"), QStringLiteral("N")},
+      {QStringLiteral("rate"), QStringLiteral("语速 -10..10（默认 0）。"), QStringLiteral("R")},
+      {QStringLiteral("volume"), QStringLiteral("音量 0..100（默认 100）。"), QStringLiteral("V")},
+      {QStringLiteral("format"), QStringLiteral("WAV 格式代码（默认 22）。"), QStringLiteral("CODE")},
+      {QStringLiteral("output"), QStringLiteral("写入这个 WAV 文件，而不是朗读。"), QStringLiteral("FILE")},
+  });
+  parser.addPositionalArgument(QStringLiteral("TEXTFILE"), QStringLiteral("文本文件；省略或 - 时读标准输入（UTF-8）。"),
+                               QStringLiteral("[TEXTFILE|-]"));
+  if (!parser.parse(QCoreApplication::arguments())) die(parser.errorText(), 2);
+  if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
+  if (parser.positionalArguments().size() > 1) die(QStringLiteral("只能给出一个文本文件"), 2);
+
+  Vexlora::SayOptions options;
+  options.listVoices = parser.isSet(QStringLiteral("list-voices"));
+  options.voice = intValue(parser, QStringLiteral("voice"), 0);
+  options.rate = intValue(parser, QStringLiteral("rate"), 0);
+  options.volume = intValue(parser, QStringLiteral("volume"), 100);
+  options.format = intValue(parser, QStringLiteral("format"), 22);
+  options.output = parser.value(QStringLiteral("output"));
+  if (parser.isSet(QStringLiteral("output")) && options.output.isEmpty()) die(QStringLiteral("--output 需要一个文件名"), 2);
+  if (!parser.positionalArguments().isEmpty()) options.textFile = parser.positionalArguments().first();
+
+  try {
+    Vexlora::SayCommand(options).run();
+  } catch (const std::exception& e) {
+    die(QString::fromUtf8(e.what()), 1);
+  }
+  return 0;
+}

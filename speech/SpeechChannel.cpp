@@ -1,0 +1,234 @@
+#include "SpeechChannel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "EngineProcess.h"
+#include "SpeechOutput.h"
+
+namespace Vexlora {
+
+using EngineProtocol::Frame;
+using EngineProtocol::FrameType;
+using EngineProtocol::PayloadReader;
+
+namespace {
+// Smaller grants are not worth a frame.
+constexpr std::int64_t kMinGrantBytes = 4096;
+
+void scaleVolume(std::vector<std::int16_t>& samples, int volume) {
+  if (volume >= 100) return;
+  for (std::int16_t& s : samples) s = static_cast<std::int16_t>(s * volume / 100);
+}
+}  // namespace
+
+SpeechChannel::SpeechChannel(std::function<QString()> enginePath, std::unique_ptr<SpeechOutput> output, QObject* parent)
+    : QObject(parent), enginePath_(std::move(enginePath)), output_(std::move(output)) {
+  connect(output_.get(), &SpeechOutput::streamStarted, this, &SpeechChannel::streamStarted);
+  connect(output_.get(), &SpeechOutput::wordReached, this, &SpeechChannel::word);
+  connect(output_.get(), &SpeechOutput::streamEnded, this, [this](int stream) {
+    emit streamEnded(stream);
+    checkIdle();
+  });
+  connect(output_.get(), &SpeechOutput::progressed, this, &SpeechChannel::grantCredit);
+  connect(output_.get(), &SpeechOutput::failed, this, [this](const QString& message) {
+    purge();
+    fail(message);
+  });
+  hangTimer_.setInterval(500);
+  connect(&hangTimer_, &QTimer::timeout, this, &SpeechChannel::checkHang);
+}
+
+SpeechChannel::~SpeechChannel() {
+  output_->disconnect(this);
+  engine_.reset();
+}
+
+EngineProcess& SpeechChannel::engine() {
+  if (!engine_) {
+    auto engine = std::make_unique<EngineProcess>(enginePath_());
+    engine->start();
+    connect(engine.get(), &EngineProcess::frameReceived, this, &SpeechChannel::onFrame);
+    connect(engine.get(), &EngineProcess::failed, this, [this](const QString& message) {
+      // An engine that dies while idle is simply replaced by the next request.
+      const bool requestLost = inHand_ && !inHandCancelled_;
+      dropEngine();
+      if (requestLost) fail(message);
+    });
+    engine_ = std::move(engine);
+    creditOutstanding_ = 0;
+  }
+  return *engine_;
+}
+
+void SpeechChannel::enqueue(SpeechRequest request) {
+  output_->prepare(request);
+  engine();
+  queue_.push_back(std::move(request));
+  pump();
+}
+
+void SpeechChannel::purge() {
+  queue_.clear();
+  if (inHand_ && !inHandCancelled_) {
+    inHandCancelled_ = true;
+    if (engine_) engine_->send(EngineProtocol::encodeRequestOnly(FrameType::Cancel, static_cast<std::uint32_t>(inHand_->stream)));
+  }
+  output_->clear();
+  checkIdle();
+}
+
+bool SpeechChannel::isBusy() const { return inHand_ || !queue_.empty() || output_->isBusy(); }
+
+std::optional<QString> SpeechChannel::takeFailure() { return std::exchange(failure_, std::nullopt); }
+
+// Sends the next request when the engine is free.
+void SpeechChannel::pump() {
+  if (inHand_ || queue_.empty()) return;
+  try {
+    engine();
+  } catch (const std::exception& e) {
+    queue_.clear();
+    fail(QString::fromUtf8(e.what()));
+    return;
+  }
+  inHand_ = std::move(queue_.front());
+  queue_.pop_front();
+  inHandCancelled_ = false;
+  inHandBegun_ = false;
+  const auto& voices = engine_->voices();
+  const auto voice = static_cast<std::size_t>(inHand_->voice);
+  inHandRate_ = voice < voices.size() && voices[voice].sampleRate > 0 ? static_cast<int>(voices[voice].sampleRate) : 22050;
+  EngineProtocol::SpeakRequest speak;
+  speak.request = static_cast<std::uint32_t>(inHand_->stream);
+  speak.voice = static_cast<std::uint32_t>(inHand_->voice);
+  speak.rate = inHand_->rate;
+  speak.text = inHand_->text.toStdU16String();
+  engine_->send(EngineProtocol::encodeSpeak(speak));
+  sinceLastFrame_.start();
+  hangTimer_.start();
+  grantCredit();
+}
+
+void SpeechChannel::grantCredit() {
+  if (!engine_ || !inHand_ || inHandCancelled_) return;
+  const std::int64_t grant = output_->room(inHandRate_) - creditOutstanding_;
+  if (grant < kMinGrantBytes) return;
+  const auto bytes = static_cast<std::uint32_t>(std::min<std::int64_t>(grant, EngineProtocol::kMaxFrameSize / 2));
+  if (creditOutstanding_ <= 0) sinceLastFrame_.start();  // the engine had nothing to do until now
+  creditOutstanding_ += bytes;
+  engine_->send(EngineProtocol::encodeCredit(bytes));
+}
+
+void SpeechChannel::onFrame(const Frame& frame) {
+  sinceLastFrame_.start();
+  try {
+    PayloadReader in(frame.payload);
+    const auto request = static_cast<int>(in.u32());
+    if (frame.type == FrameType::Audio) creditOutstanding_ -= static_cast<std::int64_t>(frame.payload.size() - 4);
+    // Frames of a cancelled request, or of none we know, are dropped.
+    const bool current = inHand_ && inHand_->stream == request;
+    if (!current) return;
+    switch (frame.type) {
+      case FrameType::Begin: {
+        if (inHandCancelled_) return;
+        const auto rate = static_cast<int>(in.u32());
+        if (rate <= 0) throw EngineProtocol::ProtocolError("bad sample rate");
+        inHandRate_ = rate;
+        inHandBegun_ = true;
+        output_->beginStream(*inHand_, rate);
+        break;
+      }
+      case FrameType::Audio:
+        if (!inHandCancelled_ && inHandBegun_) onAudio(in.rest());
+        grantCredit();
+        break;
+      case FrameType::Word: {
+        if (inHandCancelled_ || !inHandBegun_) return;
+        const EngineProtocol::WordEvent w = EngineProtocol::decodeWord(frame.payload);
+        output_->word(w.sampleOffset, static_cast<int>(w.textPosition), static_cast<int>(w.textLength));
+        break;
+      }
+      case FrameType::Done:
+        if (!inHandCancelled_) {
+          if (!inHandBegun_) output_->beginStream(*inHand_, inHandRate_);
+          output_->endStream();
+        }
+        finishInHand();
+        break;
+      case FrameType::Failed: {
+        const bool cancelled = inHandCancelled_;
+        const QString message = QString::fromStdString(in.str());
+        if (!cancelled && inHandBegun_) output_->endStream();
+        finishInHand();
+        if (!cancelled) fail(message);
+        break;
+      }
+      default:
+        throw EngineProtocol::ProtocolError("unexpected frame type");
+    }
+  } catch (const EngineProtocol::ProtocolError& e) {
+    dropEngine();
+    fail(QStringLiteral("语音引擎的输出无法识别（%1）").arg(QString::fromUtf8(e.what())));
+  } catch (const std::exception& e) {
+    // The output could not take the audio (disk full...).
+    purge();
+    fail(QString::fromUtf8(e.what()));
+  }
+}
+
+void SpeechChannel::onAudio(std::string_view bytes) {
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                           static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  }
+  scaleVolume(samples, inHand_->volume);
+  output_->write(samples.data(), samples.size());
+}
+
+void SpeechChannel::finishInHand() {
+  inHand_.reset();
+  inHandCancelled_ = false;
+  hangTimer_.stop();
+  pump();
+  checkIdle();
+}
+
+void SpeechChannel::fail(const QString& message) {
+  if (!failure_) failure_ = message;
+  emit failed(message);
+  checkIdle();
+}
+
+// The engine is dead or broken: the request in hand fails with it, the rest of
+// the queue goes on with a new engine.
+void SpeechChannel::dropEngine() {
+  if (engine_) {
+    engine_->disconnect(this);
+    engine_->kill();
+    engine_.release()->deleteLater();
+  }
+  creditOutstanding_ = 0;
+  hangTimer_.stop();
+  if (inHand_) {
+    if (!inHandCancelled_ && inHandBegun_) output_->endStream();
+    inHand_.reset();
+  }
+  QTimer::singleShot(0, this, &SpeechChannel::pump);
+}
+
+void SpeechChannel::checkHang() {
+  if (!engine_ || !inHand_ || creditOutstanding_ <= 0) return;
+  if (sinceLastFrame_.elapsed() < hangTimeoutMs_) return;
+  dropEngine();
+  fail(QStringLiteral("语音引擎无响应（%1 秒没有输出）").arg(hangTimeoutMs_ / 1000));
+}
+
+void SpeechChannel::checkIdle() {
+  if (!isBusy()) emit idle();
+}
+
+}  // namespace Vexlora

@@ -1,0 +1,20 @@
+// One Speak call, with the settings it was made with.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include "SpeechLib_TLB.h"
+
+namespace Vexlora {
+
+struct SpeechRequest {
+  int stream = 0;    // the stream number Speak returned; also the engine's request id
+  QString text;
+  int voice = 0;     // index in the engine's voice list
+  int rate = 0;      // -10..10
+  int volume = 100;  // 0..100
+  QPointer<TSpFileStream> file;  // where file speech goes; null for the sound device
+};
+
+}  // namespace Vexlora
