@@ -1,0 +1,40 @@
+// Time from Speak to the first audio heard on the sound device, for a text
+// given on standard input: prints milliseconds. The voice is connected
+// first, as the program does at start. Argument: the vexlora-engine to use.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+
+#include "SpeechLib_TLB.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s ENGINE < text\n", argv[0]);
+    return 2;
+  }
+  QFile in;
+  if (!in.open(stdin, QIODevice::ReadOnly)) return 2;
+  const QString text = QString::fromUtf8(in.readAll());
+  try {
+    TSpVoice voice;
+    voice.setEnginePath(QString::fromLocal8Bit(argv[1]));
+    voice.setEventInterests(SVEAllEvents);
+    QElapsedTimer clock;
+    qint64 firstHeard = -1;
+    QObject::connect(&voice, &TSpVoice::StartStream, [&](int) {
+      firstHeard = clock.nsecsElapsed();
+      voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+    });
+    clock.start();
+    voice.Speak(text, SVSFlagsAsync);
+    voice.WaitUntilDone(30000);
+    if (firstHeard < 0) return 1;
+    std::printf("%.1f\n", firstHeard / 1e6);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "first_audio: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Speech service benchmarks, printed in one run:
+#  - export of 100 KB of Chinese with vexlora-say against espeak-ng -w (time ratio)
+#  - time from Speak to first audio heard, for 10 characters and for 1 MB
+#  - peak memory (max RSS) exporting 100 KB and 1 MB
+# Needs a built tree (BUILD_DIR, default build/) and a sound server for the
+# first-audio figures (scripts/test-env.sh starts one).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+build="$(cd "${BUILD_DIR:-$root/build}" && pwd)"
+bin="$build/bin"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Texts of a given size in bytes made from the prose.
+make_text() {  # size file
+  local size=$1 out=$2
+  : >"$out"
+  while [ "$(stat -c %s "$out")" -lt "$size" ]; do cat "$here/prose.txt" >>"$out"; done
+  head -c "$size" "$out" | { iconv -f UTF-8 -t UTF-8 -c 2>/dev/null || true; } >"$out.tmp" && mv "$out.tmp" "$out"
+}
+make_text 102400 "$work/100k.txt"
+make_text 1048576 "$work/1m.txt"
+printf '今天天气很好，我们去' >"$work/10c.txt"
+
+seconds() { /usr/bin/time -f %e "$@" 2>&1 >/dev/null | tail -1; }
+max_rss_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+
+echo "== export of 100 KB of Chinese"
+ours=$(seconds "$bin/vexlora-say" --output "$work/ours.wav" "$work/100k.txt")
+theirs=$(seconds espeak-ng -v cmn -w "$work/theirs.wav" -f "$work/100k.txt")
+printf 'vexlora-say %ss, espeak-ng %ss, ratio %s (goal <= 1.05)\n' "$ours" "$theirs" \
+  "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.3f", a / b }')"
+
+echo "== time from Speak to first audio heard (goal < 100 ms, flat)"
+if [ ! -x "$work/bench/vexlora-bench-first-audio" ]; then
+  cmake -S "$here" -B "$work/bench" -G Ninja -DVEXLORA_BUILD_DIR="$build" >/dev/null
+  cmake --build "$work/bench" >/dev/null
+fi
+for t in 10c 1m; do
+  ms=()
+  for _ in 1 2 3; do ms+=("$("$work/bench/vexlora-bench-first-audio" "$bin/vexlora-engine" <"$work/$t.txt")"); done
+  printf '%-4s %s ms\n' "$t" "${ms[*]}"
+done
+
+echo "== peak memory exporting (goal flat)"
+for t in 100k 1m; do
+  printf '%-5s max RSS %s KB\n' "$t" "$(max_rss_kb "$bin/vexlora-say" --output "$work/mem.wav" "$work/$t.txt")"
+done
