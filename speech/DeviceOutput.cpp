@@ -37,7 +37,12 @@ DeviceOutput::DeviceOutput(QObject* parent) : SpeechOutput(parent) {
   connect(&timer_, &QTimer::timeout, this, &DeviceOutput::tick);
 }
 
-DeviceOutput::~DeviceOutput() { closeSink(); }
+DeviceOutput::~DeviceOutput() {
+  if (sink_) {
+    sink_->disconnect(this);
+    sink_->stop();
+  }
+}
 
 void DeviceOutput::prepare(const SpeechRequest& /*request*/) { open(); }
 
@@ -71,7 +76,8 @@ void DeviceOutput::closeSink() {
   if (!sink_) return;
   sink_->disconnect(this);
   sink_->stop();
-  sink_.reset();
+  // This may run inside one of the sink's own signals.
+  sink_.release()->deleteLater();
   io_ = nullptr;
 }
 
