@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "AudioQualities.h"
 #include "Fonts.h"
@@ -53,6 +55,7 @@ QToolButton* labelButton(QToolBar* bar, const char* name, const QString& caption
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   button->setFocusPolicy(Qt::NoFocus);
   button->setEnabled(false);
+  button->setFixedWidth(button->fontMetrics().horizontalAdvance(caption) + 10);
   bar->addWidget(button);
   return button;
 }
@@ -74,8 +77,7 @@ QComboBox* chooser(QToolBar* bar, const char* name, int width, const QString& hi
   combo->setEditable(true);
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setToolTip(hint);
-  combo->setMinimumWidth(width);
-  combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  combo->setFixedWidth(width);
   bar->addWidget(combo);
   return combo;
 }
@@ -181,6 +183,10 @@ void Form1Layout::buildToolBar2(TForm1& form) {
   labelButton(bar, "ToolButton8", QStringLiteral("音频"));
   form.ComboBox2 = chooser(bar, "ComboBox2", 132, QStringLiteral("选择输出文件音质"));
   for (const AudioQuality& quality : kAudioQualities) form.ComboBox2->addItem(QString::fromLatin1(quality.text));
+  // Wide enough for its longest item in this font, beside the arrow.
+  const QFontMetrics metrics(form.ComboBox2->font());
+  const int longest = metrics.horizontalAdvance(QString::fromLatin1(kAudioQualities[3].text));
+  form.ComboBox2->setFixedWidth(std::max(132, longest + 32));
   form.ComboBox2->setCurrentIndex(-1);
   form.ComboBox2->setEditText(QStringLiteral("ComboBox2"));
 }
