@@ -354,6 +354,7 @@ class AppWindowTest : public QObject {
   }
 
   void readFromCaretAtEndSpeaksNothing() {
+    REQUIRE_SINK();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
     form.Memo1->setPlainText(QStringLiteral("中国人\n你好"));
@@ -377,6 +378,7 @@ class AppWindowTest : public QObject {
     QTest::newRow("highest") << 20 << 100 << 10 << 100;
   }
   void rateAndVolumeFollowTheSliders() {
+    REQUIRE_SINK();
     QFETCH(int, rateSlider);
     QFETCH(int, volumeSlider);
     QFETCH(int, rate);
@@ -401,6 +403,7 @@ class AppWindowTest : public QObject {
   // Pause is remembered until Resume: Stop keeps it, and a read while
   // paused warns and still queues its text.
   void pauseStopAndReadAgain() {
+    REQUIRE_SINK();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
     form.SpeedButton5Click();
