@@ -1,0 +1,154 @@
+// New, Open and Save of the text area, the About message and the web links.
+#include <QDesktopServices>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include "ScriptedDialogs.h"
+#include "Unit1.h"
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Takes the addresses the window hands to the desktop.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void open(const QUrl& url) { urls << url; }
+};
+
+}  // namespace
+
+class AppDocumentTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir_;
+
+ private slots:
+  void initTestCase() { QVERIFY(dir_.isValid()); }
+
+  // Open decodes by the byte-order mark and turns every break into CR LF;
+  // Save writes the whole text back in that encoding, with its mark.
+  void openThenSaveKeepsTheEncoding_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("UTF-8 with mark, LF breaks")
+        << QByteArray("\xEF\xBB\xBF中国\n人") << "中国\n人" << QByteArray("\xEF\xBB\xBF中国\r\n人");
+    QTest::newRow("UTF-16LE with mark") << QByteArray("\xFF\xFE\x2D\x4E\x0D\x00\x0A\x00\x41\x00", 10) << "中\nA"
+                                        << QByteArray("\xFF\xFE\x2D\x4E\x0D\x00\x0A\x00\x41\x00", 10);
+    QTest::newRow("UTF-16BE with mark, lone CR") << QByteArray("\xFE\xFF\x4E\x2D\x00\x0D\x00\x41", 8) << "中\nA"
+                                                 << QByteArray("\xFE\xFF\x4E\x2D\x00\x0D\x00\x0A\x00\x41", 10);
+    QTest::newRow("empty file") << QByteArray() << "" << QByteArray();
+  }
+  void openThenSaveKeepsTheEncoding() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, memo);
+    QFETCH(QByteArray, saved);
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    dialogs.errors.clear();
+    const QString in = dir_.filePath(QStringLiteral("in.txt")), out = dir_.filePath(QStringLiteral("out.txt"));
+    writeFile(in, file);
+    dialogs.answerFile(in);
+    QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
+    QCOMPARE(form.Memo1->toPlainText(), memo);
+    QCOMPARE(dialogs.fileRequests.last().request.filter, QStringLiteral("文本文件(*.txt)|*.txt"));
+    QCOMPARE(dialogs.fileRequests.last().request.defaultExt, QStringLiteral(".txt"));
+    // New keeps the encoding; the text typed afterwards is saved in it.
+    if (!memo.isEmpty()) {
+      form.SpeedButton1Click();
+      QCOMPARE(form.Memo1->toPlainText(), QString());
+      form.Memo1->setPlainText(memo);
+    }
+    dialogs.answerFile(out);
+    QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+    QCOMPARE(readFile(out), saved);
+  }
+
+  void saveProposesTheSelectionAndWritesEverything() {
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    form.Memo1->setPlainText(QStringLiteral("标题\n正文"));
+    QTextCursor cursor = form.Memo1->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
+    form.Memo1->setTextCursor(cursor);
+    const QString out = dir_.filePath(QStringLiteral("标题.txt"));
+    dialogs.answerFile(out);
+    form.SpeedButton3Click();
+    QCOMPARE(dialogs.fileRequests.last().request.fileName, QStringLiteral("标题"));
+    QVERIFY(readFile(out).endsWith("\r\n正文"));
+    // Next time the chosen name is offered again.
+    form.Memo1->moveCursor(QTextCursor::End);
+    form.SpeedButton3Click();
+    QCOMPARE(dialogs.fileRequests.last().request.fileName, out);
+  }
+
+  void failuresGoToTheErrorBox() {
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    dialogs.errors.clear();
+    form.Memo1->setPlainText(QStringLiteral("不变"));
+    const QString missing = dir_.filePath(QStringLiteral("missing.txt"));
+    dialogs.answerFile(missing);
+    QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
+    dialogs.answerFile(QStringLiteral("/nonexistent-folder/out.txt"));
+    QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
+    QCOMPARE(dialogs.errors.size(), 2);
+    QVERIFY2(dialogs.errors[0].startsWith(QStringLiteral("Cannot open file \"%1\".").arg(missing)), qPrintable(dialogs.errors[0]));
+    QVERIFY2(dialogs.errors[1].startsWith(QStringLiteral("Cannot create file \"/nonexistent-folder/out.txt\".")),
+             qPrintable(dialogs.errors[1]));
+    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("不变"));
+  }
+
+  void aboutMessage() {
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    form.SpeedButton9Click();
+    QCOMPARE(dialogs.messages, QStringList{QStringLiteral(" Vexlora   \n\n\n     Zemrowa 软件工作室 出品   ")});
+  }
+
+  void webLinks() {
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+    form.N13->trigger();
+    form.N12->trigger();
+    form.MicrosftTTS1->trigger();
+    form.NeoSpeechTTS1->trigger();
+    form.Edit_SoftVer->setText(QStringLiteral("2.0"));
+    form.N13Click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QCOMPARE(catcher.urls.size(), 5);
+    QCOMPARE(catcher.urls[0].path(), QStringLiteral("/"));
+    QCOMPARE(catcher.urls[0].query(), QStringLiteral("V=ZemrowaTTS1.0.20160117"));
+    QCOMPARE(catcher.urls[1].path(), QStringLiteral("/download/speech/Microsoft_TTS_51_eng.msi"));
+    QCOMPARE(catcher.urls[2], catcher.urls[1]);
+    QCOMPARE(catcher.urls[3].path(), QStringLiteral("/s"));
+    QCOMPARE(catcher.urls[3].query(QUrl::FullyEncoded),
+             QStringLiteral("ie=utf-8&f=3&rsv_bp=1&tn=baidu&wd=NeoSpeech%20TTS%E8%AF%AD%E9%9F%B3%E5%8C%85"));
+    QCOMPARE(catcher.urls[4].query(), QStringLiteral("V=ZemrowaTTS2.0"));
+    for (const QUrl& url : catcher.urls) QCOMPARE(url.scheme(), QStringLiteral("http"));
+  }
+};
+
+QTEST_MAIN(AppDocumentTest)
+#include "tst_app_document.moc"
