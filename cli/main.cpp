@@ -1,6 +1,7 @@
 // vexlora-say: reads a text aloud, or renders it into a WAV file.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <cstdio>
 #include <exception>
 
@@ -26,6 +27,10 @@ int intValue(const QCommandLineParser& parser, const QString& name, int fallback
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("vexlora-say"));
+  // Every failure reaches the user as one line of our own; the warnings Qt's
+  // libraries print on the way (the sound server going away...) would only
+  // repeat it in other words. QT_LOGGING_RULES brings them back.
+  QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("朗读文本，或把文本转换为 WAV 声音文件。"));
