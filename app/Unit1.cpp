@@ -19,6 +19,7 @@
 #include "TextFile.h"
 #include "TextFileCodec.h"
 #include "UserDialogs.h"
+#include "WordHighlighter.h"
 
 using namespace Vexlora;
 
@@ -48,6 +49,7 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   SpVoice1->setObjectName(QStringLiteral("SpVoice1"));
   if (!options.enginePath.isEmpty()) SpVoice1->setEnginePath(options.enginePath);
   connect(SpVoice1.get(), &TSpVoice::errorOccurred, this, [this](const QString& message) { errorBox_.show(message); });
+  highlighter_ = new WordHighlighter(Memo1, SpVoice1.get(), this);
   SpFileStream1 = new TSpFileStream(this);
   SpFileStream1->setObjectName(QStringLiteral("SpFileStream1"));
 
@@ -75,6 +77,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormClose() {
   // Releasing the voice ends any speech and its engine.
+  highlighter_->clear();
   SpVoice1.reset();
 }
 
@@ -83,10 +86,6 @@ void TForm1::FormClose() {
 QString TForm1::memoText() const { return MemoText::toDocument(Memo1->toPlainText()); }
 
 QString TForm1::memoSelectedText() const { return MemoText::toDocument(Memo1->textCursor().selectedText()); }
-
-int TForm1::memoSelStart() const {
-  return int(MemoText::documentPosition(Memo1->toPlainText(), Memo1->textCursor().selectionStart()));
-}
 
 // --- Reading aloud ------------------------------------------------------------
 
@@ -115,19 +114,27 @@ void TForm1::SpeedButton4Click() {
   applyVolume();
   applyVoice();
   QString text = memoSelectedText();
-  if (text.isEmpty()) text = memoText();
-  voice().Speak(text, SVSFlagsAsync);
+  const bool selected = !text.isEmpty();
+  if (!selected) text = memoText();
+  speakAloud(text, selected ? memoCursorStart() : 0);
 }
 
 void TForm1::N9Click() {
   Memo1->setFocus();
   warnIfPaused();
   QString text = memoSelectedText();
-  if (text.isEmpty()) text = MemoText::documentFrom(Memo1->toPlainText(), Memo1->textCursor().selectionStart());
+  if (text.isEmpty()) text = MemoText::documentFrom(Memo1->toPlainText(), memoCursorStart());
   applyRate();
   applyVolume();
   applyVoice();
-  voice().Speak(text, SVSFlagsAsync);
+  speakAloud(text, memoCursorStart());
+}
+
+int TForm1::memoCursorStart() const { return Memo1->textCursor().selectionStart(); }
+
+void TForm1::speakAloud(const QString& text, int documentStart) {
+  const int stream = voice().Speak(text, SVSFlagsAsync);
+  highlighter_->track(stream, documentStart, text);
 }
 
 void TForm1::SpeedButton5Click() {
@@ -142,6 +149,7 @@ void TForm1::SpeedButton6Click() {
 
 void TForm1::SpeedButton7Click() {
   voice().Speak(QString(), SVSFPurgeBeforeSpeak);
+  highlighter_->clear();
   Memo1->setFocus();
 }
 

@@ -25,6 +25,7 @@ class QToolBar;
 class QToolButton;
 class TSpFileStream;
 class TSpVoice;
+class WordHighlighter;
 
 namespace Vexlora {
 class PanelStatusBar;
@@ -119,11 +120,9 @@ class TForm1 : public QMainWindow {
   const Vexlora::ErrorBox& errorBox() const { return errorBox_; }
   Vexlora::UserDialogs& dialogs() const { return dialogs_; }
 
-  // The text area as the document holds it: CR LF between lines, positions
-  // counting a line break as two.
+  // The text area as the document holds it: CR LF between lines.
   QString memoText() const;
   QString memoSelectedText() const;
-  int memoSelStart() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -137,6 +136,11 @@ class TForm1 : public QMainWindow {
   int selectedFormatCode() const;
   void exportToWave(const QString& fileName);
 
+  // Start of the text area's selection, or its caret when nothing is selected.
+  int memoCursorStart() const;
+  void speakAloud(const QString& text, int documentStart);
+
   Vexlora::UserDialogs& dialogs_;
   Vexlora::ErrorBox errorBox_;
+  WordHighlighter* highlighter_ = nullptr;  // marks the word being heard
 };
