@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "QtUserDialogs.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
 
@@ -116,6 +117,20 @@ class AppDocumentTest : public QObject {
     QVERIFY2(dialogs.errors[1].startsWith(QStringLiteral("Cannot create file \"/nonexistent-folder/out.txt\".")),
              qPrintable(dialogs.errors[1]));
     QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("不变"));
+  }
+
+  // The dialogs' "label|pattern" filters as the real file dialog shows them.
+  void nameFilters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("label with its pattern") << "文本文件(*.txt)|*.txt" << QStringList{"文本文件(*.txt)"};
+    QTest::newRow("bare label, two patterns") << "Text|*.txt;*.log" << QStringList{"Text (*.txt *.log)"};
+    QTest::newRow("two entries") << "波形文件(*.wav)|*.wav|All|*" << QStringList{"波形文件(*.wav)", "All (*)"};
+  }
+  void nameFilters() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+    QCOMPARE(Vexlora::QtUserDialogs::nameFilters(filter), shown);
   }
 
   void aboutMessage() {
