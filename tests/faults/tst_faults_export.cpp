@@ -1,0 +1,191 @@
+// WAV export when things go wrong underneath it: a disk that fills up while
+// an existing file of the same name waits to be replaced, and an engine that
+// stops answering halfway. The error must surface, the old file must stay as
+// it was, nothing half-written may be left, and the next export must work.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <sndfile.h>
+#include <sys/mount.h>
+
+#include "ProcessTable.h"
+#include "SpeechLib_TLB.h"
+
+namespace {
+
+const QString kShortText = QStringLiteral("中国人");
+const QString kSentence = QStringLiteral("今天天气很好，我们一起去公园散步。");
+// Far more audio than the small disk holds (in the 44.1 kHz stereo format).
+const QString kLongText = kSentence.repeated(10);
+constexpr int kStereo44k = 35;
+constexpr int kMono16k8bit = 16;
+
+// A 64 KB tmpfs mounted over a temporary folder for as long as it lives.
+class SmallDisk {
+ public:
+  SmallDisk() {
+    mounted_ = dir_.isValid() &&
+               ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool isMounted() const { return mounted_; }
+  QString filePath(const QString& name) const { return dir_.filePath(name); }
+  QStringList entries() const { return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+
+  // Writes name until the disk refuses more.
+  void fill(const QString& name) {
+    QFile filler(filePath(name));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
+    const QByteArray block(1024, 'f');
+    while (filler.write(block) == block.size()) {}
+  }
+
+ private:
+  QTemporaryDir dir_;
+  bool mounted_ = false;
+};
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+sf_count_t wavFrames(const QString& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+  if (!file) return -1;
+  sf_close(file);
+  return info.frames;
+}
+
+// The export as the window runs it: Open, output to the stream, Speak,
+// WaitUntilDone, Close; on an error the stream is discarded. Returns the
+// error's message, empty when the export succeeded.
+QString exportText(TSpVoice& voice, TSpFileStream& stream, const QString& target, const QString& text, int format) {
+  QString error;
+  try {
+    stream.Format().setType(format);
+    stream.Open(target, SSFMCreateForWrite, false);
+    voice.setAllowAudioOutputFormatChangesOnNextSet(false);
+    voice.setAudioOutputStream(&stream);
+    voice.Speak(text, SVSFlagsAsync);
+    if (!voice.WaitUntilDone(60000)) return QStringLiteral("(the export did not finish in 60 s)");
+    stream.Close();
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  if (stream.isOpen()) stream.Discard();
+  return error;
+}
+
+}  // namespace
+
+class TestFaultsExport : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void fullDiskKeepsExistingFile_data() {
+    QTest::addColumn<bool>("throughSay");
+    QTest::addColumn<bool>("noRoomAtAll");
+    QTest::newRow("voice, disk fills up") << false << false;
+    QTest::newRow("voice, disk already full") << false << true;
+    QTest::newRow("vexlora-say, disk fills up") << true << false;
+    QTest::newRow("vexlora-say, disk already full") << true << true;
+  }
+
+  void fullDiskKeepsExistingFile() {
+    QFETCH(bool, throughSay);
+    QFETCH(bool, noRoomAtAll);
+    SmallDisk disk;
+    if (!disk.isMounted()) QSKIP("cannot mount a small tmpfs here (needs root)");
+    const QString target = disk.filePath(QStringLiteral("朗读.wav"));
+    QByteArray old(8000, '\0');
+    for (qsizetype i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i * 7 + 3);
+    QFile oldFile(target);
+    QVERIFY(oldFile.open(QIODevice::WriteOnly));
+    QCOMPARE(oldFile.write(old), old.size());
+    oldFile.close();
+    if (noRoomAtAll) disk.fill(QStringLiteral("filler"));
+    const QStringList before = disk.entries();
+
+    if (throughSay) {
+      QProcess say;
+      say.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vexlora-say"),
+                {QStringLiteral("--format"), QString::number(kStereo44k), QStringLiteral("--output"), target});
+      QVERIFY(say.waitForStarted(10000));
+      say.write(kLongText.toUtf8());
+      say.closeWriteChannel();
+      QVERIFY(say.waitForFinished(60000));
+      const QString err = QString::fromUtf8(say.readAllStandardError());
+      QCOMPARE(say.exitStatus(), QProcess::NormalExit);
+      QVERIFY(say.exitCode() != 0);
+      QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
+      QVERIFY2(err.contains(target), qPrintable(err));
+    } else {
+      TSpVoice voice;
+      TSpFileStream stream;
+      const QString error = exportText(voice, stream, target, kLongText, kStereo44k);
+      QVERIFY2(error.contains(target), qPrintable(error));
+      // The same voice and stream export to a disk with room afterwards.
+      QTemporaryDir roomy;
+      const QString next = roomy.filePath(QStringLiteral("next.wav"));
+      QCOMPARE(exportText(voice, stream, next, kShortText, kStereo44k), QString());
+      QVERIFY(wavFrames(next) > 0);
+    }
+    QCOMPARE(readAll(target), old);
+    QCOMPARE(disk.entries(), before);  // no temporary file left
+  }
+
+  void hungEngineFailsExport() {
+    TSpVoice voice;
+    voice.setEventInterests(SVEAllEvents);  // the sound device's engine
+    const QList<pid_t> deviceEngines = FaultsTest::ownEngines();
+    QCOMPARE(deviceEngines.size(), 1);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("hung.wav"));
+    TSpFileStream stream;
+    stream.Format().setType(kMono16k8bit);
+    stream.Open(target);
+    voice.setAudioOutputStream(&stream);
+    QSignalSpy started(&voice, &TSpVoice::StartStream);
+    // Long enough that the engine is still rendering when it is stopped.
+    voice.Speak(kSentence.repeated(2000), SVSFlagsAsync);
+    QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), 10000);
+    QList<pid_t> fileEngines = FaultsTest::ownEngines();
+    fileEngines.removeOne(deviceEngines.first());
+    QCOMPARE(fileEngines.size(), 1);
+    ::kill(fileEngines.first(), SIGSTOP);
+
+    QString error;
+    try {
+      error = voice.WaitUntilDone(30000) ? QStringLiteral("(finished)") : QStringLiteral("(no answer in 30 s)");
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
+    }
+    if (FaultsTest::isRunning(fileEngines.first())) ::kill(fileEngines.first(), SIGKILL);
+    QVERIFY2(error.contains(QStringLiteral("语音引擎无响应")), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(!FaultsTest::isRunning(fileEngines.first()), 5000);
+    QVERIFY(FaultsTest::isRunning(deviceEngines.first()));
+    QVERIFY(!QFile::exists(target));
+    stream.Discard();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    // The next export renders completely with a new engine.
+    const QString next = dir.filePath(QStringLiteral("next.wav"));
+    QCOMPARE(exportText(voice, stream, next, kShortText, kMono16k8bit), QString());
+    QVERIFY(wavFrames(next) > 16000 / 2);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestFaultsExport)
+#include "tst_faults_export.moc"
