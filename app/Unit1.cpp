@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 #include <stdexcept>
 
@@ -25,10 +26,14 @@ using namespace Vexlora;
 
 namespace {
 
-const QString kUpdatePage = QStringLiteral("http://www.zemrowa.example/");
-const QString kVoicesDownload = QStringLiteral("http://download.zemrowa.example/download/speech/Microsoft_TTS_51_eng.msi");
+// https throughout: the download link delivers an installer, and nothing
+// that delivers software should be open to tampering on the way.
+const QString kUpdatePage = QStringLiteral("https://www.zemrowa.com/");
+const QString kVoicesDownload =
+    QStringLiteral("https://download.microsoft.com/download/speech/Microsoft_TTS_51_eng.msi");
+// Already percent-encoded: "NeoSpeech TTS语音包" as UTF-8.
 const QString kVoicesSearch = QStringLiteral(
-    "http://www.baidu.com/s?ie=utf-8&f=3&rsv_bp=1&tn=baidu&wd=NeoSpeech%20TTS%E8%AF%AD%E9%9F%B3%E5%8C%85");
+    "https://www.baidu.com/s?ie=utf-8&f=3&rsv_bp=1&tn=baidu&wd=NeoSpeech%20TTS%E8%AF%AD%E9%9F%B3%E5%8C%85");
 
 const QString kTextFilter = QStringLiteral("文本文件(*.txt)|*.txt");
 const QString kWaveFilter = QStringLiteral("波形文件(*.wav)|*.wav");
@@ -83,7 +88,9 @@ void TForm1::FormClose() {
 
 // --- The text area as a document -------------------------------------------
 
-QString TForm1::memoText() const { return MemoText::toDocument(Memo1->toPlainText()); }
+// toRawText keeps the text exactly as typed (toPlainText would turn
+// non-breaking spaces into plain ones, and a Save would change the file).
+QString TForm1::memoText() const { return MemoText::toDocument(Memo1->document()->toRawText()); }
 
 QString TForm1::memoSelectedText() const { return MemoText::toDocument(Memo1->textCursor().selectedText()); }
 
@@ -123,7 +130,7 @@ void TForm1::N9Click() {
   Memo1->setFocus();
   warnIfPaused();
   QString text = memoSelectedText();
-  if (text.isEmpty()) text = MemoText::documentFrom(Memo1->toPlainText(), memoCursorStart());
+  if (text.isEmpty()) text = MemoText::documentFrom(Memo1->document()->toRawText(), memoCursorStart());
   applyRate();
   applyVolume();
   applyVoice();

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "AppTitle.h"
+#include "ChineseQtTranslations.h"
 #include "ErrorBox.h"
 #include "Form1Layout.h"
 #include "QtUserDialogs.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  Vexlora::ChineseQtTranslations::install(app);
   QApplication::setApplicationName(Vexlora::applicationTitle());
   QApplication::setApplicationVersion(QStringLiteral("1.0.20160117"));
   QApplication::setWindowIcon(Vexlora::Form1Layout::programIcon());

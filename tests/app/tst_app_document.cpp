@@ -2,12 +2,15 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <memory>
 
+#include "ChineseQtTranslations.h"
 #include "QtUserDialogs.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -140,28 +143,42 @@ class AppDocumentTest : public QObject {
     QCOMPARE(dialogs.messages, QStringList{QStringLiteral(" Vexlora   \n\n\n     Zemrowa 软件工作室 出品   ")});
   }
 
+  // Qt's own texts: message box buttons and the text area's context menu.
+  void qtTextsAreChinese() {
+    QVERIFY(Vexlora::ChineseQtTranslations::install(*QCoreApplication::instance()));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    std::unique_ptr<QMenu> menu(form.Memo1->createStandardContextMenu());
+    QStringList texts;
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator()) texts << action->text().section(u'\t', 0, 0);
+    QVERIFY2(texts.contains(QStringLiteral("粘贴(&P)")), qPrintable(texts.join(u'|')));
+  }
+
   void webLinks() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     form.N13->trigger();
     form.N12->trigger();
     form.MicrosftTTS1->trigger();
     form.NeoSpeechTTS1->trigger();
     form.Edit_SoftVer->setText(QStringLiteral("2.0"));
     form.N13Click();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    QCOMPARE(catcher.urls.size(), 5);
-    QCOMPARE(catcher.urls[0].path(), QStringLiteral("/"));
-    QCOMPARE(catcher.urls[0].query(), QStringLiteral("V=ZemrowaTTS1.0.20160117"));
-    QCOMPARE(catcher.urls[1].path(), QStringLiteral("/download/speech/Microsoft_TTS_51_eng.msi"));
-    QCOMPARE(catcher.urls[2], catcher.urls[1]);
-    QCOMPARE(catcher.urls[3].path(), QStringLiteral("/s"));
-    QCOMPARE(catcher.urls[3].query(QUrl::FullyEncoded),
-             QStringLiteral("ie=utf-8&f=3&rsv_bp=1&tn=baidu&wd=NeoSpeech%20TTS%E8%AF%AD%E9%9F%B3%E5%8C%85"));
-    QCOMPARE(catcher.urls[4].query(), QStringLiteral("V=ZemrowaTTS2.0"));
-    for (const QUrl& url : catcher.urls) QCOMPARE(url.scheme(), QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QStringList opened;
+    for (const QUrl& url : catcher.urls) opened << QString::fromLatin1(url.toEncoded());
+    const QString download = QStringLiteral("https://download.microsoft.com/download/speech/Microsoft_TTS_51_eng.msi");
+    // The search query goes out exactly as written, not encoded a second time.
+    QCOMPARE(opened, (QStringList{
+        QStringLiteral("https://www.zemrowa.com/?V=ZemrowaTTS1.0.20160117"),
+        download,
+        download,
+        QStringLiteral("https://www.baidu.com/s?ie=utf-8&f=3&rsv_bp=1&tn=baidu&wd=NeoSpeech%20TTS%E8%AF%AD%E9%9F%B3%E5%8C%85"),
+        QStringLiteral("https://www.zemrowa.com/?V=ZemrowaTTS2.0"),
+    }));
   }
 };
 
