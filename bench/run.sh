@@ -3,8 +3,10 @@
 #  - export of 100 KB of Chinese with vexlora-say against espeak-ng -w (time ratio)
 #  - time from Speak to first audio heard, for 10 characters and for 1 MB
 #  - peak memory (max RSS) exporting 100 KB and 1 MB
-# Needs a built tree (BUILD_DIR, default build/) and a sound server for the
-# first-audio figures (scripts/test-env.sh starts one).
+#  - start-up: from starting the program to its window shown (goal < 400 ms)
+#  - opening a 10 MB GB18030 file into the text area (goal < 1.5 s)
+# Needs a built tree (BUILD_DIR, default build/), an X server and a sound
+# server (source scripts/test-env.sh start).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -34,13 +36,10 @@ printf 'vexlora-say %ss, espeak-ng %ss, ratio %s (goal <= 1.05)\n' "$ours" "$the
   "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.3f", a / b }')"
 
 echo "== time from Speak to first audio heard (goal < 100 ms, flat)"
-if [ ! -x "$work/bench/vexlora-bench-first-audio" ]; then
-  cmake -S "$here" -B "$work/bench" -G Ninja -DVEXLORA_BUILD_DIR="$build" >/dev/null
-  cmake --build "$work/bench" >/dev/null
-fi
+cmake --build "$build" --target vexlora-bench-first-audio vexlora-bench-open-text >/dev/null
 for t in 10c 1m; do
   ms=()
-  for _ in 1 2 3; do ms+=("$("$work/bench/vexlora-bench-first-audio" "$bin/vexlora-engine" <"$work/$t.txt")"); done
+  for _ in 1 2 3; do ms+=("$("$bin/vexlora-bench-first-audio" "$bin/vexlora-engine" <"$work/$t.txt")"); done
   printf '%-4s %s ms\n' "$t" "${ms[*]}"
 done
 
@@ -48,3 +47,22 @@ echo "== peak memory exporting (goal flat)"
 for t in 100k 1m; do
   printf '%-5s max RSS %s KB\n' "$t" "$(max_rss_kb "$bin/vexlora-say" --output "$work/mem.wav" "$work/$t.txt")"
 done
+
+echo "== start-up to window shown (goal < 400 ms)"
+for _ in 1 2 3; do
+  start=$(date +%s%N)
+  "$bin/vexlora" >/dev/null 2>&1 &
+  pid=$!
+  until xdotool search --onlyvisible --name '^Vexlora1' >/dev/null 2>&1; do sleep 0.005; done
+  printf '%s ms  ' $(( ($(date +%s%N) - start) / 1000000 ))
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+done
+echo
+
+echo "== opening a 10 MB GB18030 file (goal < 1.5 s)"
+make_text 10485760 "$work/10m-utf8.txt"
+iconv -f UTF-8 -t GB18030 "$work/10m-utf8.txt" >"$work/10m-gb18030.txt"
+for _ in 1 2 3; do
+  printf '%s ms  ' "$(QT_QPA_PLATFORM=offscreen "$bin/vexlora-bench-open-text" "$work/10m-gb18030.txt")"
+done
+echo
