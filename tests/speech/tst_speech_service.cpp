@@ -240,28 +240,19 @@ class TestSpeechService : public QObject {
     QVERIFY2(out.startsWith(QStringLiteral("无法打开音频设备")), qPrintable(out));
   }
 
-  void killedEngineFailsRequestAndNextWorks() {
-    REQUIRE_SINK();
-    TSpVoice voice;
-    QSignalSpy started(&voice, &TSpVoice::StartStream);
-    QSignalSpy ended(&voice, &TSpVoice::EndStream);
-    QSignalSpy errors(&voice, &TSpVoice::errorOccurred);
-    const int a = voice.Speak(longText(), SVSFlagsAsync);
-    QVERIFY(waitForStream(started, a));
-    const QList<pid_t> engines = SpeechTest::engineChildren();
-    QCOMPARE(engines.size(), 1);
-    ::kill(engines.first(), SIGKILL);
-    QVERIFY(errors.wait(10000));
-    QVERIFY2(errors.at(0).at(0).toString().contains(QStringLiteral("语音引擎意外退出")),
-             qPrintable(errors.at(0).at(0).toString()));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, voice.WaitUntilDone(30000));
-    const int b = voice.Speak(kShortText, SVSFPurgeBeforeSpeak);
-    QVERIFY(waitForStream(ended, b));
-    QCOMPARE(errors.size(), 1);
+  // The engine dies (SIGKILL) or stops answering (SIGSTOP) mid-request: the
+  // request fails with a clear error, no engine is left behind, and the next
+  // request starts a fresh engine.
+  void engineFaultFailsRequestAndNextWorks_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("killed") << int(SIGKILL) << QStringLiteral("语音引擎意外退出");
+    QTest::newRow("hung") << int(SIGSTOP) << QStringLiteral("语音引擎无响应");
   }
-
-  void hungEngineFailsAndNextWorks() {
+  void engineFaultFailsRequestAndNextWorks() {
     REQUIRE_SINK();
+    QFETCH(int, signal);
+    QFETCH(QString, message);
     TSpVoice voice;
     QSignalSpy started(&voice, &TSpVoice::StartStream);
     QSignalSpy ended(&voice, &TSpVoice::EndStream);
@@ -270,13 +261,14 @@ class TestSpeechService : public QObject {
     QVERIFY(waitForStream(started, a));
     const QList<pid_t> engines = SpeechTest::engineChildren();
     QCOMPARE(engines.size(), 1);
-    ::kill(engines.first(), SIGSTOP);
+    ::kill(engines.first(), signal);
     QVERIFY(errors.wait(30000));
-    QVERIFY2(errors.at(0).at(0).toString().contains(QStringLiteral("语音引擎无响应")),
-             qPrintable(errors.at(0).at(0).toString()));
+    QVERIFY2(errors.at(0).at(0).toString().contains(message), qPrintable(errors.at(0).at(0).toString()));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, voice.WaitUntilDone(30000));
     QTRY_VERIFY_WITH_TIMEOUT(SpeechTest::engineChildren().isEmpty(), 5000);
     const int b = voice.Speak(kShortText, SVSFPurgeBeforeSpeak);
     QVERIFY(waitForStream(ended, b));
+    QCOMPARE(errors.size(), 1);
   }
 
   void exportWhileReadingPaused() {
