@@ -85,6 +85,10 @@ void PrivateSoundServer::start() {
   const QString answer = runPulseTool(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), kSink}, &code);
   if (code != 0) failStart(QStringLiteral("cannot choose the null sink: ") + answer);
 
+  if (monitor_.state() != QProcess::NotRunning) {  // the reader of a server started before
+    monitor_.kill();
+    monitor_.waitForFinished(3000);
+  }
   monitor_.setProcessEnvironment(environment());
   monitor_.setStandardOutputFile(QProcess::nullDevice());
   monitor_.setStandardErrorFile(QProcess::nullDevice());
@@ -103,6 +107,10 @@ void PrivateSoundServer::stop(bool hard) {
   while (FaultsTest::isRunning(pid_) && !deadline.hasExpired()) QThread::msleep(20);
   if (FaultsTest::isRunning(pid_)) ::kill(pid_, SIGKILL);
   pid_ = 0;
+  // A killed server leaves its pid file behind, and where nobody reaps the
+  // dead process that pid still answers kill(pid, 0): a new server would take
+  // it for a running one.
+  QFile::remove(runtime_.filePath(QStringLiteral("pulse/pid")));
 }
 
 bool PrivateSoundServer::isRunning() const { return pid_ > 0 && FaultsTest::isRunning(pid_); }

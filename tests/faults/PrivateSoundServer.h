@@ -27,7 +27,8 @@ class PrivateSoundServer {
   PrivateSoundServer(const PrivateSoundServer&) = delete;
   PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
 
-  // Starts the server and waits until it answers. Throws std::runtime_error.
+  // Starts the server and waits until it answers; after stop() it starts a
+  // new one in the same runtime folder. Throws std::runtime_error.
   void start();
   // The environment a client of this server runs in.
   QProcessEnvironment environment() const;

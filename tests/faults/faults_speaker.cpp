@@ -2,11 +2,17 @@
 // stdout what happens, for tests that take the sound server away.
 //   stdout: "started" when the speech is heard, "paused" after --pause took
 //           effect, "done" when everything played; after a failure
-//           "again: <message>" or "again: accepted" for a second Speak.
+//           "again: <message>" or "again: accepted" for a second Speak, or
+//           with --retry "recovered" once a short text could be spoken again
+//           (tried for 30 s).
 //   stderr: one line with the failure's message.
-//   exit:   0 when the text played, 3 when speaking failed.
+//   exit:   0 when the text played, 3 when speaking failed, 4 when it
+//           failed and speaking worked again after --retry.
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QStringList>
 #include <cstdio>
 #include <exception>
@@ -20,6 +26,22 @@ void say(const char* line) {
   std::fflush(stdout);
 }
 
+// Speaks a short text every half second until it plays to its end.
+bool speakAgainUntilItWorks(TSpVoice& voice) {
+  const QDeadlineTimer deadline(30000);
+  while (!deadline.hasExpired()) {
+    try {
+      voice.Speak(QStringLiteral("中国人"), SVSFPurgeBeforeSpeak);
+      if (voice.WaitUntilDone(20000)) return true;
+    } catch (const std::exception&) {
+    }
+    QEventLoop wait;
+    QTimer::singleShot(500, &wait, &QEventLoop::quit);
+    wait.exec();
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -27,6 +49,7 @@ int main(int argc, char* argv[]) {
   // As in vexlora-say: the failure is reported once, not also by Qt's warnings.
   QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
   const bool pause = QCoreApplication::arguments().contains(QStringLiteral("--pause"));
+  const bool retry = QCoreApplication::arguments().contains(QStringLiteral("--retry"));
   const QString text = QStringLiteral("今天天气很好，我们一起去公园散步。").repeated(40);
   TSpVoice voice;
   QObject::connect(&voice, &TSpVoice::StartStream, [&](int) {
@@ -42,6 +65,11 @@ int main(int argc, char* argv[]) {
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "faults-speaker: %s\n", e.what());
+  }
+  if (retry) {
+    if (!speakAgainUntilItWorks(voice)) return 3;
+    say("recovered");
+    return 4;
   }
   try {
     voice.Speak(QStringLiteral("中国人"), SVSFlagsAsync);

@@ -77,6 +77,16 @@ void verifyCleanFailure(const Outcome& run, const QString& expected) {
   for (pid_t pid : run.engines) QVERIFY2(!FaultsTest::isRunning(pid), qPrintable(QStringLiteral("engine %1 outlived its program").arg(pid)));
 }
 
+// Starts server; the message of a failure, empty on success.
+QString startServer(PrivateSoundServer& server) {
+  try {
+    server.start();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return {};
+}
+
 }  // namespace
 
 class TestFaultsSoundServer : public QObject {
@@ -102,7 +112,7 @@ class TestFaultsSoundServer : public QObject {
     QFETCH(QStringList, args);
     QFETCH(bool, hard);
     PrivateSoundServer server;
-    server.start();
+    QCOMPARE(startServer(server), QString());
     const bool paused = args.contains(QStringLiteral("--pause"));
     QDeadlineTimer playing(QDeadlineTimer::Forever);  // runs from the moment the stream shows up on the server
     const Outcome run = runChild(
@@ -124,6 +134,32 @@ class TestFaultsSoundServer : public QObject {
       // Speaking again fails at once with a clear message, and does not pretend to work.
       QVERIFY2(run.out.contains(QStringLiteral("again: 无法打开音频设备")), qPrintable(run.out));
     }
+  }
+
+  void voiceRecoversWhenServerReturns() {
+    PrivateSoundServer server;
+    QCOMPARE(startServer(server), QString());
+    QDeadlineTimer playing(QDeadlineTimer::Forever);
+    QString restartError;
+    const Outcome run = runChild(
+        QStringLiteral("faults-speaker"), {QStringLiteral("--retry")}, server.environment(),
+        [&](const QString&) {
+          if (playing.isForever()) {
+            if (server.playingStreams() > 0) playing = QDeadlineTimer(400);
+            return false;
+          }
+          return playing.hasExpired();
+        },
+        [&] {
+          // A sound server restarted at once, as a session manager does.
+          server.stop(true);
+          restartError = startServer(server);
+        });
+    QCOMPARE(restartError, QString());
+    QVERIFY2(run.finished, qPrintable(run.out));
+    QVERIFY2(run.err.contains(QStringLiteral("音频设备")), qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("recovered")), qPrintable(run.out + run.err));
+    QCOMPARE(run.exitCode, 4);
   }
 
   void serverAbsentAtStart_data() {
