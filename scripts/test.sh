@@ -5,6 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
+# Sanitizer builds (CMAKE_ARGS=-DVEXLORA_SANITIZE=ON): espeak-ng's own heap
+# bug inside the engine process and two system libraries' leaks are known
+# and kept out of the reports.
+export ASAN_OPTIONS="suppressions=$PWD/tests/sanitizer-suppressions/asan.supp:detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer-suppressions/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 source scripts/test-env.sh
 test_env_start
 trap test_env_stop EXIT
