@@ -32,11 +32,15 @@ max_rss_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 echo "== export of 100 KB of Chinese"
 ours=$(seconds "$bin/vexlora-say" --output "$work/ours.wav" "$work/100k.txt")
 theirs=$(seconds espeak-ng -v cmn -w "$work/theirs.wav" -f "$work/100k.txt")
-printf 'vexlora-say %ss, espeak-ng %ss, ratio %s (goal <= 1.05)\n' "$ours" "$theirs" \
+printf 'vexlora-say %ss, espeak-ng -v cmn %ss, ratio %s (goal <= 1.05)\n' "$ours" "$theirs" \
   "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.3f", a / b }')"
+# The same synthesis our Mandarin voice runs for Chinese text.
+pinyin=$(seconds espeak-ng -v cmn-Latn-pinyin -w "$work/theirs.wav" -f "$work/100k.txt")
+printf 'against espeak-ng -v cmn-Latn-pinyin %ss, ratio %s\n' "$pinyin" \
+  "$(awk -v a="$ours" -v b="$pinyin" 'BEGIN { printf "%.3f", a / b }')"
 
 echo "== time from Speak to first audio heard (goal < 100 ms, flat)"
-cmake --build "$build" --target vexlora-bench-first-audio vexlora-bench-open-text >/dev/null
+cmake --build "$build" --target vexlora-bench-first-audio vexlora-bench-open-text vexlora-bench-window-shown >/dev/null
 for t in 10c 1m; do
   ms=()
   for _ in 1 2 3; do ms+=("$("$bin/vexlora-bench-first-audio" "$bin/vexlora-engine" <"$work/$t.txt")"); done
@@ -49,14 +53,7 @@ for t in 100k 1m; do
 done
 
 echo "== start-up to window shown (goal < 400 ms)"
-for _ in 1 2 3; do
-  start=$(date +%s%N)
-  "$bin/vexlora" >/dev/null 2>&1 &
-  pid=$!
-  until xdotool search --onlyvisible --name '^Vexlora1' >/dev/null 2>&1; do sleep 0.005; done
-  printf '%s ms  ' $(( ($(date +%s%N) - start) / 1000000 ))
-  kill "$pid"; wait "$pid" 2>/dev/null || true
-done
+for _ in 1 2 3; do printf '%s ms  ' "$("$bin/vexlora-bench-window-shown" "$bin/vexlora")"; done
 echo
 
 echo "== opening a 10 MB GB18030 file (goal < 1.5 s)"
