@@ -1,11 +1,16 @@
 #include "EngineProtocol.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 namespace Vexlora::EngineProtocol {
 
 namespace {
+
+// Frames at least this large are received into a buffer of their own size
+// and handed over without a copy (a long text to speak).
+constexpr std::uint32_t kLargeFrameBytes = 64 * 1024;
 
 template <typename T>
 void putLE(std::string& buf, T v) {
@@ -58,8 +63,23 @@ FrameBuilder& FrameBuilder::str(std::string_view utf8) {
   return *this;
 }
 
+FrameBuilder& FrameBuilder::u16s(std::u16string_view units) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return raw(units.data(), units.size() * sizeof(char16_t));
+  } else {
+    for (char16_t c : units) u16(static_cast<std::uint16_t>(c));
+    return *this;
+  }
+}
+
 FrameBuilder& FrameBuilder::raw(const void* data, std::size_t size) {
   buf_.append(static_cast<const char*>(data), size);
+  return *this;
+}
+
+FrameBuilder& FrameBuilder::reserve(std::size_t bytes) {
+  // finish() refuses anything larger anyway.
+  buf_.reserve(buf_.size() + std::min<std::size_t>(bytes, kMaxFrameSize));
   return *this;
 }
 
@@ -115,16 +135,38 @@ std::optional<Frame> FrameParser::next() {
   if (size == 0 || size > kMaxFrameSize) throw ProtocolError("bad frame size");
   const auto type = static_cast<std::uint8_t>(avail[4]);
   if (!isKnownFrameType(type)) throw ProtocolError("unknown frame type");
-  if (avail.size() < 4 + static_cast<std::size_t>(size)) return std::nullopt;
+  const std::size_t whole = 4 + static_cast<std::size_t>(size);
+  if (avail.size() < whole) {
+    if (size >= kLargeFrameBytes) {
+      // Make room for the rest of a large frame at once instead of growing
+      // the buffer step by step as it arrives.
+      if (pos_ > 0) {
+        buf_.erase(0, pos_);
+        pos_ = 0;
+      }
+      buf_.reserve(whole);
+    }
+    return std::nullopt;
+  }
+  if (size >= kLargeFrameBytes && pos_ == 0 && buf_.size() == whole) {
+    // The buffer holds this frame alone: hand it over instead of copying it.
+    Frame frame{static_cast<FrameType>(type), std::move(buf_)};
+    frame.payload.erase(0, 5);
+    buf_.clear();
+    return frame;
+  }
   Frame frame{static_cast<FrameType>(type), std::string(avail.substr(5, size - 1))};
-  pos_ += 4 + size;
+  pos_ += whole;
   return frame;
 }
 
-std::string encodeSpeak(const SpeakRequest& r) {
+std::string encodeSpeak(const SpeakRequest& r) { return encodeSpeak(r.request, r.voice, r.rate, r.text); }
+
+std::string encodeSpeak(std::uint32_t request, std::uint32_t voice, std::int32_t rate, std::u16string_view text) {
+  if (text.size() > kMaxFrameSize / 2) throw ProtocolError("frame too large");
   FrameBuilder b(FrameType::Speak);
-  b.u32(r.request).u32(r.voice).i32(r.rate).u32(static_cast<std::uint32_t>(r.text.size()));
-  for (char16_t c : r.text) b.u16(static_cast<std::uint16_t>(c));
+  b.reserve(16 + text.size() * sizeof(char16_t));
+  b.u32(request).u32(voice).i32(rate).u32(static_cast<std::uint32_t>(text.size())).u16s(text);
   return b.finish();
 }
 
@@ -138,7 +180,11 @@ SpeakRequest decodeSpeak(std::string_view payload) {
   if (n > kMaxFrameSize / 2) throw ProtocolError("text too long");
   const std::string_view units = in.take(static_cast<std::size_t>(n) * 2);
   r.text.resize(n);
-  for (std::uint32_t i = 0; i < n; ++i) r.text[i] = static_cast<char16_t>(getLE<std::uint16_t>(units.substr(2 * i)));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(r.text.data(), units.data(), units.size());
+  } else {
+    for (std::uint32_t i = 0; i < n; ++i) r.text[i] = static_cast<char16_t>(getLE<std::uint16_t>(units.substr(2 * i)));
+  }
   in.expectEnd();
   return r;
 }

@@ -74,7 +74,11 @@ class FrameBuilder {
   FrameBuilder& i32(std::int32_t v);
   FrameBuilder& u64(std::uint64_t v);
   FrameBuilder& str(std::string_view utf8);
+  // Code units as n x u16, copied in bulk.
+  FrameBuilder& u16s(std::u16string_view units);
   FrameBuilder& raw(const void* data, std::size_t size);
+  // Room for that many more bytes, so that a large frame is allocated once.
+  FrameBuilder& reserve(std::size_t bytes);
   // The whole frame, size prefix included. Throws ProtocolError when too large.
   std::string finish();
 
@@ -124,6 +128,9 @@ struct SpeakRequest {
   std::u16string text;
 };
 std::string encodeSpeak(const SpeakRequest& r);
+// The same frame from a text held elsewhere (the program's QString), without
+// copying it first.
+std::string encodeSpeak(std::uint32_t request, std::uint32_t voice, std::int32_t rate, std::u16string_view text);
 SpeakRequest decodeSpeak(std::string_view payload);
 
 struct VoiceInfo {

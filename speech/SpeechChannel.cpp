@@ -101,12 +101,11 @@ void SpeechChannel::pump() {
   const auto& voices = engine_->voices();
   const auto voice = static_cast<std::size_t>(inHand_->voice);
   inHandRate_ = voice < voices.size() && voices[voice].sampleRate > 0 ? static_cast<int>(voices[voice].sampleRate) : 22050;
-  EngineProtocol::SpeakRequest speak;
-  speak.request = static_cast<std::uint32_t>(inHand_->stream);
-  speak.voice = static_cast<std::uint32_t>(inHand_->voice);
-  speak.rate = inHand_->rate;
-  speak.text = inHand_->text.toStdU16String();
-  engine_->send(EngineProtocol::encodeSpeak(speak));
+  const QString& text = inHand_->text;
+  engine_->send(EngineProtocol::encodeSpeak(static_cast<std::uint32_t>(inHand_->stream),
+                                            static_cast<std::uint32_t>(inHand_->voice), inHand_->rate,
+                                            std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
+                                                                static_cast<std::size_t>(text.size()))));
   sinceLastFrame_.start();
   hangTimer_.start();
   grantCredit();

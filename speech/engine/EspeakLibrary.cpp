@@ -7,6 +7,7 @@
 
 #include "PreparedText.h"
 #include "Synthesizer.h"
+#include "TextPieces.h"
 
 namespace Vexlora::Engine {
 
@@ -49,14 +50,34 @@ std::vector<EspeakLibrary::Voice> EspeakLibrary::voices() const {
 
 bool EspeakLibrary::speak(const std::string& voice, int rate, const PreparedText& text, std::size_t begin,
                           std::size_t end, AudioSink& sink) {
-  if (espeak_SetVoiceByName(voice.c_str()) != EE_OK) {
-    throw std::runtime_error("eSpeak NG 无法载入语音“" + voice + "”");
-  }
+  useVoice(voice);
   // Set after the voice, so a voice's own defaults never override it.
   const int wordsPerMinute = std::clamp(static_cast<int>(kNormalRate * speedFactor(rate) + 0.5), espeakRATE_MINIMUM,
                                         espeakRATE_MAXIMUM);
   espeak_SetParameter(espeakRATE, wordsPerMinute, 0);
 
+  const std::u32string_view all(text.codePoints());
+  for (std::size_t piece = begin; piece < end;) {
+    if (sink.stopRequested()) return false;
+    const std::size_t pieceStop = pieceEnd(all, piece, end);
+    if (!speakPiece(text, piece, pieceStop, sink)) return false;
+    piece = pieceStop;
+  }
+  return true;
+}
+
+// Loading a voice reads its dictionary (the Mandarin one is 1.6 MB): only
+// when it changes.
+void EspeakLibrary::useVoice(const std::string& voice) {
+  if (voice == voice_) return;
+  voice_.clear();
+  if (espeak_SetVoiceByName(voice.c_str()) != EE_OK) {
+    throw std::runtime_error("eSpeak NG 无法载入语音“" + voice + "”");
+  }
+  voice_ = voice;
+}
+
+bool EspeakLibrary::speakPiece(const PreparedText& text, std::size_t begin, std::size_t end, AudioSink& sink) {
   const std::string utf8 = text.utf8(begin, end);
   Run run{text, begin, end, sink, sink.samplesSoFar(), false, nullptr};
   active_ = &run;

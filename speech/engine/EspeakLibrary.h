@@ -32,17 +32,21 @@ class EspeakLibrary {
 
   // Speaks code points [begin, end) of the text with a voice (identifier or
   // language name as espeak_SetVoiceByName takes it) as plain text: no SSML,
-  // no phoneme input. Word positions and sample offsets reach the sink
-  // relative to the whole text and the whole request. Returns false when the
-  // sink asked to stop.
+  // no phoneme input. A long stretch goes to espeak-ng piece by piece (see
+  // TextPieces.h). Word positions and sample offsets reach the sink relative
+  // to the whole text and the whole request. Returns false when the sink
+  // asked to stop.
   bool speak(const std::string& voice, int rate, const PreparedText& text, std::size_t begin, std::size_t end,
              AudioSink& sink);
 
  private:
   struct Run;
   static int onSynth(short* samples, int count, espeak_EVENT* events);
+  void useVoice(const std::string& voice);
+  bool speakPiece(const PreparedText& text, std::size_t begin, std::size_t end, AudioSink& sink);
 
   std::uint32_t sampleRate_ = 0;
+  std::string voice_;  // loaded in espeak-ng now; empty when unknown
   static Run* active_;
 };
 

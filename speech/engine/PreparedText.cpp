@@ -1,5 +1,6 @@
 #include "PreparedText.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Vexlora::Engine {
@@ -21,23 +22,30 @@ char32_t sanitized(char32_t c) {
 
 PreparedText::PreparedText(std::u16string_view original) {
   if (original.size() > UINT32_MAX - 1) throw std::length_error("text too long");
-  codePoints_.reserve(original.size());
-  utf16Positions_.reserve(original.size() + 1);
-  for (std::size_t i = 0; i < original.size();) {
+  codePoints_.resize(original.size());
+  char32_t* out = codePoints_.data();
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < original.size(); ++n) {
     const char16_t c = original[i];
-    utf16Positions_.push_back(static_cast<std::uint32_t>(i));
     if (isHighSurrogate(c) && i + 1 < original.size() && isLowSurrogate(original[i + 1])) {
-      codePoints_.push_back(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (original[i + 1] - 0xDC00));
+      pairs_.push_back(static_cast<std::uint32_t>(n));
+      out[n] = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (original[i + 1] - 0xDC00);
       i += 2;
     } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
-      codePoints_.push_back(U' ');  // a lone surrogate has no character to speak
+      out[n] = U' ';  // a lone surrogate has no character to speak
       ++i;
     } else {
-      codePoints_.push_back(sanitized(c));
+      out[n] = sanitized(c);
       ++i;
     }
   }
-  utf16Positions_.push_back(static_cast<std::uint32_t>(original.size()));
+  codePoints_.resize(n);
+}
+
+std::uint32_t PreparedText::utf16Position(std::size_t index) const {
+  if (index > codePoints_.size()) throw std::out_of_range("bad text position");
+  const auto pairsBefore = std::lower_bound(pairs_.begin(), pairs_.end(), index) - pairs_.begin();
+  return static_cast<std::uint32_t>(index + static_cast<std::size_t>(pairsBefore));
 }
 
 void appendUtf8(std::string& out, char32_t c) {

@@ -1,7 +1,8 @@
 // The request's text made safe for the synthesizers: code points instead of
 // UTF-16, NULs, other control characters and lone surrogates replaced by
 // spaces, and a map from each code point back to its UTF-16 position in the
-// text as the program sent it.
+// text as the program sent it. Built in one pass over the text without
+// per-character bookkeeping: a long text reaches the synthesizer quickly.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +21,8 @@ class PreparedText {
   std::size_t size() const { return codePoints_.size(); }
 
   // UTF-16 position in the original text of code point `index`; size() gives
-  // the original text's length.
-  std::uint32_t utf16Position(std::size_t index) const { return utf16Positions_.at(index); }
+  // the original text's length. Throws std::out_of_range past size().
+  std::uint32_t utf16Position(std::size_t index) const;
 
   // Code points [begin, end) as UTF-8. When byteOffsets is given it receives
   // the byte offset of every code point in the result, plus one for the end.
@@ -29,7 +30,9 @@ class PreparedText {
 
  private:
   std::u32string codePoints_;
-  std::vector<std::uint32_t> utf16Positions_;
+  // Code point indexes of the characters written as surrogate pairs, in
+  // order: each moves the UTF-16 positions after it on by one. Usually none.
+  std::vector<std::uint32_t> pairs_;
 };
 
 // Appends one code point to a UTF-8 string.

@@ -1,0 +1,80 @@
+#include "TextPieces.h"
+
+#include <algorithm>
+
+namespace Vexlora::Engine {
+
+namespace {
+
+bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n' || c == 0x3000; }
+
+bool isWordCharacter(char32_t c) {
+  return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || c == U'\'' ||
+         c == 0x2019 || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+}
+
+bool isClosing(char32_t c) {
+  switch (c) {
+    case U'"': case U'\'': case U')': case U']': case 0x201D: case 0x2019: case 0x300D: case 0x300F:
+    case 0x3011: case 0x300B: case 0x3009: case 0xFF09: case 0xFF3D:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Full-width marks end a sentence or clause wherever they stand; their ASCII
+// forms only before whitespace ("3.5", "1,000" go on).
+bool isSentenceMark(char32_t c) {
+  switch (c) {
+    case 0x3002: case 0xFF01: case 0xFF1F: case 0xFF1B: case 0x2026: case 0xFF0E:
+      return true;
+    default:
+      return false;
+  }
+}
+bool isAsciiSentenceMark(char32_t c) { return c == U'.' || c == U'!' || c == U'?' || c == U';'; }
+bool isClauseMark(char32_t c) { return c == 0xFF0C || c == 0x3001 || c == 0xFF1A; }
+bool isAsciiClauseMark(char32_t c) { return c == U',' || c == U':'; }
+
+enum Strength { None = -1, InsideText = 0, Space = 1, Clause = 2, Sentence = 3 };
+
+// How good a cut between text[cut - 1] and text[cut] is.
+Strength strengthAt(std::u32string_view text, std::size_t cut) {
+  const char32_t after = text[cut];
+  // Never between a mark and the quotes or further marks that go with it.
+  if (isClosing(after) || isSentenceMark(after) || isClauseMark(after)) {
+    return isWordCharacter(text[cut - 1]) ? None : InsideText;
+  }
+  std::size_t mark = cut - 1;
+  while (mark > 0 && isClosing(text[mark])) --mark;  // 。” ends where ” does
+  const char32_t c = text[mark];
+  if (c == U'\n' || isSentenceMark(c) || (isAsciiSentenceMark(c) && isSpace(after))) return Sentence;
+  if (isClauseMark(c) || (isAsciiClauseMark(c) && isSpace(after))) return Clause;
+  if (isSpace(text[cut - 1])) return Space;
+  if (isWordCharacter(text[cut - 1]) && isWordCharacter(after)) return None;
+  return InsideText;
+}
+
+}  // namespace
+
+std::size_t pieceEnd(std::u32string_view text, std::size_t begin, std::size_t end, std::size_t maxLength) {
+  end = std::min(end, text.size());
+  if (begin >= end) return end;
+  maxLength = std::max<std::size_t>(maxLength, 1);
+  if (end - begin <= maxLength) return end;
+  const std::size_t last = begin + maxLength;  // a cut here leaves text[last] for the next piece
+  const std::size_t first = begin + std::max<std::size_t>(maxLength / 4, 1);
+  std::size_t best = last;
+  Strength bestStrength = None;
+  for (std::size_t cut = last; cut >= first && bestStrength < Sentence; --cut) {
+    const Strength s = strengthAt(text, cut);
+    if (s > bestStrength) {
+      best = cut;
+      bestStrength = s;
+    }
+  }
+  return best;
+}
+
+}  // namespace Vexlora::Engine
