@@ -2,6 +2,7 @@
 
 #include "PreparedText.h"
 #include "ScriptRuns.h"
+#include "TextPieces.h"
 
 using namespace Vexlora::Engine;
 
@@ -97,6 +98,58 @@ class TestEngineText : public QObject {
     QVERIFY(text.codePoints() == codePoints);
     for (qsizetype i = 0; i < utf16Positions.size(); ++i) {
       QCOMPARE(int(text.utf16Position(std::size_t(i))), utf16Positions[i]);
+    }
+  }
+
+  // Where a long text is cut for the synthesizer, with pieces of at most 10.
+  void cutsAtTheStrongestBoundary_data() {
+    QTest::addColumn<std::u32string>("text");
+    QTest::addColumn<int>("expectedEnd");
+    QTest::newRow("rest fits") << std::u32string(U"今天天气很好。") << 7;
+    QTest::newRow("sentence end before a later comma") << std::u32string(U"一二三。四五，六七八九十一") << 4;
+    QTest::newRow("closing quote stays with its sentence") << std::u32string(U"他说：“好。”我们走吧走吧走") << 7;
+    QTest::newRow("ellipsis kept whole") << std::u32string(U"等等……然后呢然后呢然后") << 4;
+    QTest::newRow("line end") << std::u32string(U"第一行\n第二行第三行第四") << 4;
+    QTest::newRow("ascii period only before a space") << std::u32string(U"It is 3.5 m. Then") << 10;
+    QTest::newRow("never inside a latin word") << std::u32string(U"中文中文中文Windows") << 6;
+    QTest::newRow("a word longer than a piece is cut") << std::u32string(U"aaaaaaaaaaaaaaa") << 10;
+  }
+  void cutsAtTheStrongestBoundary() {
+    QFETCH(std::u32string, text);
+    QFETCH(int, expectedEnd);
+    QCOMPARE(int(pieceEnd(text, 0, text.size(), 10)), expectedEnd);
+  }
+
+  // Whatever the text, the pieces cover it in order, none empty or too long,
+  // and a word is split only when the whole stretch offers no other place.
+  void piecesCoverTheText() {
+    const std::u32string alphabet = U"ab9'’ .,中文。，“”\n…";
+    auto alnum = [](char32_t c) { return (c >= U'a' && c <= U'z') || c == U'9'; };
+    auto apostrophe = [](char32_t c) { return c == U'\'' || c == 0x2019; };
+    auto splitsWord = [&](std::u32string_view t, std::size_t cut) { return alnum(t[cut - 1]) && alnum(t[cut]); };
+    auto clearlyFine = [&](std::u32string_view t, std::size_t cut) {
+      return !alnum(t[cut - 1]) && !apostrophe(t[cut - 1]) && !alnum(t[cut]) && !apostrophe(t[cut]);
+    };
+    std::uint32_t seed = 777;
+    for (int round = 0; round < 2000; ++round) {
+      std::u32string text;
+      const int length = round % 60;
+      for (int i = 0; i < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text.push_back(alphabet[(seed >> 16) % alphabet.size()]);
+      }
+      const std::size_t maxLength = 1 + round % 12;
+      for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = pieceEnd(text, begin, text.size(), maxLength);
+        QVERIFY(end > begin);
+        QVERIFY(end - begin <= maxLength);
+        if (end < text.size() && splitsWord(text, end)) {
+          for (std::size_t cut = begin + std::max<std::size_t>(maxLength / 4, 1); cut <= begin + maxLength; ++cut) {
+            QVERIFY2(!clearlyFine(text, cut), qPrintable(QString("round %1 split a word at %2").arg(round).arg(end)));
+          }
+        }
+        begin = end;
+      }
     }
   }
 

@@ -152,6 +152,29 @@ class TestEngineVoices : public QObject {
     QVERIFY2(fast < 0.6 * normal && fast > 0.25 * normal, qPrintable(figures));
   }
 
+  // A text longer than the engine hands espeak-ng at once is read to its end:
+  // words stay in order across the cuts, none of its sentences is lost, and
+  // the Latin words inside still go to English.
+  void longTextIsReadWhole() {
+    const std::u16string sentence = u"今天我们用Windows电脑，一起去公园散步吧。";
+    constexpr int kSentences = 300;  // several thousand characters
+    std::u16string text;
+    for (int i = 0; i < kSentences; ++i) text += sentence;
+    EngineClient engine;
+    const int mandarin = engine.voiceIndex("mandarin");
+    const EngineClient::Result one = engine.render(mandarin, 10, sentence);
+    const EngineClient::Result all = engine.render(mandarin, 10, text);
+    QCOMPARE(all.cancelled, std::optional<bool>(false));
+    verifyWords(all, text);
+    const QString figures = QString("one sentence: %1 words, %2 s; %3 of them: %4 words, %5 s")
+                                .arg(one.words.size()).arg(one.seconds()).arg(kSentences)
+                                .arg(all.words.size()).arg(all.seconds());
+    QVERIFY2(all.words.size() == kSentences * one.words.size(), qPrintable(figures));
+    QVERIFY2(all.seconds() > 0.97 * kSentences * one.seconds() && all.seconds() < 1.1 * kSentences * one.seconds(),
+             qPrintable(figures));
+    QVERIFY(hasWordAt(all, text.size() - sentence.size() + sentence.find(u"Windows")));
+  }
+
   // Texts that look like markup or hold characters that break espeak-ng are
   // read as plain text; what follows them is still spoken, and the engine
   // goes on serving requests.

@@ -28,6 +28,47 @@ class TestEngineProtocol : public QObject {
     QCOMPARE(parser.buffered(), size_t(0));
   }
 
+  // A long text arrives in pipe-sized pieces between small frames; the
+  // parser neither loses nor mixes up bytes around it.
+  void largeSpeakBetweenSmallFramesInChunks_data() {
+    QTest::addColumn<int>("chunk");
+    QTest::newRow("pipe reads") << 65536;
+    QTest::newRow("odd reads") << 4099;
+    QTest::newRow("all at once") << (1 << 30);
+    QTest::newRow("frame by frame") << 0;
+  }
+  void largeSpeakBetweenSmallFramesInChunks() {
+    QFETCH(int, chunk);
+    SpeakRequest big{42, 1, 3, {}};
+    for (int i = 0; i < 150000; ++i) big.text.push_back(char16_t(0x4E00 + i % 20000));
+    big.text[7] = char16_t(0xD83D);  // a lone surrogate travels as it is
+    const std::vector<std::string> sent{encodeCredit(4096), encodeSpeak(big), encodeRequestOnly(FrameType::Cancel, 42)};
+    FrameParser parser;
+    std::vector<Frame> frames;
+    auto feed = [&](const char* data, std::size_t size) {
+      parser.feed(data, size);
+      while (auto frame = parser.next()) frames.push_back(std::move(*frame));
+    };
+    if (chunk == 0) {
+      for (const std::string& frame : sent) feed(frame.data(), frame.size());
+    } else {
+      const std::string wire = sent[0] + sent[1] + sent[2];
+      for (std::size_t at = 0; at < wire.size(); at += std::size_t(chunk)) {
+        feed(wire.data() + at, std::min(std::size_t(chunk), wire.size() - at));
+      }
+    }
+    QCOMPARE(frames.size(), std::size_t(3));
+    QCOMPARE(frames[0].type, FrameType::Credit);
+    QCOMPARE(frames[1].type, FrameType::Speak);
+    QCOMPARE(frames[2].type, FrameType::Cancel);
+    const SpeakRequest out = decodeSpeak(frames[1].payload);
+    QCOMPARE(out.request, 42u);
+    QCOMPARE(out.rate, 3);
+    QVERIFY(out.text == big.text);
+    QCOMPARE(PayloadReader(frames[2].payload).u32(), 42u);
+    QCOMPARE(parser.buffered(), std::size_t(0));
+  }
+
   void helloAndWordRoundTrip() {
     const std::vector<VoiceInfo> voices{{"cmn", "普通话 (eSpeak NG)", 22050}, {"slt", "slt", 16000}};
     FrameParser parser;
