@@ -205,10 +205,14 @@ void DeviceOutput::onStateChanged(QAudio::State state) {
   const QAudio::Error error = sink_->error();
   if (error != QAudio::FatalError && error != QAudio::IOError && error != QAudio::OpenError) return;
   const QString message = QStringLiteral("音频设备出错：%1").arg(sinkErrorText(error));
+  const bool playing = !segments_.empty();
   segments_.clear();
   resampler_.reset();
   closeSink();
-  emit failed(message);
+  // With nothing of the user's playing (the sound server restarted while
+  // idle, say) there is nothing to report: the next request opens the device
+  // again, and says so at once if it cannot.
+  if (playing) emit failed(message);
 }
 
 }  // namespace Vexlora

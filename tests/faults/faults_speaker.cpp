@@ -4,10 +4,15 @@
 //           effect, "done" when everything played; after a failure
 //           "again: <message>" or "again: accepted" for a second Speak, or
 //           with --retry "recovered" once a short text could be spoken again
-//           (tried for 30 s).
+//           (tried for 30 s). With --idle it speaks a short text, says
+//           "idle", waits 3 s (the test takes the server away and brings it
+//           back meanwhile), then speaks until it works: "recovered"; every
+//           error the voice reports on its own comes as "error: <message>".
 //   stderr: one line with the failure's message.
-//   exit:   0 when the text played, 3 when speaking failed, 4 when it
-//           failed and speaking worked again after --retry.
+//   exit:   0 when the text played (or, with --idle, speaking worked again
+//           without an error of its own), 3 when speaking failed, 4 when it
+//           failed and speaking worked again after --retry, 5 when --idle
+//           recovered but the voice reported an error while nothing played.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -52,6 +57,28 @@ int main(int argc, char* argv[]) {
   const bool retry = QCoreApplication::arguments().contains(QStringLiteral("--retry"));
   const QString text = QStringLiteral("今天天气很好，我们一起去公园散步。").repeated(40);
   TSpVoice voice;
+  if (QCoreApplication::arguments().contains(QStringLiteral("--idle"))) {
+    bool reported = false;
+    QObject::connect(&voice, &TSpVoice::errorOccurred, [&](const QString& message) {
+      reported = true;
+      std::printf("error: %s\n", qPrintable(message));
+      std::fflush(stdout);
+    });
+    try {
+      voice.Speak(QStringLiteral("中国人"), SVSFlagsAsync);
+      if (!voice.WaitUntilDone(20000)) return 3;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "faults-speaker: %s\n", e.what());
+      return 3;
+    }
+    say("idle");
+    QEventLoop wait;
+    QTimer::singleShot(3000, &wait, &QEventLoop::quit);
+    wait.exec();
+    if (!speakAgainUntilItWorks(voice)) return 3;
+    say("recovered");
+    return reported ? 5 : 0;
+  }
   QObject::connect(&voice, &TSpVoice::StartStream, [&](int) {
     say("started");
     if (!pause) return;

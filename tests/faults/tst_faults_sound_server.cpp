@@ -162,6 +162,26 @@ class TestFaultsSoundServer : public QObject {
     QCOMPARE(run.exitCode, 4);
   }
 
+  // The sound server goes away and comes back while nothing plays: nothing
+  // of the user's failed, so no error is reported, and speech works again.
+  void serverRestartedWhileIdleIsNoError() {
+    PrivateSoundServer server;
+    QCOMPARE(startServer(server), QString());
+    QString restartError;
+    const Outcome run = runChild(
+        QStringLiteral("faults-speaker"), {QStringLiteral("--idle")}, server.environment(),
+        [](const QString& out) { return out.contains(QStringLiteral("idle")); },
+        [&] {
+          server.stop(true);
+          restartError = startServer(server);
+        });
+    QCOMPARE(restartError, QString());
+    QVERIFY2(run.finished, qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("recovered")), qPrintable(run.out + run.err));
+    QVERIFY2(!run.out.contains(QStringLiteral("error:")), qPrintable(run.out));
+    QCOMPARE(run.exitCode, 0);
+  }
+
   void serverAbsentAtStart_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("vexlora-say") << "vexlora-say";
