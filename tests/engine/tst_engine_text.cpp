@@ -24,6 +24,17 @@ QString describe(const Runs& runs, std::u32string_view text) {
   return parts.join(' ');
 }
 
+// A text of `length` characters drawn from `alphabet` by a small linear
+// congruential generator, so every run sees the same texts.
+std::u32string randomText(std::u32string_view alphabet, int length, std::uint32_t& seed) {
+  std::u32string text;
+  for (int i = 0; i < length; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    text.push_back(alphabet[(seed >> 16) % alphabet.size()]);
+  }
+  return text;
+}
+
 }  // namespace
 
 class TestEngineText : public QObject {
@@ -57,12 +68,7 @@ class TestEngineText : public QObject {
     const std::u32string alphabet = U"ab Z9'’,.-中文𠀀\r\n\0éＡ১";
     std::uint32_t seed = 12345;
     for (int round = 0; round < 2000; ++round) {
-      std::u32string text;
-      const int length = round % 40;
-      for (int i = 0; i < length; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        text.push_back(alphabet[(seed >> 16) % alphabet.size()]);
-      }
+      const std::u32string text = randomText(alphabet, round % 40, seed);
       const Runs runs = splitScriptRuns(text);
       std::size_t at = 0;
       for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -132,12 +138,7 @@ class TestEngineText : public QObject {
     };
     std::uint32_t seed = 777;
     for (int round = 0; round < 2000; ++round) {
-      std::u32string text;
-      const int length = round % 60;
-      for (int i = 0; i < length; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        text.push_back(alphabet[(seed >> 16) % alphabet.size()]);
-      }
+      const std::u32string text = randomText(alphabet, round % 60, seed);
       const std::size_t maxLength = 1 + round % 12;
       for (std::size_t begin = 0; begin < text.size();) {
         const std::size_t end = pieceEnd(text, begin, text.size(), maxLength);
