@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "PinyinReading.h"
 #include "SpeechLib_TLB.h"
 #include "TextFile.h"
 
@@ -19,6 +20,10 @@ void SayCommand::run() {
     return;
   }
   const QString text = readText();
+  if (options_.pinyin) {
+    QTextStream(stdout) << PinyinReading::of(voice.enginePath(), text);
+    return;
+  }
   voice.setVoice(voice.GetVoices().Item(options_.voice));
   voice.setRate(options_.rate);
   voice.setVolume(options_.volume);

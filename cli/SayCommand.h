@@ -1,5 +1,6 @@
-// vexlora-say's work once its arguments are parsed: list the voices, or speak
-// a text on the sound device or into a WAV file.
+// vexlora-say's work once its arguments are parsed: list the voices, print the
+// Mandarin reading of a text, or speak a text on the sound device or into a
+// WAV file.
 #pragma once
 
 #include <QString>
@@ -10,6 +11,7 @@ namespace Vexlora {
 
 struct SayOptions {
   bool listVoices = false;
+  bool pinyin = false;  // print the Mandarin reading instead of speaking
   int voice = 0;
   int rate = 0;
   int volume = 100;

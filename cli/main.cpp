@@ -42,6 +42,7 @@ int main(int argc, char* argv[]) {
       {QStringLiteral("volume"), QStringLiteral("音量 0..100（默认 100）。"), QStringLiteral("V")},
       {QStringLiteral("format"), QStringLiteral("WAV 格式代码（默认 22）。"), QStringLiteral("CODE")},
       {QStringLiteral("output"), QStringLiteral("写入这个 WAV 文件，而不是朗读。"), QStringLiteral("FILE")},
+      {QStringLiteral("pinyin"), QStringLiteral("不朗读，只输出“普通话”语音的读法（带声调数字的拼音）。")},
   });
   parser.addPositionalArgument(QStringLiteral("TEXTFILE"), QStringLiteral("文本文件；省略或 - 时读标准输入（UTF-8）。"),
                                QStringLiteral("[TEXTFILE|-]"));
@@ -51,6 +52,7 @@ int main(int argc, char* argv[]) {
 
   Vexlora::SayOptions options;
   options.listVoices = parser.isSet(QStringLiteral("list-voices"));
+  options.pinyin = parser.isSet(QStringLiteral("pinyin"));
   options.voice = intValue(parser, QStringLiteral("voice"), 0);
   options.rate = intValue(parser, QStringLiteral("rate"), 0);
   options.volume = intValue(parser, QStringLiteral("volume"), 100);

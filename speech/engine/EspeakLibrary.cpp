@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "PreparedText.h"
+#include "SpokenText.h"
 #include "Synthesizer.h"
 #include "TextPieces.h"
 
@@ -17,9 +18,9 @@ constexpr int kNormalRate = espeakRATE_NORMAL;
 }  // namespace
 
 struct EspeakLibrary::Run {
-  const PreparedText& text;
-  std::size_t begin;
+  std::size_t begin;  // where the text handed to espeak-ng starts in the user's text
   std::size_t end;
+  const SpokenText* spoken;  // when set, the text handed over; positions map through it
   AudioSink& sink;
   std::uint64_t sampleBase;
   bool stopped = false;
@@ -50,20 +51,47 @@ std::vector<EspeakLibrary::Voice> EspeakLibrary::voices() const {
 
 bool EspeakLibrary::speak(const std::string& voice, int rate, const PreparedText& text, std::size_t begin,
                           std::size_t end, AudioSink& sink) {
+  useVoiceAndRate(voice, rate);
+  const std::u32string_view all(text.codePoints());
+  for (std::size_t piece = begin; piece < end;) {
+    if (sink.stopRequested()) return false;
+    const std::size_t pieceStop = pieceEnd(all, piece, end);
+    Run run{piece, pieceStop, nullptr, sink, sink.samplesSoFar(), false, nullptr};
+    if (!synthesize(text.utf8(piece, pieceStop), run)) return false;
+    piece = pieceStop;
+  }
+  return true;
+}
+
+bool EspeakLibrary::speak(const std::string& voice, int rate, const SpokenText& spoken, AudioSink& sink) {
+  if (spoken.text.empty()) return true;
+  if (sink.stopRequested()) return false;
+  useVoiceAndRate(voice, rate);
+  std::string utf8;
+  utf8.reserve(spoken.text.size());
+  for (const char32_t c : spoken.text) appendUtf8(utf8, c);
+  Run run{0, spoken.text.size(), &spoken, sink, sink.samplesSoFar(), false, nullptr};
+  return synthesize(utf8, run);
+}
+
+std::string EspeakLibrary::phonemes(const std::string& voice, const std::string& utf8) {
+  useVoice(voice);
+  const void* text = utf8.c_str();
+  std::string out;
+  // Hands back one clause a call; text is moved on, and null at the end.
+  while (text) {
+    const char* clause = espeak_TextToPhonemes(&text, espeakCHARS_UTF8, 0);
+    if (clause) out += clause;
+  }
+  return out;
+}
+
+void EspeakLibrary::useVoiceAndRate(const std::string& voice, int rate) {
   useVoice(voice);
   // Set after the voice, so a voice's own defaults never override it.
   const int wordsPerMinute = std::clamp(static_cast<int>(kNormalRate * speedFactor(rate) + 0.5), espeakRATE_MINIMUM,
                                         espeakRATE_MAXIMUM);
   espeak_SetParameter(espeakRATE, wordsPerMinute, 0);
-
-  const std::u32string_view all(text.codePoints());
-  for (std::size_t piece = begin; piece < end;) {
-    if (sink.stopRequested()) return false;
-    const std::size_t pieceStop = pieceEnd(all, piece, end);
-    if (!speakPiece(text, piece, pieceStop, sink)) return false;
-    piece = pieceStop;
-  }
-  return true;
 }
 
 // Loading a voice reads its dictionary (the Mandarin one is 1.6 MB): only
@@ -77,9 +105,7 @@ void EspeakLibrary::useVoice(const std::string& voice) {
   voice_ = voice;
 }
 
-bool EspeakLibrary::speakPiece(const PreparedText& text, std::size_t begin, std::size_t end, AudioSink& sink) {
-  const std::string utf8 = text.utf8(begin, end);
-  Run run{text, begin, end, sink, sink.samplesSoFar(), false, nullptr};
+bool EspeakLibrary::synthesize(const std::string& utf8, Run& run) {
   active_ = &run;
   const espeak_ERROR result =
       espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
@@ -100,7 +126,13 @@ int EspeakLibrary::onSynth(short* samples, int count, espeak_EVENT* events) {
       const std::size_t position = run->begin + static_cast<std::size_t>(e->text_position - 1);
       if (position >= run->end) continue;
       const std::size_t length = std::min(static_cast<std::size_t>(e->length), run->end - position);
-      run->sink.word(run->sampleBase + static_cast<std::uint64_t>(std::max(e->sample, 0)), position, length);
+      const std::uint64_t sample = run->sampleBase + static_cast<std::uint64_t>(std::max(e->sample, 0));
+      if (run->spoken) {
+        const auto [from, to] = run->spoken->source(position, length);
+        run->sink.word(sample, from, to - from);
+      } else {
+        run->sink.word(sample, position, length);
+      }
     }
     if (samples && count > 0 && !run->sink.audio(samples, static_cast<std::size_t>(count))) {
       run->stopped = true;

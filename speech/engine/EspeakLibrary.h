@@ -13,6 +13,7 @@ namespace Vexlora::Engine {
 
 class AudioSink;
 class PreparedText;
+struct SpokenText;
 
 class EspeakLibrary {
  public:
@@ -39,11 +40,19 @@ class EspeakLibrary {
   bool speak(const std::string& voice, int rate, const PreparedText& text, std::size_t begin, std::size_t end,
              AudioSink& sink);
 
+  // Speaks a text made for the synthesizer in one go; word positions reach
+  // the sink as the stretches of the user's text they stand for.
+  bool speak(const std::string& voice, int rate, const SpokenText& spoken, AudioSink& sink);
+
+  // espeak-ng's phonemes for a UTF-8 text in a voice ("ts.'ong51_|" for 重).
+  std::string phonemes(const std::string& voice, const std::string& utf8);
+
  private:
   struct Run;
   static int onSynth(short* samples, int count, espeak_EVENT* events);
   void useVoice(const std::string& voice);
-  bool speakPiece(const PreparedText& text, std::size_t begin, std::size_t end, AudioSink& sink);
+  void useVoiceAndRate(const std::string& voice, int rate);
+  bool synthesize(const std::string& utf8, Run& run);
 
   std::uint32_t sampleRate_ = 0;
   std::string voice_;  // loaded in espeak-ng now; empty when unknown

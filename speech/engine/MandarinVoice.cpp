@@ -1,8 +1,11 @@
 #include "MandarinVoice.h"
 
 #include "EspeakLibrary.h"
+#include "MandarinReading.h"
+#include "PhraseDictionary.h"
 #include "PreparedText.h"
 #include "ScriptRuns.h"
+#include "SpokenText.h"
 #include "TextPieces.h"
 
 namespace Vexlora::Engine {
@@ -10,14 +13,20 @@ namespace Vexlora::Engine {
 std::uint32_t MandarinVoice::sampleRate() const { return espeak_.sampleRate(); }
 
 // Piece by piece, so that a long text is never scanned as a whole before it
-// is heard; pieces never cut a Latin word.
+// is heard; pieces never cut a Latin word or a number.
 void MandarinVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
   const std::u32string_view all(text.codePoints());
   for (std::size_t piece = 0; piece < all.size();) {
     const std::size_t pieceStop = pieceEnd(all, piece, all.size());
     for (const ScriptRun& run : splitScriptRuns(all.substr(piece, pieceStop - piece))) {
-      const char* voice = run.kind == ScriptKind::Latin ? kLatinVoice : kChineseVoice;
-      if (!espeak_.speak(voice, rate, text, piece + run.begin, piece + run.end, sink)) return;
+      const std::size_t begin = piece + run.begin;
+      const std::size_t end = piece + run.end;
+      if (run.kind == ScriptKind::Latin) {
+        if (!espeak_.speak(kLatinVoice, rate, text, begin, end, sink)) return;
+        continue;
+      }
+      const auto parts = readMandarin(all, begin, end, PhraseDictionary::builtIn(), readings_);
+      if (!espeak_.speak(kChineseVoice, rate, spokenText(all, parts), sink)) return;
     }
     piece = pieceStop;
   }

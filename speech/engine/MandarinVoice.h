@@ -1,8 +1,11 @@
 // Mandarin with English words inside: Chinese stretches go to espeak-ng's
 // cmn-Latn-pinyin voice (which reads characters correctly but Latin words as
 // pinyin), Latin words to its English voice; one request, one audio stream.
+// Numbers, polyphonic phrases and the tone changes of 一 and 不 are handed to
+// it as pinyin (see MandarinReading.h).
 #pragma once
 
+#include "EspeakCharacterReadings.h"
 #include "Synthesizer.h"
 
 namespace Vexlora::Engine {
@@ -14,12 +17,13 @@ class MandarinVoice : public Synthesizer {
   static constexpr const char* kChineseVoice = "cmn-Latn-pinyin";
   static constexpr const char* kLatinVoice = "en";
 
-  explicit MandarinVoice(EspeakLibrary& espeak) : espeak_(espeak) {}
+  explicit MandarinVoice(EspeakLibrary& espeak) : espeak_(espeak), readings_(espeak, kChineseVoice) {}
   std::uint32_t sampleRate() const override;
   void speak(const PreparedText& text, int rate, AudioSink& sink) override;
 
  private:
   EspeakLibrary& espeak_;
+  EspeakCharacterReadings readings_;
 };
 
 }  // namespace Vexlora::Engine

@@ -38,4 +38,7 @@ class PreparedText {
 // Appends one code point to a UTF-8 string.
 void appendUtf8(std::string& out, char32_t c);
 
+// UTF-8 → code points; each byte of a malformed sequence becomes U+FFFD.
+std::u32string decodeUtf8(std::string_view utf8);
+
 }  // namespace Vexlora::Engine

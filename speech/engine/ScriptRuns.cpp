@@ -1,5 +1,7 @@
 #include "ScriptRuns.h"
 
+#include "MeasureUnits.h"
+
 namespace Vexlora::Engine {
 
 namespace {
@@ -35,6 +37,16 @@ std::size_t latinWordAt(std::u32string_view text, std::size_t i) {
   return hasLetter ? j - i : 0;
 }
 
+// A number with a unit written after it ("5km", "20kg"): Chinese text says
+// 五公里, not "five km".
+bool isNumberWithUnit(std::u32string_view text, std::size_t begin, std::size_t end) {
+  std::size_t k = begin;
+  while (k < end && isDigit(text[k])) ++k;
+  if (k == begin || k == end) return false;
+  const MeasureUnit* unit = measureUnitAt(text, k);
+  return unit && k + unit->spelling.size() == end;
+}
+
 }  // namespace
 
 std::vector<ScriptRun> splitScriptRuns(std::u32string_view text) {
@@ -53,13 +65,20 @@ std::vector<ScriptRun> splitScriptRuns(std::u32string_view text) {
   while (i < text.size()) {
     // A word starts only where no letter or digit precedes it: "3D" counts
     // as one word, the "D" of "3D" does not start another.
-    const bool wordBoundary = i == 0 || !(isLatinLetter(text[i - 1]) || isDigit(text[i - 1]));
+    // "°C" is a unit, not a word.
+    const bool wordBoundary =
+        i == 0 || !(isLatinLetter(text[i - 1]) || isDigit(text[i - 1]) || text[i - 1] == U'°');
     const std::size_t first = wordBoundary ? latinWordAt(text, i) : 0;
     if (first == 0) {
       ++i;
       continue;
     }
     std::size_t end = i + first;
+    // A unit on its own stays with the Chinese text; "5km/h" is read in English.
+    if (isNumberWithUnit(text, i, end) && (end == text.size() || text[end] != U'/')) {
+      i = end;
+      continue;
+    }
     // Extend over further words reached through ASCII characters only.
     for (std::size_t k = end; k < text.size() && isAscii(text[k]);) {
       const bool boundary = !(isLatinLetter(text[k - 1]) || isDigit(text[k - 1]));

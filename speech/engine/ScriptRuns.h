@@ -22,7 +22,8 @@ struct ScriptRun {
 // neighbours differ in kind. Latin words separated only by ASCII characters
 // (spaces, punctuation, numbers) form one run, so an English phrase is read
 // as a phrase; everything else (Chinese, digits and punctuation on their own,
-// other scripts) is a Chinese run.
+// numbers with a unit such as "5km" or "25°C", other scripts) is a Chinese
+// run.
 std::vector<ScriptRun> splitScriptRuns(std::u32string_view text);
 
 }  // namespace Vexlora::Engine

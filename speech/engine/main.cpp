@@ -1,14 +1,17 @@
 // vexlora-engine: the speech synthesizers, in a process of their own so that
 // a fault inside them never takes the program down. Frames only on stdout,
-// diagnostics on stderr; ends when the program closes stdin.
+// diagnostics on stderr; ends when the program closes stdin. With --pinyin it
+// writes the Mandarin reading of a text instead (PinyinMode.h).
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <unistd.h>
 
 #include "EngineProtocol.h"
 #include "EspeakLibrary.h"
 #include "FrameWriter.h"
+#include "PinyinMode.h"
 #include "RequestLoop.h"
 #include "RequestQueue.h"
 #include "StdinReader.h"
@@ -16,8 +19,9 @@
 
 using namespace Vexlora::Engine;
 
-int main() {
+int main(int argc, char* argv[]) {
   std::signal(SIGPIPE, SIG_IGN);
+  if (argc == 2 && std::string_view(argv[1]) == "--pinyin") return printPinyin();
   // Keep the frame channel to ourselves: anything a library prints to stdout
   // goes to stderr instead.
   const int frames = ::dup(STDOUT_FILENO);

@@ -56,6 +56,13 @@ class TestEngineText : public QObject {
     QTest::newRow("full-width letters are not latin") << std::u32string(U"ＡＢＣ") << "C\"ＡＢＣ\"";
     QTest::newRow("empty") << std::u32string() << "";
     QTest::newRow("latin only") << std::u32string(U"abc") << "L\"abc\"";
+    QTest::newRow("number with a unit is chinese") << std::u32string(U"跑了5km。") << "C\"跑了5km。\"";
+    QTest::newRow("decimal with a unit") << std::u32string(U"重3.5kg") << "C\"重3.5kg\"";
+    QTest::newRow("degrees celsius") << std::u32string(U"气温25°C") << "C\"气温25°C\"";
+    QTest::newRow("unit then english") << std::u32string(U"跑5km then rest") << "C\"跑5km \" L\"then rest\"";
+    QTest::newRow("speed stays english") << std::u32string(U"时速5km/h") << "C\"时速\" L\"5km/h\"";
+    QTest::newRow("not a unit") << std::u32string(U"5G网络") << "L\"5G\" C\"网络\"";
+    QTest::newRow("unit inside a phrase") << std::u32string(U"run 5km today") << "L\"run 5km today\"";
   }
   void splitsLatinWordsFromChinese() {
     QFETCH(std::u32string, text);

@@ -108,6 +108,22 @@ class TestEngineVoices : public QObject {
              qPrintable(QString("Windows took %1 s, English says it in %2 s").arg(latinSeconds).arg(english)));
   }
 
+  // Phrases and numbers are handed to espeak-ng as pinyin; the words heard
+  // still point at the characters they read: a syllable at its character, a
+  // number's reading at its digits.
+  void mandarinWordsPointAtWhatTheyRead() {
+    const std::u16string text = u"𠀀重庆的银行存了10086元，GDP涨3.5%";
+    EngineClient engine;
+    const EngineClient::Result r = engine.render(engine.voiceIndex("mandarin"), 0, text);
+    QCOMPARE(r.cancelled, std::optional<bool>(false));
+    verifyWords(r, text);
+    QStringList words;
+    for (const EP::WordEvent& w : r.words) {
+      words << QString("%1:%2").arg(w.textPosition).arg(QString::fromStdU16String(wordText(w, text)));
+    }
+    QCOMPARE(words.join(' '), QString::fromUtf16(u"0:𠀀 2:重 3:庆 4:的 5:银 6:行 7:存 8:了 9:10086 14:元 16:GDP 19:涨 20:3.5%"));
+  }
+
   void wordPositionsAreUtf16InTheText_data() {
     QTest::addColumn<std::string>("voice");
     QTest::addColumn<std::u16string>("text");

@@ -1,0 +1,67 @@
+#include "PinyinMode.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+#include "EspeakCharacterReadings.h"
+#include "EspeakLibrary.h"
+#include "MandarinVoice.h"
+#include "PhraseDictionary.h"
+#include "PinyinText.h"
+#include "PreparedText.h"
+
+namespace Vexlora::Engine {
+
+namespace {
+
+std::string readAll(int fd) {
+  std::string data;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      data.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      return data;
+    } else if (errno != EINTR) {
+      throw std::runtime_error("无法读取标准输入");
+    }
+  }
+}
+
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+int printPinyin() {
+  try {
+    std::u32string text = decodeUtf8(readAll(STDIN_FILENO));
+    // The same characters the voice never sees are spaces here too.
+    for (char32_t& c : text) {
+      if ((c < 0x20 && c != U'\n') || c == 0x7F) c = U' ';
+    }
+    EspeakLibrary espeak;
+    EspeakCharacterReadings readings(espeak, MandarinVoice::kChineseVoice);
+    if (!writeAll(STDOUT_FILENO, pinyinText(text, PhraseDictionary::builtIn(), readings))) {
+      std::perror("vexlora-engine: write");
+      return 1;
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vexlora-engine: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace Vexlora::Engine
