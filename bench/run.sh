@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Speech service benchmarks, printed in one run:
 #  - export of 100 KB of Chinese with vexlora-say against espeak-ng -w (time ratio)
+#  - the Mandarin reading step (phrases, numbers) on 100 KB against that export
 #  - time from Speak to first audio heard, for 10 characters and for 1 MB
 #  - peak memory (max RSS) exporting 100 KB and 1 MB
 #  - start-up: from starting the program to its window shown (goal < 400 ms)
@@ -38,6 +39,24 @@ printf 'vexlora-say %ss, espeak-ng -v cmn %ss, ratio %s (goal <= 1.05)\n' "$ours
 pinyin=$(seconds espeak-ng -v cmn-Latn-pinyin -w "$work/theirs.wav" -f "$work/100k.txt")
 printf 'against espeak-ng -v cmn-Latn-pinyin %ss, ratio %s\n' "$pinyin" \
   "$(awk -v a="$ours" -v b="$pinyin" 'BEGIN { printf "%.3f", a / b }')"
+
+echo "== Mandarin reading step on 100 KB of Chinese (goal < 2% of the export)"
+# vexlora-engine --pinyin runs the same reading the voice runs before
+# synthesis (and writes it out); its start-up is taken off with an empty text.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+reading_ms() {  # file
+  local best=""
+  for _ in 1 2 3; do
+    local start end
+    start=$(now_ms); "$bin/vexlora-engine" --pinyin <"$1" >/dev/null; end=$(now_ms)
+    if [ -z "$best" ] || [ $((end - start)) -lt "$best" ]; then best=$((end - start)); fi
+  done
+  echo "$best"
+}
+full=$(reading_ms "$work/100k.txt")
+empty=$(reading_ms /dev/null)
+printf 'reading %s ms (start-up %s ms taken off), export %ss, share %s%%\n' "$((full - empty))" "$empty" "$ours" \
+  "$(awk -v r="$((full - empty))" -v e="$ours" 'BEGIN { printf "%.2f", r / (e * 10) }')"
 
 echo "== time from Speak to first audio heard (goal < 100 ms, flat)"
 cmake --build "$build" --target vexlora-bench-first-audio vexlora-bench-open-text vexlora-bench-window-shown >/dev/null

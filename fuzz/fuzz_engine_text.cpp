@@ -1,15 +1,74 @@
 // Feeds arbitrary UTF-16 text (NULs, lone surrogates, any code point) to the
-// engine's text preparation and script splitting, and checks the promises
-// the synthesizers rely on.
+// engine's text preparation, script splitting and Mandarin reading, and
+// checks the promises the synthesizers rely on.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "ChineseNumbers.h"
+#include "MandarinReading.h"
+#include "PhraseDictionary.h"
+#include "PinyinText.h"
 #include "PreparedText.h"
 #include "ScriptRuns.h"
+#include "SpokenText.h"
 
 using namespace Vexlora::Engine;
+
+namespace {
+
+// Some characters have a reading of their own, in every tone.
+class SomeReadings : public CharacterReadings {
+ public:
+  std::string syllableOf(char32_t c) override {
+    if (!isHanCharacter(c) || c % 3 == 0) return {};
+    return std::string("de") + char('1' + c % 5);
+  }
+};
+
+bool isPinyin(std::string_view s) {
+  // Syllables of lowercase letters, each ending in a tone digit 1–5, separated by single spaces.
+  bool letters = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= 'a' && c <= 'z') {
+      letters = true;
+    } else if (c >= '1' && c <= '5' && letters) {
+      letters = false;
+      if (i + 1 < s.size() && (s[i + 1] != ' ' || i + 2 >= s.size())) return false;
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return !s.empty() && !letters;
+}
+
+void checkReading(std::u32string_view text, const ScriptRun& run) {
+  SomeReadings readings;
+  const auto parts = readMandarin(text, run.begin, run.end, PhraseDictionary::builtIn(), readings);
+  std::size_t at = run.begin;
+  for (const ReadingPart& part : parts) {
+    if (part.begin != at || part.end <= part.begin) std::abort();
+    if (!part.pinyin.empty() && !isPinyin(part.pinyin)) std::abort();
+    at = part.end;
+  }
+  if (at != run.end) std::abort();
+  const SpokenText spoken = spokenText(text, parts);
+  for (std::size_t i = 0; i < spoken.text.size(); ++i) {
+    const auto [from, to] = spoken.source(i, 1 + i % 7);
+    if (from < run.begin || to > run.end || from >= to) std::abort();
+  }
+  for (std::size_t i = run.begin; i < run.end; ++i) {
+    const auto number = readNumberAt(text.substr(run.begin, run.end - run.begin), i - run.begin);
+    if (number && (number->end <= i - run.begin || number->end > run.end - run.begin || number->syllables.empty())) {
+      std::abort();
+    }
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::u16string original(size / 2, u'\0');
@@ -41,5 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at = runs[i].end;
   }
   if (at != text.size()) std::abort();
+
+  for (const ScriptRun& run : runs) {
+    if (run.kind == ScriptKind::Chinese) checkReading(text.codePoints(), run);
+  }
+  SomeReadings readings;
+  const std::string pinyin = pinyinText(text.codePoints(), PhraseDictionary::builtIn(), readings);
+  if (pinyin.find('\0') != std::string::npos) std::abort();
   return 0;
 }

@@ -1,8 +1,8 @@
 #include "ChineseNumbers.h"
 
 #include <cstdint>
-#include <utility>
 
+#include "ChineseIntegers.h"
 #include "MeasureUnits.h"
 
 namespace Vexlora::Engine {
@@ -11,32 +11,13 @@ namespace {
 
 using Syllables = std::vector<std::string>;
 
-constexpr const char* kDigitNames[] = {"ling2", "yi1", "er4", "san1", "si4", "wu3", "liu4", "qi1", "ba1", "jiu3"};
-// Up to 万亿 (16 digits) is read as a quantity; longer runs are read digit by digit.
-constexpr std::size_t kMaxCardinalDigits = 16;
-// Phone numbers and ids: nobody reads 13812345678 as a quantity.
-constexpr std::size_t kMinDigitStringLength = 11;
 // Words after which a lone 2 is 两: 两个, 两小时, 两万.
 constexpr std::u32string_view kMeasureWords = U"个位只本件次天种条张块台名家辆双对份把岁周倍层页篇杯瓶斤点年元千万亿";
 // After these a dash joins two dates or times (2016年-2017年): it is 到, not a minus.
 constexpr std::u32string_view kWordsBeforeRangeDash = U"年月日号点时分秒";
 
-struct Span {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  std::size_t size() const { return end - begin; }
-};
-
 char32_t charAt(std::u32string_view text, std::size_t i) { return i < text.size() ? text[i] : 0; }
 
-int digitAt(std::u32string_view text, std::size_t i) {
-  const char32_t c = charAt(text, i);
-  if (c >= U'0' && c <= U'9') return int(c - U'0');
-  if (c >= 0xFF10 && c <= 0xFF19) return int(c - 0xFF10);  // ０-９
-  return -1;
-}
-
-bool isDigitAt(std::u32string_view text, std::size_t i) { return digitAt(text, i) >= 0; }
 bool isMinus(char32_t c) { return c == U'-' || c == 0xFF0D || c == 0x2212; }
 bool isDash(char32_t c) { return c == U'-' || c == 0xFF0D; }
 bool isRangeMark(char32_t c) { return isDash(c) || c == U'~' || c == 0xFF5E; }
@@ -51,29 +32,11 @@ char32_t dateSeparator(char32_t c) {
   return isDot(c) ? U'.' : 0;
 }
 
-Span digitRun(std::u32string_view text, std::size_t begin) {
-  std::size_t end = begin;
-  while (isDigitAt(text, end)) ++end;
-  return {begin, end};
-}
-
-// Only for runs of at most kMaxCardinalDigits digits, so it cannot overflow.
-std::uint64_t valueOf(std::u32string_view text, Span run) {
-  std::uint64_t value = 0;
-  for (std::size_t i = run.begin; i < run.end; ++i) value = value * 10 + std::uint64_t(digitAt(text, i));
-  return value;
-}
-
 // A month, day, hour…: one or two digits within [low, high].
-bool smallValueIn(std::u32string_view text, Span run, unsigned low, unsigned high) {
+bool smallValueIn(std::u32string_view text, DigitSpan run, unsigned low, unsigned high) {
   if (run.size() < 1 || run.size() > 2) return false;
   const std::uint64_t value = valueOf(text, run);
   return value >= low && value <= high;
-}
-
-// Read digit by digit: 010, 007, long ids. A leading zero means a code, not a quantity.
-bool isDigitString(std::u32string_view text, Span run) {
-  return run.size() >= kMinDigitStringLength || (run.size() >= 2 && digitAt(text, run.begin) == 0);
 }
 
 void appendWords(Syllables& out, std::string_view words) {
@@ -85,72 +48,11 @@ void appendWords(Syllables& out, std::string_view words) {
   }
 }
 
-void appendDigits(Syllables& out, std::u32string_view text, Span run) {
-  for (std::size_t i = run.begin; i < run.end; ++i) {
-    const int d = digitAt(text, i);
-    if (d >= 0) out.emplace_back(kDigitNames[d]);
-  }
-}
-
-// One group of four digits (千百十个). `first` when nothing was said before it:
-// 15 is 十五, not 一十五, but 115 is 一百一十五. 2 in the 千 place is 两.
-void appendGroup(Syllables& out, unsigned group, bool first) {
-  constexpr const char* kPlaces[] = {"qian1", "bai3", "shi2", nullptr};
-  bool started = false;
-  bool zeros = false;
-  unsigned divisor = 1000;
-  for (int place = 0; place < 4; ++place, divisor /= 10) {
-    const unsigned d = group / divisor % 10;
-    if (d == 0) {
-      zeros = started;
-      continue;
-    }
-    if (zeros) out.emplace_back("ling2");  // one 零 for any run of zeros between digits
-    zeros = false;
-    if (!(first && !started && place == 2 && d == 1)) out.emplace_back(place == 0 && d == 2 ? "liang3" : kDigitNames[d]);
-    if (kPlaces[place]) out.emplace_back(kPlaces[place]);
-    started = true;
-  }
-}
-
-// 万 and 亿 split the number into groups of four. A group that is exactly 2
-// before them is 两 (两万, 两亿); zeros at the top of the lower digits give one
-// 零 (一万零八十六), zeros at the bottom of the upper ones none (十万一千).
-void appendLarge(Syllables& out, std::uint64_t value, bool first) {
-  constexpr std::pair<std::uint64_t, const char*> kUnits[] = {{100000000, "yi4"}, {10000, "wan4"}};
-  for (const auto& [size, name] : kUnits) {
-    if (value < size) continue;
-    const std::uint64_t high = value / size;
-    const std::uint64_t low = value % size;
-    if (high == 2) {
-      out.emplace_back("liang3");
-    } else {
-      appendLarge(out, high, first);
-    }
-    out.emplace_back(name);
-    if (low == 0) return;
-    if (low < size / 10) out.emplace_back("ling2");
-    appendLarge(out, low, false);
-    return;
-  }
-  appendGroup(out, unsigned(value), first);
-}
-
-void appendCardinal(Syllables& out, std::uint64_t value, bool twoAsLiang = false) {
-  if (value == 0) {
-    out.emplace_back("ling2");
-  } else if (value == 2 && twoAsLiang) {
-    out.emplace_back("liang3");
-  } else {
-    appendLarge(out, value, true);
-  }
-}
-
 // An integer or decimal, possibly with thousands separators: 3.5, 1,000,000.
 struct Quantity {
   std::u32string_view text;
-  Span whole;             // the integer digits, separators included
-  Span fraction;          // digits after the decimal point, empty when none
+  DigitSpan whole;        // the integer digits, separators included
+  DigitSpan fraction;     // digits after the decimal point, empty when none
   bool grouped = false;
 
   bool isTwo() const { return !grouped && fraction.size() == 0 && whole.size() == 1 && digitAt(text, whole.begin) == 2; }
@@ -162,7 +64,7 @@ Quantity parseQuantity(std::u32string_view text, std::size_t begin) {
   Quantity q{text, digitRun(text, begin), {}, false};
   if (q.whole.size() <= 3 && digitAt(text, begin) != 0) {
     while (charAt(text, q.whole.end) == U',') {
-      const Span group = digitRun(text, q.whole.end + 1);
+      const DigitSpan group = digitRun(text, q.whole.end + 1);
       if (group.size() != 3) break;
       q.whole.end = group.end;
       q.grouped = true;
@@ -223,16 +125,16 @@ void appendSigned(Syllables& out, bool negative, const Quantity& q, const Suffix
   if (suffix.kind == Suffix::Unit) appendWords(out, suffix.reading);
 }
 
-std::optional<Span> runBeforeDash(std::u32string_view text, std::size_t begin) {
+std::optional<DigitSpan> runBeforeDash(std::u32string_view text, std::size_t begin) {
   if (begin < 2 || !isDash(text[begin - 1]) || !isDigitAt(text, begin - 2)) return std::nullopt;
   std::size_t start = begin - 2;
   while (start > 0 && isDigitAt(text, start - 1)) --start;
   // The minutes of 8:00-10 or the decimals of 1.5-2 are no code.
   if (start > 0 && (isColon(text[start - 1]) || isDot(text[start - 1]))) return std::nullopt;
-  return Span{start, begin - 1};
+  return DigitSpan{start, begin - 1};
 }
 
-std::optional<Span> runAfterDash(std::u32string_view text, std::size_t end) {
+std::optional<DigitSpan> runAfterDash(std::u32string_view text, std::size_t end) {
   if (!isDash(charAt(text, end)) || !isDigitAt(text, end + 1)) return std::nullopt;
   return digitRun(text, end + 1);
 }
@@ -240,21 +142,21 @@ std::optional<Span> runAfterDash(std::u32string_view text, std::size_t end) {
 // Digit runs joined by dashes are codes, read digit by digit with the dashes
 // left as pauses: a digit string on either side (010-12345678) or three runs
 // or more (400-820-8820). Only near neighbours are looked at: linear time.
-bool isDashedCode(std::u32string_view text, Span run) {
-  const std::optional<Span> before = runBeforeDash(text, run.begin);
-  const std::optional<Span> after = runAfterDash(text, run.end);
+bool isDashedCode(std::u32string_view text, DigitSpan run) {
+  const std::optional<DigitSpan> before = runBeforeDash(text, run.begin);
+  const std::optional<DigitSpan> after = runAfterDash(text, run.end);
   if (before && (after || isDigitString(text, *before) || runBeforeDash(text, before->begin))) return true;
   return after && (isDigitString(text, *after) || runAfterDash(text, after->end));
 }
 
 // 2016-01-17, 2016/1/7, 2016.01.17: 二零一六年一月十七日.
 std::optional<NumberReading> readDate(std::u32string_view text, std::size_t at) {
-  const Span year = digitRun(text, at);
+  const DigitSpan year = digitRun(text, at);
   const char32_t separator = dateSeparator(charAt(text, year.end));
   if (year.size() != 4 || separator == 0) return std::nullopt;
-  const Span month = digitRun(text, year.end + 1);
+  const DigitSpan month = digitRun(text, year.end + 1);
   if (!smallValueIn(text, month, 1, 12) || dateSeparator(charAt(text, month.end)) != separator) return std::nullopt;
-  const Span day = digitRun(text, month.end + 1);
+  const DigitSpan day = digitRun(text, month.end + 1);
   if (!smallValueIn(text, day, 1, 31)) return std::nullopt;
   NumberReading reading{day.end, {}};
   appendDigits(reading.syllables, text, year);
@@ -275,13 +177,13 @@ void appendMinutesOrSeconds(Syllables& out, std::uint64_t value, const char* uni
 
 // H:MM or H:MM:SS: 十点三十分, 两点 for two o'clock, nothing said for :00.
 std::optional<NumberReading> readTime(std::u32string_view text, std::size_t at) {
-  const Span hour = digitRun(text, at);
+  const DigitSpan hour = digitRun(text, at);
   if (!isColon(charAt(text, hour.end)) || !smallValueIn(text, hour, 0, 24)) return std::nullopt;
-  const Span minute = digitRun(text, hour.end + 1);
+  const DigitSpan minute = digitRun(text, hour.end + 1);
   if (minute.size() != 2 || !smallValueIn(text, minute, 0, 59)) return std::nullopt;
-  Span second{minute.end, minute.end};
+  DigitSpan second{minute.end, minute.end};
   if (isColon(charAt(text, minute.end))) {
-    const Span run = digitRun(text, minute.end + 1);
+    const DigitSpan run = digitRun(text, minute.end + 1);
     if (run.size() == 2 && smallValueIn(text, run, 0, 59)) second = run;
   }
   NumberReading reading{second.end, {}};
@@ -306,13 +208,13 @@ std::optional<NumberReading> readTimes(std::u32string_view text, std::size_t at)
 }
 
 // 2016年 and 2016-2017年 name years, read digit by digit; 年 stays in the text.
-std::optional<NumberReading> readYears(std::u32string_view text, Span run) {
+std::optional<NumberReading> readYears(std::u32string_view text, DigitSpan run) {
   if (run.size() != 4) return std::nullopt;
   NumberReading reading{run.end, {}};
   appendDigits(reading.syllables, text, run);
   if (charAt(text, run.end) == U'年') return reading;
   if (!isRangeMark(charAt(text, run.end))) return std::nullopt;
-  const Span second = digitRun(text, run.end + 1);
+  const DigitSpan second = digitRun(text, run.end + 1);
   if (second.size() != 4 || charAt(text, second.end) != U'年') return std::nullopt;
   reading.syllables.emplace_back("dao4");
   appendDigits(reading.syllables, text, second);
@@ -321,9 +223,9 @@ std::optional<NumberReading> readYears(std::u32string_view text, Span run) {
 }
 
 // a/b is b分之a: 1/2 is 二分之一.
-std::optional<NumberReading> readFraction(std::u32string_view text, Span numerator, bool negative) {
+std::optional<NumberReading> readFraction(std::u32string_view text, DigitSpan numerator, bool negative) {
   if (!isSlash(charAt(text, numerator.end))) return std::nullopt;
-  const Span denominator = digitRun(text, numerator.end + 1);
+  const DigitSpan denominator = digitRun(text, numerator.end + 1);
   if (denominator.size() == 0 || isDigitString(text, denominator) || valueOf(text, denominator) == 0) return std::nullopt;
   const char32_t after = charAt(text, denominator.end);
   if ((isSlash(after) || isDot(after)) && isDigitAt(text, denominator.end + 1)) return std::nullopt;  // 1/2/3, 1/2.5
@@ -399,7 +301,7 @@ std::optional<NumberReading> readFromDigit(std::u32string_view text, std::size_t
     if (std::optional<NumberReading> date = readDate(text, at)) return date;
     if (std::optional<NumberReading> time = readTimes(text, at)) return time;
   }
-  const Span run = digitRun(text, at);
+  const DigitSpan run = digitRun(text, at);
   const bool code = lead.currency.empty() && (isDigitString(text, run) || isDashedCode(text, run));
   if (run.size() > kMaxCardinalDigits || code) {
     if (lead.negative) return std::nullopt;  // a dash before a code, not a minus
