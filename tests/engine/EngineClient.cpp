@@ -1,5 +1,7 @@
 #include "EngineClient.h"
 
+#include <cstring>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -138,12 +140,23 @@ EngineClient::Result EngineClient::render(std::uint32_t voice, int rate, const s
   return results_[request];
 }
 
-double espeakCommandSeconds(const QString& voice, const QString& text) {
+std::optional<std::vector<std::int16_t>> espeakCommandSamples(const QString& voice, const QString& text) {
   QTemporaryDir dir;
   const QString wav = dir.filePath("out.wav");
   QProcess espeak;
   espeak.start("espeak-ng", {"-v", voice, "-w", wav, text});
-  if (!espeak.waitForFinished(60000) || espeak.exitCode() != 0) return -1.0;
-  const qint64 dataBytes = QFileInfo(wav).size() - 44;  // 16-bit mono at 22050 Hz after a plain header
-  return dataBytes > 0 ? dataBytes / 2.0 / 22050.0 : -1.0;
+  if (!espeak.waitForFinished(60000) || espeak.exitStatus() != QProcess::NormalExit || espeak.exitCode() != 0) {
+    return std::nullopt;
+  }
+  QFile file(wav);
+  if (!file.open(QIODevice::ReadOnly) || file.size() <= 44) return std::nullopt;
+  const QByteArray data = file.readAll().mid(44);  // 16-bit mono at 22050 Hz after a plain header
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(data.size() / 2));
+  std::memcpy(samples.data(), data.constData(), samples.size() * 2);
+  return samples;
+}
+
+double espeakCommandSeconds(const QString& voice, const QString& text) {
+  const auto samples = espeakCommandSamples(voice, text);
+  return samples ? samples->size() / 22050.0 : -1.0;
 }

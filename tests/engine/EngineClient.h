@@ -66,6 +66,9 @@ class EngineClient {
   std::uint32_t nextRequest_ = 1000;
 };
 
-// Duration in seconds of a text spoken by the espeak-ng command line with a
-// voice, or a negative value when the command is missing or fails.
+// A text spoken by the espeak-ng command line with a voice (16-bit samples
+// at 22050 Hz), or nullopt when the command is missing or fails.
+std::optional<std::vector<std::int16_t>> espeakCommandSamples(const QString& voice, const QString& text);
+
+// Duration in seconds of the same, or a negative value.
 double espeakCommandSeconds(const QString& voice, const QString& text);

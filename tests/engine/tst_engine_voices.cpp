@@ -124,6 +124,33 @@ class TestEngineVoices : public QObject {
     QCOMPARE(words.join(' '), QString::fromUtf16(u"0:𠀀 2:重 3:庆 4:的 5:银 6:行 7:存 8:了 9:10086 14:元 16:GDP 19:涨 20:3.5%"));
   }
 
+  // What is heard is espeak-ng's pinyin voice reading the chosen pinyin,
+  // sample for sample, and not its own reading of the characters.
+  void mandarinSpeaksTheChosenReading_data() {
+    QTest::addColumn<std::u16string>("text");
+    QTest::addColumn<QString>("reading");
+    QTest::newRow("polyphones") << std::u16string(u"重庆的银行") << QStringLiteral("chong2 qing4 的 yin2 hang2");
+    QTest::newRow("year and percentage") << std::u16string(u"2016年增长了3.5%")
+                                         << QStringLiteral("er4 ling2 yi1 liu4 年 zeng1 zhang3 了 bai3 fen1 zhi1 san1 dian3 wu3");
+    QTest::newRow("tone change") << std::u16string(u"不是") << QStringLiteral("bu2 是");
+  }
+  void mandarinSpeaksTheChosenReading() {
+    QFETCH(std::u16string, text);
+    QFETCH(QString, reading);
+    const auto expected = espeakCommandSamples("cmn-Latn-pinyin", reading);
+    const auto asWritten = espeakCommandSamples("cmn-Latn-pinyin", QString::fromStdU16String(text));
+    if (!expected || !asWritten) QSKIP("espeak-ng command not available");
+    EngineClient engine;
+    const EngineClient::Result r = engine.render(engine.voiceIndex("mandarin"), 0, text);
+    QCOMPARE(r.cancelled, std::optional<bool>(false));
+    // The command adds silence at the end; the speech itself is the same.
+    QVERIFY2(!r.samples.empty() && r.samples.size() <= expected->size(),
+             qPrintable(QString("%1 samples here, %2 from the command").arg(r.samples.size()).arg(expected->size())));
+    QVERIFY(std::equal(r.samples.begin(), r.samples.end(), expected->begin()));
+    const std::size_t common = std::min(r.samples.size(), asWritten->size());
+    QVERIFY(!std::equal(r.samples.begin(), r.samples.begin() + long(common), asWritten->begin()));
+  }
+
   void wordPositionsAreUtf16InTheText_data() {
     QTest::addColumn<std::string>("voice");
     QTest::addColumn<std::u16string>("text");
