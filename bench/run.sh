@@ -35,9 +35,11 @@ ours=$(seconds "$bin/vexlora-say" --output "$work/ours.wav" "$work/100k.txt")
 theirs=$(seconds espeak-ng -v cmn -w "$work/theirs.wav" -f "$work/100k.txt")
 printf 'vexlora-say %ss, espeak-ng -v cmn %ss, ratio %s (goal <= 1.05)\n' "$ours" "$theirs" \
   "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.3f", a / b }')"
-# The same synthesis our Mandarin voice runs for Chinese text.
-pinyin=$(seconds espeak-ng -v cmn-Latn-pinyin -w "$work/theirs.wav" -f "$work/100k.txt")
-printf 'against espeak-ng -v cmn-Latn-pinyin %ss, ratio %s\n' "$pinyin" \
+# The same synthesis our Mandarin voice runs: espeak-ng's pinyin voice reading
+# the text as the engine prepares it (the prose has no Latin words).
+"$bin/vexlora-engine" --pinyin <"$work/100k.txt" >"$work/100k-reading.txt"
+pinyin=$(seconds espeak-ng -v cmn-Latn-pinyin -w "$work/theirs.wav" -f "$work/100k-reading.txt")
+printf 'against espeak-ng -v cmn-Latn-pinyin on the same reading %ss, ratio %s\n' "$pinyin" \
   "$(awk -v a="$ours" -v b="$pinyin" 'BEGIN { printf "%.3f", a / b }')"
 
 echo "== Mandarin reading step on 100 KB of Chinese (goal < 2% of the export)"

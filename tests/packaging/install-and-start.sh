@@ -12,7 +12,8 @@ for f in bin/vexlora bin/vexlora-say libexec/vexlora/vexlora-engine \
          share/applications/com.zemrowa.vexlora.desktop \
          share/metainfo/com.zemrowa.vexlora.metainfo.xml \
          share/icons/hicolor/48x48/apps/com.zemrowa.vexlora.png \
-         share/icons/hicolor/scalable/apps/com.zemrowa.vexlora.svg; do
+         share/icons/hicolor/scalable/apps/com.zemrowa.vexlora.svg \
+         share/doc/vexlora/pinyin-pro-LICENSE; do
   [[ -e "$prefix/$f" ]] || { echo "missing after install: $f"; exit 1; }
 done
 [[ ! -e "$prefix/bin/vexlora-engine" ]] || { echo "engine must not be on PATH"; exit 1; }
@@ -21,6 +22,8 @@ done
 voices=$(env PATH=/nonexistent "$prefix/bin/vexlora-say" --list-voices)
 first=$(printf '%s\n' "$voices" | head -n 1)
 [[ "$first" == 0$'\t'普通话* ]] || { echo "unexpected first voice: $first"; exit 1; }
+reading=$(echo 重庆的银行 | env PATH=/nonexistent "$prefix/bin/vexlora-say" --pinyin)
+[[ "$reading" == "chong2 qing4 de5 yin2 hang2" ]] || { echo "unexpected reading: $reading"; exit 1; }
 
 # The installed program starts headless and connects its voice (starts the engine).
 QT_QPA_PLATFORM=offscreen "$prefix/bin/vexlora" >/dev/null 2>&1 &
