@@ -104,8 +104,8 @@ void PrivateSoundServer::stop(bool hard) {
     runPulseTool(QStringLiteral("pulseaudio"), {QStringLiteral("--kill")});
   }
   const QDeadlineTimer deadline(kToolTimeoutMs);
-  while (FaultsTest::isRunning(pid_) && !deadline.hasExpired()) QThread::msleep(20);
-  if (FaultsTest::isRunning(pid_)) ::kill(pid_, SIGKILL);
+  while (TestSupport::isRunning(pid_) && !deadline.hasExpired()) QThread::msleep(20);
+  if (TestSupport::isRunning(pid_)) ::kill(pid_, SIGKILL);
   pid_ = 0;
   // A killed server leaves its pid file behind, and where nobody reaps the
   // dead process that pid still answers kill(pid, 0): a new server would take
@@ -113,7 +113,7 @@ void PrivateSoundServer::stop(bool hard) {
   QFile::remove(runtime_.filePath(QStringLiteral("pulse/pid")));
 }
 
-bool PrivateSoundServer::isRunning() const { return pid_ > 0 && FaultsTest::isRunning(pid_); }
+bool PrivateSoundServer::isRunning() const { return pid_ > 0 && TestSupport::isRunning(pid_); }
 
 int PrivateSoundServer::playingStreams() const {
   int code = 0;

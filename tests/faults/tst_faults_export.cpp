@@ -149,7 +149,7 @@ class TestFaultsExport : public QObject {
   void hungEngineFailsExport() {
     TSpVoice voice;
     voice.setEventInterests(SVEAllEvents);  // the sound device's engine
-    const QList<pid_t> deviceEngines = FaultsTest::ownEngines();
+    const QList<pid_t> deviceEngines = TestSupport::ownEngines();
     QCOMPARE(deviceEngines.size(), 1);
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("hung.wav"));
@@ -161,7 +161,7 @@ class TestFaultsExport : public QObject {
     // Long enough that the engine is still rendering when it is stopped.
     voice.Speak(kSentence.repeated(2000), SVSFlagsAsync);
     QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), 10000);
-    QList<pid_t> fileEngines = FaultsTest::ownEngines();
+    QList<pid_t> fileEngines = TestSupport::ownEngines();
     fileEngines.removeOne(deviceEngines.first());
     QCOMPARE(fileEngines.size(), 1);
     ::kill(fileEngines.first(), SIGSTOP);
@@ -172,10 +172,10 @@ class TestFaultsExport : public QObject {
     } catch (const std::exception& e) {
       error = QString::fromUtf8(e.what());
     }
-    if (FaultsTest::isRunning(fileEngines.first())) ::kill(fileEngines.first(), SIGKILL);
+    if (TestSupport::isRunning(fileEngines.first())) ::kill(fileEngines.first(), SIGKILL);
     QVERIFY2(error.contains(QStringLiteral("语音引擎无响应")), qPrintable(error));
-    QTRY_VERIFY_WITH_TIMEOUT(!FaultsTest::isRunning(fileEngines.first()), 5000);
-    QVERIFY(FaultsTest::isRunning(deviceEngines.first()));
+    QTRY_VERIFY_WITH_TIMEOUT(!TestSupport::isRunning(fileEngines.first()), 5000);
+    QVERIFY(TestSupport::isRunning(deviceEngines.first()));
     QVERIFY(!QFile::exists(target));
     stream.Discard();
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());

@@ -46,7 +46,7 @@ Outcome runChild(const QString& name, const QStringList& args, const QProcessEnv
   QDeadlineTimer deadline(60000);  // until ready, then kGiveUpMs after the strike
   bool struck = false;
   while (child.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-    for (pid_t pid : FaultsTest::childrenNamed(static_cast<pid_t>(child.processId()), "vexlora-engine")) outcome.engines << pid;
+    for (pid_t pid : TestSupport::childrenNamed(static_cast<pid_t>(child.processId()), "vexlora-engine")) outcome.engines << pid;
     outcome.out += QString::fromUtf8(child.readAllStandardOutput());
     if (!struck && ready(outcome.out)) {
       strike();
@@ -74,7 +74,7 @@ void verifyCleanFailure(const Outcome& run, const QString& expected) {
   QVERIFY2(run.exitCode != 0, qPrintable(run.out));
   QVERIFY2(run.err.endsWith(QLatin1Char('\n')) && run.err.count(QLatin1Char('\n')) == 1, qPrintable(run.err));
   QVERIFY2(run.err.contains(expected), qPrintable(run.err));
-  for (pid_t pid : run.engines) QVERIFY2(!FaultsTest::isRunning(pid), qPrintable(QStringLiteral("engine %1 outlived its program").arg(pid)));
+  for (pid_t pid : run.engines) QVERIFY2(!TestSupport::isRunning(pid), qPrintable(QStringLiteral("engine %1 outlived its program").arg(pid)));
 }
 
 // Starts server; the message of a failure, empty on success.

@@ -162,7 +162,7 @@ class TestFaultsStress : public QObject {
       }
       if (rng.bounded(4) == 0) QTest::qWait(static_cast<int>(rng.bounded(5)));
       else QCoreApplication::processEvents();
-      if (cycle % 10 == 0) mostEngines = std::max(mostEngines, static_cast<int>(FaultsTest::ownEngines().size()));
+      if (cycle % 10 == 0) mostEngines = std::max(mostEngines, static_cast<int>(TestSupport::ownEngines().size()));
     }
     QVERIFY2(ledger.faults().isEmpty(), qPrintable(ledger.faults().join(QLatin1Char('\n'))));
     QVERIFY2(mostEngines <= 1, qPrintable(QStringLiteral("%1 engines at once").arg(mostEngines)));
@@ -176,7 +176,7 @@ class TestFaultsStress : public QObject {
     QVERIFY(!voice.isBusy());
     QVERIFY(ledger.hasEnded(last));
     QVERIFY2(ledger.faults().isEmpty(), qPrintable(ledger.faults().join(QLatin1Char('\n'))));
-    QCOMPARE(FaultsTest::ownEngines().size(), 1);
+    QCOMPARE(TestSupport::ownEngines().size(), 1);
     qInfo("%lld requests played to their end, %d words heard", static_cast<long long>(ledger.endedCount()), ledger.wordCount());
   }
 };

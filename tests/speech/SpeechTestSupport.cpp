@@ -1,35 +1,12 @@
 #include "SpeechTestSupport.h"
 
-#include <QDir>
 #include <QFile>
 #include <cmath>
 #include <sndfile.h>
 #include <stdexcept>
-#include <unistd.h>
 #include <vector>
 
 namespace SpeechTest {
-
-QList<pid_t> engineChildren() {
-  QList<pid_t> found;
-  const pid_t self = getpid();
-  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-    bool ok = false;
-    const pid_t pid = entry.toInt(&ok);
-    if (!ok) continue;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) continue;
-    // pid (comm) state ppid ...
-    const QByteArray line = stat.readAll();
-    const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
-    if (open < 0 || close < 0) continue;
-    const QByteArray comm = line.mid(open + 1, close - open - 1);
-    const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-    if (rest.size() < 2 || rest[1].toInt() != self) continue;
-    if (comm == "vexlora-engine" && rest[0] != "Z") found << pid;
-  }
-  return found;
-}
 
 WavStats analyzeWav(const QString& path) {
   SF_INFO info{};

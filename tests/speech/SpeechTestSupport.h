@@ -1,15 +1,9 @@
-// Helpers for the speech tests: the engine child process, WAV measurements
-// and recordings of the null sink's monitor.
+// Helpers for the speech tests: WAV measurements and the null sink.
 #pragma once
 
 #include <QString>
-#include <QStringList>
-#include <sys/types.h>
 
 namespace SpeechTest {
-
-// The vexlora-engine processes whose parent is this process.
-QList<pid_t> engineChildren();
 
 struct WavStats {
   int sampleRate = 0;

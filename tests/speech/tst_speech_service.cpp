@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "ProcessTable.h"
 #include "SpeechLib_TLB.h"
 #include "SpeechTestSupport.h"
 
@@ -259,13 +260,13 @@ class TestSpeechService : public QObject {
     QSignalSpy errors(&voice, &TSpVoice::errorOccurred);
     const int a = voice.Speak(longText(), SVSFlagsAsync);
     QVERIFY(waitForStream(started, a));
-    const QList<pid_t> engines = SpeechTest::engineChildren();
+    const QList<pid_t> engines = TestSupport::ownEngines();
     QCOMPARE(engines.size(), 1);
     ::kill(engines.first(), signal);
     QVERIFY(errors.wait(30000));
     QVERIFY2(errors.at(0).at(0).toString().contains(message), qPrintable(errors.at(0).at(0).toString()));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, voice.WaitUntilDone(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(SpeechTest::engineChildren().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::ownEngines().isEmpty(), 5000);
     const int b = voice.Speak(kShortText, SVSFPurgeBeforeSpeak);
     QVERIFY(waitForStream(ended, b));
     QCOMPARE(errors.size(), 1);

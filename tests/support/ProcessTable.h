@@ -6,7 +6,7 @@
 #include <QList>
 #include <sys/types.h>
 
-namespace FaultsTest {
+namespace TestSupport {
 
 // The running (not zombie) children of parent whose command name is name.
 QList<pid_t> childrenNamed(pid_t parent, const QByteArray& name);
@@ -15,4 +15,4 @@ QList<pid_t> ownEngines();
 // True while pid exists and is not a zombie.
 bool isRunning(pid_t pid);
 
-}  // namespace FaultsTest
+}  // namespace TestSupport

@@ -5,7 +5,7 @@
 #include <optional>
 #include <unistd.h>
 
-namespace FaultsTest {
+namespace TestSupport {
 
 namespace {
 
@@ -49,4 +49,4 @@ bool isRunning(pid_t pid) {
   return stat && stat->state != 'Z' && stat->state != 'X';
 }
 
-}  // namespace FaultsTest
+}  // namespace TestSupport
