@@ -59,6 +59,8 @@ int main(int argc, char* argv[]) {
   options.format = intValue(parser, QStringLiteral("format"), 22);
   options.output = parser.value(QStringLiteral("output"));
   if (parser.isSet(QStringLiteral("output")) && options.output.isEmpty()) die(QStringLiteral("--output 需要一个文件名"), 2);
+  // The reading is printed, never spoken: a WAV file asked for with it would silently not appear.
+  if (options.pinyin && parser.isSet(QStringLiteral("output"))) die(QStringLiteral("--pinyin 不能与 --output 一起使用"), 2);
   if (!parser.positionalArguments().isEmpty()) options.textFile = parser.positionalArguments().first();
 
   try {

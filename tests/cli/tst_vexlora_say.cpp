@@ -133,6 +133,7 @@ class TestVexloraSay : public QObject {
     QTest::newRow("format unknown") << QStringList{QStringLiteral("--format"), QStringLiteral("5"), QStringLiteral("--output"), QStringLiteral("x.wav")};
     QTest::newRow("missing text file") << QStringList{QStringLiteral("/nonexistent/text.txt")};
     QTest::newRow("reading of a missing file") << QStringList{QStringLiteral("--pinyin"), QStringLiteral("/nonexistent/text.txt")};
+    QTest::newRow("reading into a file") << QStringList{QStringLiteral("--pinyin"), QStringLiteral("--output"), QStringLiteral("x.wav")};
     QTest::newRow("two text files") << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")};
   }
 
