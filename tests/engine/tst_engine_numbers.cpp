@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "ChineseNumbers.h"
+#include "RandomText.h"
 
 using namespace Vexlora::Engine;
 
@@ -20,17 +21,6 @@ bool isSyllable(const std::string& s) {
     if (s[i] < 'a' || s[i] > 'z') return false;
   }
   return true;
-}
-
-// A text of `length` characters drawn from `alphabet` by a small linear
-// congruential generator, so every run sees the same texts.
-std::u32string randomText(std::u32string_view alphabet, int length, std::uint32_t& seed) {
-  std::u32string text;
-  for (int i = 0; i < length; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    text.push_back(alphabet[(seed >> 16) % alphabet.size()]);
-  }
-  return text;
 }
 
 void addRow(const char* name, std::u32string text, int index, int end, const char* expected) {

@@ -10,6 +10,7 @@
 #include "PhraseDictionary.h"
 #include "PinyinText.h"
 #include "PreparedText.h"
+#include "RandomText.h"
 #include "SpokenText.h"
 
 using namespace Vexlora::Engine;
@@ -40,15 +41,6 @@ class KnownReadings : public CharacterReadings {
 std::string pinyinOf(std::u32string_view text) {
   KnownReadings readings;
   return pinyinText(text, PhraseDictionary::builtIn(), readings);
-}
-
-std::u32string randomText(std::u32string_view alphabet, int length, std::uint32_t& seed) {
-  std::u32string text;
-  for (int i = 0; i < length; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    text.push_back(alphabet[(seed >> 16) % alphabet.size()]);
-  }
-  return text;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "PreparedText.h"
+#include "RandomText.h"
 #include "ScriptRuns.h"
 #include "TextPieces.h"
 
@@ -22,17 +23,6 @@ QString describe(const Runs& runs, std::u32string_view text) {
     parts << QString("%1\"%2\"").arg(r.kind == L ? "L" : "C", QString::fromUcs4(piece.data(), qsizetype(piece.size())));
   }
   return parts.join(' ');
-}
-
-// A text of `length` characters drawn from `alphabet` by a small linear
-// congruential generator, so every run sees the same texts.
-std::u32string randomText(std::u32string_view alphabet, int length, std::uint32_t& seed) {
-  std::u32string text;
-  for (int i = 0; i < length; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    text.push_back(alphabet[(seed >> 16) % alphabet.size()]);
-  }
-  return text;
 }
 
 }  // namespace
