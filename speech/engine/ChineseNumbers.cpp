@@ -4,6 +4,7 @@
 
 #include "ChineseIntegers.h"
 #include "MeasureUnits.h"
+#include "PreparedText.h"
 
 namespace Vexlora::Engine {
 
@@ -40,12 +41,7 @@ bool smallValueIn(std::u32string_view text, DigitSpan run, unsigned low, unsigne
 }
 
 void appendWords(Syllables& out, std::string_view words) {
-  while (!words.empty()) {
-    const std::size_t space = words.find(' ');
-    if (space != 0) out.emplace_back(words.substr(0, space));
-    if (space == std::string_view::npos) break;
-    words.remove_prefix(space + 1);
-  }
+  for (const std::string_view word : splitAtSpaces(words)) out.emplace_back(word);
 }
 
 // An integer or decimal, possibly with thousands separators: 3.5, 1,000,000.

@@ -23,12 +23,7 @@ std::string EspeakCharacterReadings::syllableOf(char32_t c) {
 }
 
 void EspeakCharacterReadings::makeSyllableTable() {
-  std::vector<std::string_view> syllables;
-  for (std::string_view all(kPinyinSyllables); !all.empty();) {
-    const std::size_t space = std::min(all.find(' '), all.size());
-    if (space > 0) syllables.push_back(all.substr(0, space));
-    all.remove_prefix(std::min(space + 1, all.size()));
-  }
+  std::vector<std::string_view> syllables = splitAtSpaces(kPinyinSyllables);
   // Where two spellings sound the same (lve, lue), the one with v is written.
   std::stable_partition(syllables.begin(), syllables.end(),
                         [](std::string_view s) { return s.find('v') != std::string_view::npos; });

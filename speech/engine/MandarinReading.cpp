@@ -1,14 +1,15 @@
 #include "MandarinReading.h"
 
+#include "ChineseIntegers.h"
 #include "ChineseNumbers.h"
 #include "PhraseDictionary.h"
+#include "PreparedText.h"
 
 namespace Vexlora::Engine {
 
 namespace {
 
 bool isChineseNumeral(char32_t c) { return std::u32string_view(U"〇零一二三四五六七八九十百千万亿两").find(c) != std::u32string_view::npos; }
-bool isDigit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= 0xFF10 && c <= 0xFF19); }
 
 int toneOf(std::string_view syllable) {
   return syllable.empty() ? 0 : syllable.back() - '0';
@@ -35,11 +36,11 @@ class Reader {
       return number->end;
     }
     if (auto phrase = phrases_.longestAt(text_, i)) {
-      std::string_view syllables = phrase->syllables;
-      for (std::size_t k = 0; k < phrase->length; ++k) {
-        const std::size_t space = std::min(syllables.find(' '), syllables.size());
-        add(i + k, i + k + 1, std::string(syllables.substr(0, space)));
-        syllables.remove_prefix(std::min(space + 1, syllables.size()));
+      // The dictionary holds one syllable per character.
+      std::size_t at = i;
+      for (const std::string_view syllable : splitAtSpaces(phrase->syllables)) {
+        add(at, at + 1, std::string(syllable));
+        ++at;
       }
       return i + phrase->length;
     }
@@ -64,7 +65,7 @@ class Reader {
     const char32_t after = i + 1 < text_.size() ? text_[i + 1] : 0;
     if (!isHanCharacter(after)) return {};
     if (before == after) return one ? "yi5" : "bu5";
-    if (one && (before == U'第' || isChineseNumeral(before) || isDigit(before) || isChineseNumeral(after) ||
+    if (one && (before == U'第' || isChineseNumeral(before) || (i > 0 && isDigitAt(text_, i - 1)) || isChineseNumeral(after) ||
                 after == U'月' || after == U'号')) {
       return "";
     }

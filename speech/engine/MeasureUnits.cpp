@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "LatinLetters.h"
+
 namespace Vexlora::Engine {
 
 namespace {
@@ -30,9 +32,6 @@ constexpr std::array kUnits{
 };
 
 bool isAsciiLetter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
-bool isLetterOrDigit(char32_t c) {
-  return isAsciiLetter(c) || (c >= U'0' && c <= U'9') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
-}
 
 }  // namespace
 
@@ -41,7 +40,7 @@ const MeasureUnit* measureUnitAt(std::u32string_view text, std::size_t at) {
   for (const MeasureUnit& unit : kUnits) {
     if (text.substr(at, unit.spelling.size()) != unit.spelling) continue;
     const std::size_t after = at + unit.spelling.size();
-    if (isAsciiLetter(unit.spelling.back()) && after < text.size() && isLetterOrDigit(text[after])) continue;
+    if (isAsciiLetter(unit.spelling.back()) && after < text.size() && (isLatinLetter(text[after]) || isAsciiDigit(text[after]))) continue;
     return &unit;
   }
   return nullptr;

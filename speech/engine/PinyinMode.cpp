@@ -47,10 +47,8 @@ bool writeAll(int fd, std::string_view data) {
 int printPinyin() {
   try {
     std::u32string text = decodeUtf8(readAll(STDIN_FILENO));
-    // The same characters the voice never sees are spaces here too.
-    for (char32_t& c : text) {
-      if ((c < 0x20 && c != U'\n') || c == 0x7F) c = U' ';
-    }
+    // The characters the voice never sees are spaces here too.
+    for (char32_t& c : text) c = speakableCharacter(c);
     EspeakLibrary espeak;
     EspeakCharacterReadings readings(espeak, MandarinVoice::kChineseVoice);
     if (!writeAll(STDOUT_FILENO, pinyinText(text, PhraseDictionary::builtIn(), readings))) {

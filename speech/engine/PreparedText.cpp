@@ -10,14 +10,6 @@ namespace {
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// Characters a synthesizer must not see: NUL ends espeak's text early, the
-// other C0 controls and DEL mean nothing in speech.
-char32_t sanitized(char32_t c) {
-  if (c == U'\t' || c == U'\n' || c == U'\r') return c;
-  if (c < 0x20 || c == 0x7F) return U' ';
-  return c;
-}
-
 }  // namespace
 
 PreparedText::PreparedText(std::u16string_view original) {
@@ -35,7 +27,7 @@ PreparedText::PreparedText(std::u16string_view original) {
       out[n] = U' ';  // a lone surrogate has no character to speak
       ++i;
     } else {
-      out[n] = sanitized(c);
+      out[n] = speakableCharacter(c);
       ++i;
     }
   }
@@ -79,6 +71,16 @@ std::string PreparedText::utf8(std::size_t begin, std::size_t end, std::vector<s
     appendUtf8(out, codePoints_[i]);
   }
   if (byteOffsets) byteOffsets->push_back(static_cast<std::uint32_t>(out.size()));
+  return out;
+}
+
+std::vector<std::string_view> splitAtSpaces(std::string_view words) {
+  std::vector<std::string_view> out;
+  while (!words.empty()) {
+    const std::size_t space = std::min(words.find(' '), words.size());
+    if (space > 0) out.push_back(words.substr(0, space));
+    words.remove_prefix(std::min(space + 1, words.size()));
+  }
   return out;
 }
 

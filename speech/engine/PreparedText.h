@@ -35,6 +35,18 @@ class PreparedText {
   std::vector<std::uint32_t> pairs_;
 };
 
+// Characters a synthesizer must not see: NUL ends espeak's text early, the
+// other C0 controls and DEL mean nothing in speech; they become spaces, so
+// nothing after them is lost. Tabs and line breaks stay.
+inline char32_t speakableCharacter(char32_t c) {
+  if (c == U'\t' || c == U'\n' || c == U'\r') return c;
+  if (c < 0x20 || c == 0x7F) return U' ';
+  return c;
+}
+
+// The words of a text separated by spaces ("chong2 qing4"), empty ones left out.
+std::vector<std::string_view> splitAtSpaces(std::string_view words);
+
 // Appends one code point to a UTF-8 string.
 void appendUtf8(std::string& out, char32_t c);
 

@@ -1,18 +1,12 @@
 #include "ScriptRuns.h"
 
+#include "LatinLetters.h"
 #include "MeasureUnits.h"
 
 namespace Vexlora::Engine {
 
 namespace {
 
-bool isLatinLetter(char32_t c) {
-  if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z')) return true;
-  // Latin-1 Supplement and Latin Extended-A/B letters (café, naïve, Łódź).
-  return c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7;
-}
-
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool isApostrophe(char32_t c) { return c == U'\'' || c == 0x2019; }
 bool isAscii(char32_t c) { return c < 0x80; }
 
@@ -26,7 +20,7 @@ std::size_t latinWordAt(std::u32string_view text, std::size_t i) {
     if (isLatinLetter(c)) {
       hasLetter = true;
       ++j;
-    } else if (isDigit(c)) {
+    } else if (isAsciiDigit(c)) {
       ++j;
     } else if (isApostrophe(c) && j > i && j + 1 < text.size() && isLatinLetter(text[j + 1])) {
       ++j;
@@ -41,7 +35,7 @@ std::size_t latinWordAt(std::u32string_view text, std::size_t i) {
 // 五公里, not "five km".
 bool isNumberWithUnit(std::u32string_view text, std::size_t begin, std::size_t end) {
   std::size_t k = begin;
-  while (k < end && isDigit(text[k])) ++k;
+  while (k < end && isAsciiDigit(text[k])) ++k;
   if (k == begin || k == end) return false;
   const MeasureUnit* unit = measureUnitAt(text, k);
   return unit && k + unit->spelling.size() == end;
@@ -67,7 +61,7 @@ std::vector<ScriptRun> splitScriptRuns(std::u32string_view text) {
     // as one word, the "D" of "3D" does not start another.
     // "°C" is a unit, not a word.
     const bool wordBoundary =
-        i == 0 || !(isLatinLetter(text[i - 1]) || isDigit(text[i - 1]) || text[i - 1] == U'°');
+        i == 0 || !(isLatinLetter(text[i - 1]) || isAsciiDigit(text[i - 1]) || text[i - 1] == U'°');
     const std::size_t first = wordBoundary ? latinWordAt(text, i) : 0;
     if (first == 0) {
       ++i;
@@ -81,7 +75,7 @@ std::vector<ScriptRun> splitScriptRuns(std::u32string_view text) {
     }
     // Extend over further words reached through ASCII characters only.
     for (std::size_t k = end; k < text.size() && isAscii(text[k]);) {
-      const bool boundary = !(isLatinLetter(text[k - 1]) || isDigit(text[k - 1]));
+      const bool boundary = !(isLatinLetter(text[k - 1]) || isAsciiDigit(text[k - 1]));
       const std::size_t len = boundary ? latinWordAt(text, k) : 0;
       if (len > 0) {
         end = k + len;

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
+#include "LatinLetters.h"
+
 namespace Vexlora::Engine {
 
 namespace {
 
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n' || c == 0x3000; }
 
-bool isWordCharacter(char32_t c) {
-  return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || c == U'\'' ||
-         c == 0x2019 || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
-}
+bool isWordCharacter(char32_t c) { return isLatinLetter(c) || isAsciiDigit(c) || c == U'\'' || c == 0x2019; }
 
 bool isClosing(char32_t c) {
   switch (c) {
