@@ -26,8 +26,7 @@ EngineProcess::~EngineProcess() {
 void EngineProcess::start(int helloTimeoutMs) {
   process_.start(program_, {}, QIODevice::ReadWrite | QIODevice::Unbuffered);
   if (!process_.waitForStarted(helloTimeoutMs)) {
-    throw std::runtime_error(
-        QStringLiteral("无法启动语音引擎 %1：%2").arg(program_, process_.errorString()).toStdString());
+    throw std::runtime_error(startFailedMessage(program_, process_.errorString()).toStdString());
   }
   QElapsedTimer clock;
   clock.start();
@@ -46,7 +45,7 @@ void EngineProcess::start(int helloTimeoutMs) {
       if (!process_.waitForReadyRead(static_cast<int>(left))) {
         if (process_.state() == QProcess::NotRunning) {
           readErrors();
-          throw std::runtime_error((kUnexpectedExit + detail()).toStdString());
+          throw std::runtime_error((kUnexpectedExit + lastWords(stderrTail_)).toStdString());
         }
         continue;
       }
@@ -105,9 +104,7 @@ void EngineProcess::onFinished(int exitCode, QProcess::ExitStatus status) {
   readOutput();
   readErrors();
   if (!alive_) return;
-  const QString how = status == QProcess::CrashExit ? QStringLiteral("（进程崩溃%1）").arg(detail())
-                                                    : QStringLiteral("（退出码 %1%2）").arg(exitCode).arg(detail());
-  fail(kUnexpectedExit + how);
+  fail(exitMessage(status, exitCode, stderrTail_));
 }
 
 void EngineProcess::fail(const QString& message) {
@@ -115,9 +112,20 @@ void EngineProcess::fail(const QString& message) {
   emit failed(message);
 }
 
+QString EngineProcess::startFailedMessage(const QString& program, const QString& reason) {
+  return QStringLiteral("无法启动语音引擎 %1：%2").arg(program, reason);
+}
+
+QString EngineProcess::exitMessage(QProcess::ExitStatus status, int exitCode, const QByteArray& stderrText) {
+  const QString detail = lastWords(stderrText);
+  const QString how = status == QProcess::CrashExit ? QStringLiteral("（进程崩溃%1）").arg(detail)
+                                                    : QStringLiteral("（退出码 %1%2）").arg(exitCode).arg(detail);
+  return kUnexpectedExit + how;
+}
+
 // The engine's last words on stderr, if any.
-QString EngineProcess::detail() const {
-  const QString text = QString::fromUtf8(stderrTail_).trimmed();
+QString EngineProcess::lastWords(const QByteArray& stderrText) {
+  const QString text = QString::fromUtf8(stderrText).trimmed();
   if (text.isEmpty()) return {};
   return QStringLiteral("：") + text.section(QLatin1Char('\n'), -1);
 }

@@ -33,6 +33,12 @@ class EngineProcess : public QObject {
   // Ends the process at once; no failed() follows.
   void kill();
 
+  // Messages for the user when an engine cannot be started or ended badly,
+  // with the last line it wrote on stderr; also for engines run for other
+  // work (PinyinReading).
+  static QString startFailedMessage(const QString& program, const QString& reason);
+  static QString exitMessage(QProcess::ExitStatus status, int exitCode, const QByteArray& stderrText);
+
  signals:
   void frameReceived(const Vexlora::EngineProtocol::Frame& frame);
   void failed(const QString& message);
@@ -42,7 +48,7 @@ class EngineProcess : public QObject {
   void readErrors();
   void onFinished(int exitCode, QProcess::ExitStatus status);
   void fail(const QString& message);
-  QString detail() const;
+  static QString lastWords(const QByteArray& stderrText);
 
   QString program_;
   QProcess process_;

@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <stdexcept>
 
+#include "EngineProcess.h"
+
 namespace Vexlora {
 
 namespace {
@@ -18,7 +20,7 @@ QString PinyinReading::of(const QString& enginePath, const QString& text) {
   QProcess engine;
   engine.start(enginePath, {QStringLiteral("--pinyin")});
   if (!engine.waitForStarted(kBaseTimeoutMs)) {
-    fail(QStringLiteral("无法启动语音引擎 %1：%2").arg(enginePath, engine.errorString()));
+    fail(EngineProcess::startFailedMessage(enginePath, engine.errorString()));
   }
   const QByteArray utf8 = text.toUtf8();
   engine.write(utf8);
@@ -29,11 +31,8 @@ QString PinyinReading::of(const QString& enginePath, const QString& text) {
     engine.waitForFinished(3000);
     fail(QStringLiteral("语音引擎无响应"));
   }
-  const QString errors = QString::fromUtf8(engine.readAllStandardError()).trimmed().section(QLatin1Char('\n'), -1);
-  const QString detail = errors.isEmpty() ? QString() : QStringLiteral("：") + errors;
-  if (engine.exitStatus() == QProcess::CrashExit) fail(QStringLiteral("语音引擎意外退出（进程崩溃%1）").arg(detail));
-  if (engine.exitCode() != 0) {
-    fail(QStringLiteral("语音引擎意外退出（退出码 %1%2）").arg(engine.exitCode()).arg(detail));
+  if (engine.exitStatus() == QProcess::CrashExit || engine.exitCode() != 0) {
+    fail(EngineProcess::exitMessage(engine.exitStatus(), engine.exitCode(), engine.readAllStandardError()));
   }
   return QString::fromUtf8(engine.readAllStandardOutput());
 }
