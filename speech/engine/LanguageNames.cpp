@@ -39,6 +39,13 @@ const std::map<std::string, std::string, std::less<>>& table() {
       {"tn", "茨瓦纳语"}, {"tr", "土耳其语"}, {"tt", "鞑靼语"}, {"ug", "维吾尔语"},
       {"uk", "乌克兰语"}, {"ur", "乌尔都语"}, {"uz", "乌兹别克语"}, {"vi", "越南语（北部）"},
       {"vi-vn-x-central", "越南语（中部）"}, {"vi-vn-x-south", "越南语（南部）"}, {"yue", "粤语"},
+      // Constructed, regional and minority languages espeak-ng also ships.
+      {"an", "阿拉贡语"}, {"bpy", "比什努普莱利亚-曼尼普尔语"}, {"chr", "切罗基语"},
+      {"cv", "楚瓦什语"}, {"gn", "瓜拉尼语"}, {"io", "伊多语"},
+      {"jbo", "逻辑语"}, {"kok", "孔卡尼语"}, {"lfn", "新共同语"}, {"ltg", "拉特加莱语"},
+      {"nci", "古典纳瓦特尔语"}, {"nog", "诺盖语"}, {"pap", "帕皮阿门托语"}, {"piqd", "克林贡语"},
+      {"py", "皮亚什语（人造语）"}, {"qdb", "贝尔特语"}, {"quc", "基切语"}, {"qya", "昆雅语"},
+      {"shn", "掸语"}, {"sjn", "辛达林语"}, {"smj", "律勒萨米语"},
   };
   return names;
 }
