@@ -1,9 +1,11 @@
-// Feeds arbitrary bytes to the frame parser and every payload decoder, as if
-// they came from a broken or hostile engine process, and checks that frames
-// which decode also encode back to the same bytes.
+// Feeds arbitrary bytes to the frame parser of each direction and to the
+// decoders, as if they came from a broken or hostile engine process (or a
+// broken program, for the engine's side), and checks that every message that
+// decodes encodes back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <variant>
 
 #include "EngineProtocol.h"
 
@@ -11,48 +13,38 @@ using namespace Vexlora::EngineProtocol;
 
 namespace {
 
-void decodeAndCheck(const Frame& frame) {
-  switch (frame.type) {
-    case FrameType::Speak: {
-      const SpeakRequest r = decodeSpeak(frame.payload);
-      if (encodeSpeak(r).substr(5) != frame.payload) std::abort();
-      break;
+void decodeAndCheck(const Frame& frame, Direction direction) {
+  const std::string again = direction == Direction::ToEngine
+                                ? std::visit([](const auto& m) { return encode(m); }, decodeToEngine(frame))
+                                : std::visit([](const auto& m) { return encode(m); }, decodeToProgram(frame));
+  if (again.size() < 5 || static_cast<std::uint8_t>(again[4]) != static_cast<std::uint8_t>(frame.type) ||
+      again.compare(5, std::string::npos, frame.payload) != 0) {
+    std::abort();
+  }
+}
+
+void parseAll(const std::uint8_t* data, std::size_t size, Direction direction) {
+  FrameParser parser(direction);
+  // Feed in two uneven pieces: frames split across reads must parse the same.
+  const std::size_t cut = size ? data[0] % (size + 1) : 0;
+  try {
+    for (const auto& [at, n] : {std::pair{std::size_t(0), cut}, std::pair{cut, size - cut}}) {
+      parser.feed(reinterpret_cast<const char*>(data) + at, n);
+      while (auto frame = parser.next()) {
+        try {
+          decodeAndCheck(*frame, direction);
+        } catch (const ProtocolError&) {
+        }
+      }
     }
-    case FrameType::Hello: {
-      const auto voices = decodeHello(frame.payload);
-      if (encodeHello(voices).substr(5) != frame.payload) std::abort();
-      break;
-    }
-    case FrameType::Word: {
-      const WordEvent w = decodeWord(frame.payload);
-      if (encodeWord(w).substr(5) != frame.payload) std::abort();
-      break;
-    }
-    default: {
-      PayloadReader in(frame.payload);
-      in.u32();
-      in.rest();
-      break;
-    }
+  } catch (const ProtocolError&) {
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FrameParser parser;
-  // Feed in two uneven pieces: frames split across reads must parse the same.
-  const std::size_t cut = size ? data[0] % (size + 1) : 0;
-  try {
-    parser.feed(reinterpret_cast<const char*>(data), cut);
-    while (auto frame = parser.next()) {
-      try { decodeAndCheck(*frame); } catch (const ProtocolError&) {}
-    }
-    parser.feed(reinterpret_cast<const char*>(data) + cut, size - cut);
-    while (auto frame = parser.next()) {
-      try { decodeAndCheck(*frame); } catch (const ProtocolError&) {}
-    }
-  } catch (const ProtocolError&) {
-  }
+  parseAll(data, size, Direction::ToProgram);
+  parseAll(data, size, Direction::ToEngine);
   return 0;
 }

@@ -34,7 +34,7 @@ void EngineProcess::start(int helloTimeoutMs) {
     for (;;) {
       if (auto frame = parser_.next()) {
         if (frame->type != FrameType::Hello) throw EngineProtocol::ProtocolError("first frame is not Hello");
-        voices_ = EngineProtocol::decodeHello(frame->payload);
+        voices_ = EngineProtocol::decodeHello(frame->payload).voices;
         break;
       }
       const qint64 left = helloTimeoutMs - clock.elapsed();

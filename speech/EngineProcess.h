@@ -52,7 +52,7 @@ class EngineProcess : public QObject {
 
   QString program_;
   QProcess process_;
-  EngineProtocol::FrameParser parser_;
+  EngineProtocol::FrameParser parser_{EngineProtocol::Direction::ToProgram};
   std::vector<EngineProtocol::VoiceInfo> voices_;
   QByteArray stderrTail_;
   bool alive_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace Vexlora::EngineProtocol {
 
@@ -30,20 +31,21 @@ T getLE(std::string_view bytes) {
 
 }  // namespace
 
-bool isKnownFrameType(std::uint8_t type) {
+std::optional<Direction> directionOf(std::uint8_t type) {
   switch (static_cast<FrameType>(type)) {
     case FrameType::Speak:
     case FrameType::Cancel:
     case FrameType::Credit:
+      return Direction::ToEngine;
     case FrameType::Hello:
     case FrameType::Begin:
     case FrameType::Audio:
     case FrameType::Word:
     case FrameType::Done:
     case FrameType::Failed:
-      return true;
+      return Direction::ToProgram;
   }
-  return false;
+  return std::nullopt;
 }
 
 FrameBuilder::FrameBuilder(FrameType type) {
@@ -134,7 +136,9 @@ std::optional<Frame> FrameParser::next() {
   const auto size = getLE<std::uint32_t>(avail);
   if (size == 0 || size > kMaxFrameSize) throw ProtocolError("bad frame size");
   const auto type = static_cast<std::uint8_t>(avail[4]);
-  if (!isKnownFrameType(type)) throw ProtocolError("unknown frame type");
+  const std::optional<Direction> direction = directionOf(type);
+  if (!direction) throw ProtocolError("unknown frame type");
+  if (*direction != incoming_) throw ProtocolError("frame type not meant for this side");
   const std::size_t whole = 4 + static_cast<std::size_t>(size);
   if (avail.size() < whole) {
     if (size >= kLargeFrameBytes) {
@@ -160,14 +164,56 @@ std::optional<Frame> FrameParser::next() {
   return frame;
 }
 
-std::string encodeSpeak(const SpeakRequest& r) { return encodeSpeak(r.request, r.voice, r.rate, r.text); }
+std::string encode(const SpeakRequest& m) { return encodeSpeak(m.request, m.voice, m.rate, m.text); }
 
 std::string encodeSpeak(std::uint32_t request, std::uint32_t voice, std::int32_t rate, std::u16string_view text) {
-  if (text.size() > kMaxFrameSize / 2) throw ProtocolError("frame too large");
+  if (text.size() > kMaxTextUnits) throw ProtocolError("frame too large");
   FrameBuilder b(FrameType::Speak);
   b.reserve(16 + text.size() * sizeof(char16_t));
   b.u32(request).u32(voice).i32(rate).u32(static_cast<std::uint32_t>(text.size())).u16s(text);
   return b.finish();
+}
+
+std::string encode(const CancelRequest& m) { return FrameBuilder(FrameType::Cancel).u32(m.request).finish(); }
+
+std::string encode(const CreditGrant& m) { return FrameBuilder(FrameType::Credit).u32(m.bytes).finish(); }
+
+std::string encode(const HelloMessage& m) {
+  FrameBuilder b(FrameType::Hello);
+  b.u32(kVersion).u32(static_cast<std::uint32_t>(m.voices.size()));
+  for (const VoiceInfo& v : m.voices) b.str(v.id).str(v.description).u32(v.sampleRate);
+  return b.finish();
+}
+
+std::string encode(const BeginMessage& m) { return FrameBuilder(FrameType::Begin).u32(m.request).finish(); }
+
+std::string encode(const AudioChunk& m) {
+  if (m.samples.size() % 2 != 0) throw ProtocolError("odd number of audio bytes");
+  return FrameBuilder(FrameType::Audio).u32(m.request).raw(m.samples.data(), m.samples.size()).finish();
+}
+
+std::string encodeAudio(std::uint32_t request, const std::int16_t* samples, std::size_t count) {
+  FrameBuilder b(FrameType::Audio);
+  b.reserve(4 + count * sizeof(std::int16_t));
+  b.u32(request);
+  if constexpr (std::endian::native == std::endian::little) {
+    b.raw(samples, count * sizeof(std::int16_t));
+  } else {
+    for (std::size_t i = 0; i < count; ++i) b.u16(static_cast<std::uint16_t>(samples[i]));
+  }
+  return b.finish();
+}
+
+std::string encode(const WordEvent& m) {
+  return FrameBuilder(FrameType::Word).u32(m.request).u64(m.sampleOffset).u32(m.textPosition).u32(m.textLength).finish();
+}
+
+std::string encode(const DoneMessage& m) {
+  return FrameBuilder(FrameType::Done).u32(m.request).u8(static_cast<std::uint8_t>(m.status)).finish();
+}
+
+std::string encode(const FailedMessage& m) {
+  return FrameBuilder(FrameType::Failed).u32(m.request).str(m.message).finish();
 }
 
 SpeakRequest decodeSpeak(std::string_view payload) {
@@ -177,7 +223,7 @@ SpeakRequest decodeSpeak(std::string_view payload) {
   r.voice = in.u32();
   r.rate = in.i32();
   const std::uint32_t n = in.u32();
-  if (n > kMaxFrameSize / 2) throw ProtocolError("text too long");
+  if (n > kMaxTextUnits) throw ProtocolError("text too long");
   const std::string_view units = in.take(static_cast<std::size_t>(n) * 2);
   r.text.resize(n);
   if constexpr (std::endian::native == std::endian::little) {
@@ -189,31 +235,51 @@ SpeakRequest decodeSpeak(std::string_view payload) {
   return r;
 }
 
-std::string encodeHello(const std::vector<VoiceInfo>& voices) {
-  FrameBuilder b(FrameType::Hello);
-  b.u32(kVersion).u32(static_cast<std::uint32_t>(voices.size()));
-  for (const VoiceInfo& v : voices) b.str(v.id).str(v.description).u32(v.sampleRate);
-  return b.finish();
+CancelRequest decodeCancel(std::string_view payload) {
+  PayloadReader in(payload);
+  CancelRequest m{in.u32()};
+  in.expectEnd();
+  return m;
 }
 
-std::vector<VoiceInfo> decodeHello(std::string_view payload) {
+CreditGrant decodeCredit(std::string_view payload) {
+  PayloadReader in(payload);
+  CreditGrant m{in.u32()};
+  in.expectEnd();
+  return m;
+}
+
+HelloMessage decodeHello(std::string_view payload) {
   PayloadReader in(payload);
   if (in.u32() != kVersion) throw ProtocolError("engine protocol version mismatch");
   const std::uint32_t n = in.u32();
-  std::vector<VoiceInfo> voices;
+  HelloMessage m;
   for (std::uint32_t i = 0; i < n; ++i) {
     VoiceInfo v;
     v.id = in.str();
     v.description = in.str();
     v.sampleRate = in.u32();
-    voices.push_back(std::move(v));
+    if (v.sampleRate == 0) throw ProtocolError("voice without a sample rate");
+    m.voices.push_back(std::move(v));
   }
   in.expectEnd();
-  return voices;
+  return m;
 }
 
-std::string encodeWord(const WordEvent& w) {
-  return FrameBuilder(FrameType::Word).u32(w.request).u64(w.sampleOffset).u32(w.textPosition).u32(w.textLength).finish();
+BeginMessage decodeBegin(std::string_view payload) {
+  PayloadReader in(payload);
+  BeginMessage m{in.u32()};
+  in.expectEnd();
+  return m;
+}
+
+AudioChunk decodeAudio(std::string_view payload) {
+  PayloadReader in(payload);
+  AudioChunk m;
+  m.request = in.u32();
+  m.samples = in.rest();
+  if (m.samples.size() % 2 != 0) throw ProtocolError("odd number of audio bytes");
+  return m;
 }
 
 WordEvent decodeWord(std::string_view payload) {
@@ -227,33 +293,54 @@ WordEvent decodeWord(std::string_view payload) {
   return w;
 }
 
-std::string encodeRequestOnly(FrameType type, std::uint32_t request) {
-  return FrameBuilder(type).u32(request).finish();
+DoneMessage decodeDone(std::string_view payload) {
+  PayloadReader in(payload);
+  DoneMessage m;
+  m.request = in.u32();
+  const std::uint8_t status = in.u8();
+  if (status > static_cast<std::uint8_t>(DoneStatus::Cancelled)) throw ProtocolError("unknown Done status");
+  m.status = static_cast<DoneStatus>(status);
+  in.expectEnd();
+  return m;
 }
 
-std::string encodeCredit(std::uint32_t bytes) { return FrameBuilder(FrameType::Credit).u32(bytes).finish(); }
-
-std::string encodeBegin(std::uint32_t request, std::uint32_t sampleRate) {
-  return FrameBuilder(FrameType::Begin).u32(request).u32(sampleRate).finish();
+FailedMessage decodeFailed(std::string_view payload) {
+  PayloadReader in(payload);
+  FailedMessage m;
+  m.request = in.u32();
+  m.message = in.str();
+  in.expectEnd();
+  return m;
 }
 
-std::string encodeAudio(std::uint32_t request, const std::int16_t* samples, std::size_t count) {
-  FrameBuilder b(FrameType::Audio);
-  b.u32(request);
-  if constexpr (std::endian::native == std::endian::little) {
-    b.raw(samples, count * sizeof(std::int16_t));
-  } else {
-    for (std::size_t i = 0; i < count; ++i) b.u16(static_cast<std::uint16_t>(samples[i]));
+ToEngine decodeToEngine(const Frame& frame) {
+  switch (frame.type) {
+    case FrameType::Speak: return decodeSpeak(frame.payload);
+    case FrameType::Cancel: return decodeCancel(frame.payload);
+    case FrameType::Credit: return decodeCredit(frame.payload);
+    default: throw ProtocolError("frame type not meant for the engine");
   }
-  return b.finish();
 }
 
-std::string encodeDone(std::uint32_t request, bool cancelled) {
-  return FrameBuilder(FrameType::Done).u32(request).u8(cancelled ? 1 : 0).finish();
+ToProgram decodeToProgram(const Frame& frame) {
+  switch (frame.type) {
+    case FrameType::Hello: return decodeHello(frame.payload);
+    case FrameType::Begin: return decodeBegin(frame.payload);
+    case FrameType::Audio: return decodeAudio(frame.payload);
+    case FrameType::Word: return decodeWord(frame.payload);
+    case FrameType::Done: return decodeDone(frame.payload);
+    case FrameType::Failed: return decodeFailed(frame.payload);
+    default: throw ProtocolError("frame type not meant for the program");
+  }
 }
 
-std::string encodeFailed(std::uint32_t request, std::string_view message) {
-  return FrameBuilder(FrameType::Failed).u32(request).str(message).finish();
+std::uint32_t requestOf(const ToProgram& message) {
+  return std::visit(
+      [](const auto& m) -> std::uint32_t {
+        if constexpr (std::is_same_v<std::decay_t<decltype(m)>, HelloMessage>) return 0;
+        else return m.request;
+      },
+      message);
 }
 
 }  // namespace Vexlora::EngineProtocol

@@ -4,7 +4,9 @@
 // Every frame is: u32 size (little-endian; counts the type byte and the
 // payload), u8 type, payload. Integers are little-endian. A "str" is a u32
 // byte count followed by that many bytes of UTF-8. Frames larger than
-// kMaxFrameSize are refused by the parser.
+// kMaxFrameSize are refused by the parser, and so is a frame type that does
+// not travel in the direction being read. Every decoder checks that the
+// payload ends exactly where its last field does.
 //
 // Program -> engine
 //   Speak   u32 request, u32 voice index, i32 rate (-10..10),
@@ -15,9 +17,10 @@
 //                                 audio samples (flow control)
 // Engine -> program
 //   Hello   u32 protocol version, u32 n, n x (str id, str description,
-//           u32 sample rate)      sent once, first, unasked
-//   Begin   u32 request, u32 sample rate
-//   Audio   u32 request, samples (s16le, mono; payload after the id)
+//           u32 sample rate)      sent once, first, unasked; a voice's rate
+//                                 is that of every request spoken with it
+//   Begin   u32 request
+//   Audio   u32 request, samples (s16le, mono; an even number of bytes)
 //   Word    u32 request, u64 sample offset from the request's start,
 //           u32 text position, u32 text length (UTF-16 code units of the
 //           request's text)
@@ -32,12 +35,15 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace Vexlora::EngineProtocol {
 
-inline constexpr std::uint32_t kVersion = 1;
+inline constexpr std::uint32_t kVersion = 2;
 inline constexpr std::uint32_t kMaxFrameSize = 8u * 1024u * 1024u;
+// The longest text one Speak frame carries, in UTF-16 code units.
+inline constexpr std::uint32_t kMaxTextUnits = (kMaxFrameSize - 1 - 16) / 2;
 
 enum class FrameType : std::uint8_t {
   Speak = 1,
@@ -51,9 +57,14 @@ enum class FrameType : std::uint8_t {
   Failed = 105,
 };
 
-bool isKnownFrameType(std::uint8_t type);
+// Which way a stream of frames flows; each frame type flows one way only.
+enum class Direction { ToEngine, ToProgram };
 
-// A frame that cannot be parsed: too large, unknown type, truncated payload.
+// The direction a frame type travels in, or nothing for an unknown type.
+std::optional<Direction> directionOf(std::uint8_t type);
+
+// A frame that cannot be parsed: too large, unknown type or wrong direction,
+// truncated payload, bytes left over, a field out of range.
 class ProtocolError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -106,55 +117,110 @@ class PayloadReader {
   std::size_t pos_ = 0;
 };
 
-// Splits a byte stream into frames. feed() bytes as they come; next() returns
-// each complete frame once. A bad size or type throws ProtocolError, after
+// Splits a byte stream flowing in one direction into frames. feed() bytes as
+// they come; next() returns each complete frame once. A bad size, an unknown
+// type or a type that does not flow this way throws ProtocolError, after
 // which the stream cannot be trusted.
 class FrameParser {
  public:
+  explicit FrameParser(Direction incoming) : incoming_(incoming) {}
   void feed(const char* data, std::size_t size);
   std::optional<Frame> next();
   std::size_t buffered() const { return buf_.size() - pos_; }
 
  private:
+  Direction incoming_;
   std::string buf_;
   std::size_t pos_ = 0;
 };
 
-// Typed frames, shared so that neither side spells a layout by hand.
+// --- Program -> engine -------------------------------------------------------
+
 struct SpeakRequest {
   std::uint32_t request = 0;
   std::uint32_t voice = 0;
   std::int32_t rate = 0;
   std::u16string text;
 };
-std::string encodeSpeak(const SpeakRequest& r);
-// The same frame from a text held elsewhere (the program's QString), without
-// copying it first.
-std::string encodeSpeak(std::uint32_t request, std::uint32_t voice, std::int32_t rate, std::u16string_view text);
-SpeakRequest decodeSpeak(std::string_view payload);
+struct CancelRequest {
+  std::uint32_t request = 0;
+};
+struct CreditGrant {
+  std::uint32_t bytes = 0;
+};
+using ToEngine = std::variant<SpeakRequest, CancelRequest, CreditGrant>;
+
+// --- Engine -> program -------------------------------------------------------
 
 struct VoiceInfo {
   std::string id;
   std::string description;
   std::uint32_t sampleRate = 0;
 };
-std::string encodeHello(const std::vector<VoiceInfo>& voices);
-std::vector<VoiceInfo> decodeHello(std::string_view payload);
-
+struct HelloMessage {
+  std::vector<VoiceInfo> voices;
+};
+struct BeginMessage {
+  std::uint32_t request = 0;
+};
+// The samples stay in the frame's payload: s16le bytes, an even count.
+struct AudioChunk {
+  std::uint32_t request = 0;
+  std::string_view samples;
+  std::size_t sampleCount() const { return samples.size() / 2; }
+};
 struct WordEvent {
   std::uint32_t request = 0;
   std::uint64_t sampleOffset = 0;
   std::uint32_t textPosition = 0;
   std::uint32_t textLength = 0;
 };
-std::string encodeWord(const WordEvent& w);
-WordEvent decodeWord(std::string_view payload);
+enum class DoneStatus : std::uint8_t { Rendered = 0, Cancelled = 1 };
+struct DoneMessage {
+  std::uint32_t request = 0;
+  DoneStatus status = DoneStatus::Rendered;
+};
+struct FailedMessage {
+  std::uint32_t request = 0;
+  std::string message;
+};
+using ToProgram = std::variant<HelloMessage, BeginMessage, AudioChunk, WordEvent, DoneMessage, FailedMessage>;
 
-std::string encodeRequestOnly(FrameType type, std::uint32_t request);  // Cancel
-std::string encodeCredit(std::uint32_t bytes);
-std::string encodeBegin(std::uint32_t request, std::uint32_t sampleRate);
+// Encoders, one per frame.
+std::string encode(const SpeakRequest& m);
+// The same frame from a text held elsewhere (the program's QString), without
+// copying it first.
+std::string encodeSpeak(std::uint32_t request, std::uint32_t voice, std::int32_t rate, std::u16string_view text);
+std::string encode(const CancelRequest& m);
+std::string encode(const CreditGrant& m);
+std::string encode(const HelloMessage& m);
+std::string encode(const BeginMessage& m);
+std::string encode(const AudioChunk& m);
 std::string encodeAudio(std::uint32_t request, const std::int16_t* samples, std::size_t count);
-std::string encodeDone(std::uint32_t request, bool cancelled);
-std::string encodeFailed(std::uint32_t request, std::string_view message);
+std::string encode(const WordEvent& m);
+std::string encode(const DoneMessage& m);
+std::string encode(const FailedMessage& m);
+
+// Decoders, one per frame; each throws ProtocolError unless the payload is
+// exactly one well-formed message.
+SpeakRequest decodeSpeak(std::string_view payload);
+CancelRequest decodeCancel(std::string_view payload);
+CreditGrant decodeCredit(std::string_view payload);
+HelloMessage decodeHello(std::string_view payload);
+BeginMessage decodeBegin(std::string_view payload);
+// The chunk's samples point into payload.
+AudioChunk decodeAudio(std::string_view payload);
+WordEvent decodeWord(std::string_view payload);
+DoneMessage decodeDone(std::string_view payload);
+FailedMessage decodeFailed(std::string_view payload);
+
+// A parsed frame as the message it carries. Throws ProtocolError for a frame
+// of the other direction or a payload that does not decode. An AudioChunk
+// points into frame.payload.
+ToEngine decodeToEngine(const Frame& frame);
+ToProgram decodeToProgram(const Frame& frame);
+
+// The request a program-bound message belongs to (0 for Hello).
+std::uint32_t requestOf(const ToProgram& message);
 
 }  // namespace Vexlora::EngineProtocol

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <variant>
 #include <vector>
 
 #include "EngineProcess.h"
@@ -11,8 +12,6 @@
 namespace Vexlora {
 
 using EngineProtocol::Frame;
-using EngineProtocol::FrameType;
-using EngineProtocol::PayloadReader;
 
 namespace {
 // Smaller grants are not worth a frame.
@@ -74,7 +73,7 @@ void SpeechChannel::purge() {
   queue_.clear();
   if (inHand_ && !inHandCancelled_) {
     inHandCancelled_ = true;
-    if (engine_) engine_->send(EngineProtocol::encodeRequestOnly(FrameType::Cancel, static_cast<std::uint32_t>(inHand_->stream)));
+    if (engine_) engine_->send(EngineProtocol::encode(EngineProtocol::CancelRequest{static_cast<std::uint32_t>(inHand_->stream)}));
   }
   output_->clear();
   checkIdle();
@@ -118,55 +117,43 @@ void SpeechChannel::grantCredit() {
   const auto bytes = static_cast<std::uint32_t>(std::min<std::int64_t>(grant, EngineProtocol::kMaxFrameSize / 2));
   if (creditOutstanding_ <= 0) sinceLastFrame_.start();  // the engine had nothing to do until now
   creditOutstanding_ += bytes;
-  engine_->send(EngineProtocol::encodeCredit(bytes));
+  engine_->send(EngineProtocol::encode(EngineProtocol::CreditGrant{bytes}));
 }
 
 void SpeechChannel::onFrame(const Frame& frame) {
   sinceLastFrame_.start();
   try {
-    PayloadReader in(frame.payload);
-    const auto request = static_cast<int>(in.u32());
-    if (frame.type == FrameType::Audio) creditOutstanding_ -= static_cast<std::int64_t>(frame.payload.size() - 4);
+    const EngineProtocol::ToProgram message = EngineProtocol::decodeToProgram(frame);
+    if (std::holds_alternative<EngineProtocol::HelloMessage>(message)) throw EngineProtocol::ProtocolError("a second Hello");
+    if (const auto* audio = std::get_if<EngineProtocol::AudioChunk>(&message)) {
+      creditOutstanding_ -= static_cast<std::int64_t>(audio->samples.size());
+    }
     // Frames of a cancelled request, or of none we know, are dropped.
+    const auto request = static_cast<int>(EngineProtocol::requestOf(message));
     const bool current = inHand_ && inHand_->stream == request;
     if (!current) return;
-    switch (frame.type) {
-      case FrameType::Begin: {
-        if (inHandCancelled_) return;
-        const auto rate = static_cast<int>(in.u32());
-        if (rate <= 0) throw EngineProtocol::ProtocolError("bad sample rate");
-        inHandRate_ = rate;
-        inHandBegun_ = true;
-        output_->beginStream(*inHand_, rate);
-        break;
+    if (std::holds_alternative<EngineProtocol::BeginMessage>(message)) {
+      if (inHandCancelled_) return;
+      inHandBegun_ = true;
+      output_->beginStream(*inHand_, inHandRate_);
+    } else if (const auto* audio = std::get_if<EngineProtocol::AudioChunk>(&message)) {
+      if (!inHandCancelled_ && inHandBegun_) onAudio(audio->samples);
+      grantCredit();
+    } else if (const auto* w = std::get_if<EngineProtocol::WordEvent>(&message)) {
+      if (inHandCancelled_ || !inHandBegun_) return;
+      output_->word(w->sampleOffset, static_cast<int>(w->textPosition), static_cast<int>(w->textLength));
+    } else if (std::holds_alternative<EngineProtocol::DoneMessage>(message)) {
+      if (!inHandCancelled_) {
+        if (!inHandBegun_) output_->beginStream(*inHand_, inHandRate_);
+        output_->endStream();
       }
-      case FrameType::Audio:
-        if (!inHandCancelled_ && inHandBegun_) onAudio(in.rest());
-        grantCredit();
-        break;
-      case FrameType::Word: {
-        if (inHandCancelled_ || !inHandBegun_) return;
-        const EngineProtocol::WordEvent w = EngineProtocol::decodeWord(frame.payload);
-        output_->word(w.sampleOffset, static_cast<int>(w.textPosition), static_cast<int>(w.textLength));
-        break;
-      }
-      case FrameType::Done:
-        if (!inHandCancelled_) {
-          if (!inHandBegun_) output_->beginStream(*inHand_, inHandRate_);
-          output_->endStream();
-        }
-        finishInHand();
-        break;
-      case FrameType::Failed: {
-        const bool cancelled = inHandCancelled_;
-        const QString message = QString::fromStdString(in.str());
-        if (!cancelled && inHandBegun_) output_->endStream();
-        finishInHand();
-        if (!cancelled) fail(message);
-        break;
-      }
-      default:
-        throw EngineProtocol::ProtocolError("unexpected frame type");
+      finishInHand();
+    } else if (const auto* failed = std::get_if<EngineProtocol::FailedMessage>(&message)) {
+      const bool cancelled = inHandCancelled_;
+      const QString text = QString::fromStdString(failed->message);
+      if (!cancelled && inHandBegun_) output_->endStream();
+      finishInHand();
+      if (!cancelled) fail(text);
     }
   } catch (const EngineProtocol::ProtocolError& e) {
     dropEngine();

@@ -9,6 +9,7 @@
 
 #include "DeviceOutput.h"
 #include "EngineProcess.h"
+#include "EngineProtocol.h"
 #include "FileOutput.h"
 #include "SpeechChannel.h"
 
@@ -77,6 +78,9 @@ int SpeechService::speak(const QString& text, int flags) {
   SpeechChannel& channel = stream_ ? fileChannel() : deviceChannel();
   if (flags & SVSFPurgeBeforeSpeak) channel.purge();
   if (text.isEmpty() && (flags & SVSFPurgeBeforeSpeak)) return 0;
+  if (text.size() > qsizetype(EngineProtocol::kMaxTextUnits)) {
+    throwMessage(QStringLiteral("文本太长：%1 个字符，一次最多能朗读 %2 个字符").arg(text.size()).arg(EngineProtocol::kMaxTextUnits));
+  }
   if (stream_ && !stream_->writer()) throwMessage(QStringLiteral("无法写入声音文件：文件流没有打开"));
   SpeechRequest request;
   request.stream = nextStream_;

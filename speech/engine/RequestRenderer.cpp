@@ -32,7 +32,7 @@ void RequestRenderer::word(std::uint64_t sampleOffset, std::size_t begin, std::s
   const std::size_t end = std::min(begin + length, text_.size());
   wordsEnd_ = end;
   const std::uint32_t position = text_.utf16Position(begin);
-  out_.write(EP::encodeWord({request_, sampleOffset, position, text_.utf16Position(end) - position}));
+  out_.write(EP::encode(EP::WordEvent{request_, sampleOffset, position, text_.utf16Position(end) - position}));
 }
 
 bool RequestRenderer::stopRequested() const { return queue_.cancelled(); }

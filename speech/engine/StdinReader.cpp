@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+#include <variant>
 #include <unistd.h>
 
 #include "EngineProtocol.h"
@@ -19,7 +21,7 @@ void StdinReader::start() {
 }
 
 void StdinReader::run() {
-  EP::FrameParser parser;
+  EP::FrameParser parser(EP::Direction::ToEngine);
   char buf[64 * 1024];
   try {
     for (;;) {
@@ -40,27 +42,18 @@ void StdinReader::run() {
 }
 
 void StdinReader::dispatch(const EP::Frame& frame) {
-  switch (frame.type) {
-    case EP::FrameType::Speak:
-      queue_.push(EP::decodeSpeak(frame.payload));
-      return;
-    case EP::FrameType::Cancel: {
-      EP::PayloadReader in(frame.payload);
-      const std::uint32_t request = in.u32();
-      in.expectEnd();
-      if (queue_.cancel(request)) out_.write(EP::encodeDone(request, true));
-      return;
-    }
-    case EP::FrameType::Credit: {
-      EP::PayloadReader in(frame.payload);
-      const std::uint32_t bytes = in.u32();
-      in.expectEnd();
-      queue_.addCredit(bytes);
-      return;
-    }
-    default:
-      throw EP::ProtocolError("frame type not meant for the engine");
-  }
+  std::visit(
+      [this](auto&& message) {
+        using Message = std::decay_t<decltype(message)>;
+        if constexpr (std::is_same_v<Message, EP::SpeakRequest>) {
+          queue_.push(std::move(message));
+        } else if constexpr (std::is_same_v<Message, EP::CancelRequest>) {
+          if (queue_.cancel(message.request)) out_.write(EP::encode(EP::DoneMessage{message.request, EP::DoneStatus::Cancelled}));
+        } else {
+          queue_.addCredit(message.bytes);
+        }
+      },
+      EP::decodeToEngine(frame));
 }
 
 }  // namespace Vexlora::Engine

@@ -38,7 +38,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "vexlora-engine: %s; only the Flite voices are offered\n", e.what());
   }
   const VoiceCatalog voices(espeak.get());
-  out.write(Vexlora::EngineProtocol::encodeHello(voices.infos()));
+  out.write(Vexlora::EngineProtocol::encode(Vexlora::EngineProtocol::HelloMessage{voices.infos()}));
 
   RequestQueue queue;
   StdinReader reader(STDIN_FILENO, queue, out);

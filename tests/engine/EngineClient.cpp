@@ -28,7 +28,7 @@ EngineClient::EngineClient() {
         qWarning("first frame is not Hello");
         return;
       }
-      voices_ = EP::decodeHello(frame->payload);
+      voices_ = EP::decodeHello(frame->payload).voices;
     }
   }
 }
@@ -56,12 +56,13 @@ void EngineClient::sendRaw(const std::string& bytes) {
 }
 
 void EngineClient::speak(std::uint32_t request, std::uint32_t voice, int rate, const std::u16string& text) {
-  results_[request];  // known from now on
-  sendRaw(EP::encodeSpeak({request, voice, rate, text}));
+  // Known from now on; a voice's rate is the catalog's.
+  results_[request].sampleRate = voice < voices_.size() ? voices_[voice].sampleRate : 0;
+  sendRaw(EP::encode(EP::SpeakRequest{request, voice, rate, text}));
 }
 
-void EngineClient::cancel(std::uint32_t request) { sendRaw(EP::encodeRequestOnly(EP::FrameType::Cancel, request)); }
-void EngineClient::credit(std::uint32_t bytes) { sendRaw(EP::encodeCredit(bytes)); }
+void EngineClient::cancel(std::uint32_t request) { sendRaw(EP::encode(EP::CancelRequest{request})); }
+void EngineClient::credit(std::uint32_t bytes) { sendRaw(EP::encode(EP::CreditGrant{bytes})); }
 void EngineClient::closeInput() { process_.closeWriteChannel(); }
 
 bool EngineClient::readAvailable() {
@@ -69,36 +70,27 @@ bool EngineClient::readAvailable() {
   if (bytes.isEmpty()) return false;
   parser_.feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   while (auto frame = parser_.next()) {
-    EP::PayloadReader in(frame->payload);
-    const std::uint32_t request = in.u32();
-    Result& r = results_[request];
-    switch (frame->type) {
-      case EP::FrameType::Begin:
-        r.begun = true;
-        r.sampleRate = in.u32();
-        break;
-      case EP::FrameType::Audio: {
-        const std::string_view pcm = in.rest();
-        const std::size_t n = pcm.size() / 2;
-        for (std::size_t i = 0; i < n; ++i) {
-          r.samples.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(pcm[2 * i]) |
-                                                        static_cast<unsigned char>(pcm[2 * i + 1]) << 8));
-        }
-        r.largestAudioFrame = std::max(r.largestAudioFrame, n);
-        if (r.ended()) ++r.audioFramesAfterEnd;
-        break;
+    const EP::ToProgram message = EP::decodeToProgram(*frame);
+    Result& r = results_[EP::requestOf(message)];
+    if (const auto* audio = std::get_if<EP::AudioChunk>(&message)) {
+      const std::string_view pcm = audio->samples;
+      const std::size_t n = audio->sampleCount();
+      for (std::size_t i = 0; i < n; ++i) {
+        r.samples.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(pcm[2 * i]) |
+                                                      static_cast<unsigned char>(pcm[2 * i + 1]) << 8));
       }
-      case EP::FrameType::Word:
-        r.words.push_back(EP::decodeWord(frame->payload));
-        break;
-      case EP::FrameType::Done:
-        r.cancelled = in.u8() != 0;
-        break;
-      case EP::FrameType::Failed:
-        r.failure = in.str();
-        break;
-      default:
-        qWarning("unexpected frame type %d", int(frame->type));
+      r.largestAudioFrame = std::max(r.largestAudioFrame, n);
+      if (r.ended()) ++r.audioFramesAfterEnd;
+    } else if (std::holds_alternative<EP::BeginMessage>(message)) {
+      r.begun = true;
+    } else if (const auto* word = std::get_if<EP::WordEvent>(&message)) {
+      r.words.push_back(*word);
+    } else if (const auto* done = std::get_if<EP::DoneMessage>(&message)) {
+      r.cancelled = done->status == EP::DoneStatus::Cancelled;
+    } else if (const auto* failed = std::get_if<EP::FailedMessage>(&message)) {
+      r.failure = failed->message;
+    } else {
+      qWarning("a second Hello");
     }
   }
   return true;

@@ -17,7 +17,7 @@ class EngineClient {
  public:
   struct Result {
     bool begun = false;
-    std::uint32_t sampleRate = 0;
+    std::uint32_t sampleRate = 0;  // the voice's, from the catalog
     std::vector<std::int16_t> samples;
     std::vector<Vexlora::EngineProtocol::WordEvent> words;
     std::optional<bool> cancelled;    // set by Done
@@ -60,7 +60,7 @@ class EngineClient {
   bool readAvailable();
 
   QProcess process_;
-  Vexlora::EngineProtocol::FrameParser parser_;
+  Vexlora::EngineProtocol::FrameParser parser_{Vexlora::EngineProtocol::Direction::ToProgram};
   std::vector<Vexlora::EngineProtocol::VoiceInfo> voices_;
   std::map<std::uint32_t, Result> results_;
   std::uint32_t nextRequest_ = 1000;

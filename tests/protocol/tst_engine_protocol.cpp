@@ -1,4 +1,6 @@
 #include <QTest>
+#include <array>
+#include <variant>
 
 #include "EngineProtocol.h"
 
@@ -10,8 +12,8 @@ class TestEngineProtocol : public QObject {
   void speakRoundTripsThroughByteByByteFeed() {
     SpeakRequest in{7, 3, -10, u"中\0文\xD800 <speak>"};
     in.text.push_back(u'\0');
-    const std::string wire = encodeSpeak(in);
-    FrameParser parser;
+    const std::string wire = encode(in);
+    FrameParser parser(Direction::ToEngine);
     std::optional<Frame> frame;
     for (char c : wire) {
       QVERIFY(!frame);
@@ -42,8 +44,8 @@ class TestEngineProtocol : public QObject {
     SpeakRequest big{42, 1, 3, {}};
     for (int i = 0; i < 150000; ++i) big.text.push_back(char16_t(0x4E00 + i % 20000));
     big.text[7] = char16_t(0xD83D);  // a lone surrogate travels as it is
-    const std::vector<std::string> sent{encodeCredit(4096), encodeSpeak(big), encodeRequestOnly(FrameType::Cancel, 42)};
-    FrameParser parser;
+    const std::vector<std::string> sent{encode(CreditGrant{4096}), encode(big), encode(CancelRequest{42})};
+    FrameParser parser(Direction::ToEngine);
     std::vector<Frame> frames;
     auto feed = [&](const char* data, std::size_t size) {
       parser.feed(data, size);
@@ -65,19 +67,19 @@ class TestEngineProtocol : public QObject {
     QCOMPARE(out.request, 42u);
     QCOMPARE(out.rate, 3);
     QVERIFY(out.text == big.text);
-    QCOMPARE(PayloadReader(frames[2].payload).u32(), 42u);
+    QCOMPARE(decodeCancel(frames[2].payload).request, 42u);
     QCOMPARE(parser.buffered(), std::size_t(0));
   }
 
   void helloAndWordRoundTrip() {
     const std::vector<VoiceInfo> voices{{"cmn", "普通话 (eSpeak NG)", 22050}, {"slt", "slt", 16000}};
-    FrameParser parser;
-    const std::string a = encodeHello(voices), b = encodeWord({9, 1ull << 40, 5, 2});
+    FrameParser parser(Direction::ToProgram);
+    const std::string a = encode(HelloMessage{voices}), b = encode(WordEvent{9, 1ull << 40, 5, 2});
     const std::string both = a + b;
     parser.feed(both.data(), both.size());
     auto f1 = parser.next(), f2 = parser.next();
     QVERIFY(f1 && f2 && !parser.next());
-    const auto got = decodeHello(f1->payload);
+    const auto got = decodeHello(f1->payload).voices;
     QCOMPARE(got.size(), size_t(2));
     QCOMPARE(got[0].description, voices[0].description);
     QCOMPARE(got[1].sampleRate, 16000u);
@@ -89,7 +91,7 @@ class TestEngineProtocol : public QObject {
   void audioSamplesAreLittleEndian() {
     const std::int16_t samples[] = {1, -1, 32767, -32768};
     const std::string wire = encodeAudio(5, samples, 4);
-    FrameParser parser;
+    FrameParser parser(Direction::ToProgram);
     parser.feed(wire.data(), wire.size());
     const auto frame = parser.next();
     QVERIFY(frame);
@@ -110,7 +112,7 @@ class TestEngineProtocol : public QObject {
   void hostileFramesAreRefused() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, parserThrows);
-    FrameParser parser;
+    FrameParser parser(Direction::ToProgram);
     parser.feed(bytes.constData(), size_t(bytes.size()));
     if (parserThrows) {
       QVERIFY_THROWS_EXCEPTION(ProtocolError, parser.next());
@@ -122,15 +124,116 @@ class TestEngineProtocol : public QObject {
   }
 
   void speakWithLyingLengthIsRefused() {
-    std::string wire = encodeSpeak({1, 0, 0, u"abc"});
+    std::string wire = encode(SpeakRequest{1, 0, 0, u"abc"});
     // Claim 1000 code units while carrying 3.
     wire[5 + 12] = char(0xe8);
     wire[5 + 13] = char(0x03);
-    FrameParser parser;
+    FrameParser parser(Direction::ToEngine);
     parser.feed(wire.data(), wire.size());
     auto frame = parser.next();
     QVERIFY(frame);
     QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeSpeak(frame->payload));
+  }
+  // Every message survives the trip through the parser of its direction
+  // unchanged, and the parser of the other direction refuses it.
+  void everyMessageRoundTripsOneWayOnly_data() {
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<int>("direction");
+    const auto row = [](const char* name, const std::string& wire, Direction d) {
+      QTest::newRow(name) << QByteArray::fromStdString(wire) << int(d);
+    };
+    row("speak", encode(SpeakRequest{1, 2, -3, u"中文"}), Direction::ToEngine);
+    row("cancel", encode(CancelRequest{7}), Direction::ToEngine);
+    row("credit", encode(CreditGrant{65536}), Direction::ToEngine);
+    row("hello", encode(HelloMessage{{{"mandarin", "普通话", 22050}}}), Direction::ToProgram);
+    row("begin", encode(BeginMessage{8}), Direction::ToProgram);
+    row("audio", encodeAudio(8, std::array<std::int16_t, 3>{1, -2, 3}.data(), 3), Direction::ToProgram);
+    row("word", encode(WordEvent{8, 100, 2, 3}), Direction::ToProgram);
+    row("done rendered", encode(DoneMessage{8, DoneStatus::Rendered}), Direction::ToProgram);
+    row("done cancelled", encode(DoneMessage{8, DoneStatus::Cancelled}), Direction::ToProgram);
+    row("failed", encode(FailedMessage{8, "出错了"}), Direction::ToProgram);
+  }
+  void everyMessageRoundTripsOneWayOnly() {
+    QFETCH(QByteArray, wire);
+    QFETCH(int, direction);
+    const Direction way = Direction(direction);
+    const Direction other = way == Direction::ToEngine ? Direction::ToProgram : Direction::ToEngine;
+    FrameParser right(way), wrong(other);
+    right.feed(wire.constData(), size_t(wire.size()));
+    wrong.feed(wire.constData(), size_t(wire.size()));
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, wrong.next());
+    const std::optional<Frame> frame = right.next();
+    QVERIFY(frame);
+    const std::string again = way == Direction::ToEngine
+                                  ? std::visit([](const auto& m) { return encode(m); }, decodeToEngine(*frame))
+                                  : std::visit([](const auto& m) { return encode(m); }, decodeToProgram(*frame));
+    QCOMPARE(QByteArray::fromStdString(again), wire);
+    // The decoder of the other side refuses the frame as well.
+    if (way == Direction::ToEngine) QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeToProgram(*frame));
+    else QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeToEngine(*frame));
+  }
+
+  // A payload one byte longer or shorter than its message is refused by
+  // every decoder (Audio: an odd byte count), and so is a Done whose status
+  // is neither rendered nor cancelled.
+  void payloadsMustEndWhereTheirMessageEnds_data() {
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<int>("direction");
+    const auto row = [](const char* name, const std::string& wire, Direction d) {
+      QTest::newRow(name) << QByteArray::fromStdString(wire) << int(d);
+    };
+    row("speak", encode(SpeakRequest{1, 2, -3, u"中文"}), Direction::ToEngine);
+    row("cancel", encode(CancelRequest{7}), Direction::ToEngine);
+    row("credit", encode(CreditGrant{65536}), Direction::ToEngine);
+    row("hello", encode(HelloMessage{{{"mandarin", "普通话", 22050}}}), Direction::ToProgram);
+    row("begin", encode(BeginMessage{8}), Direction::ToProgram);
+    row("audio", encodeAudio(8, std::array<std::int16_t, 2>{1, -2}.data(), 2), Direction::ToProgram);
+    row("word", encode(WordEvent{8, 100, 2, 3}), Direction::ToProgram);
+    row("done", encode(DoneMessage{8, DoneStatus::Cancelled}), Direction::ToProgram);
+    row("failed", encode(FailedMessage{8, "出错了"}), Direction::ToProgram);
+  }
+  void payloadsMustEndWhereTheirMessageEnds() {
+    QFETCH(QByteArray, wire);
+    QFETCH(int, direction);
+    const auto decode = [direction](const Frame& frame) {
+      if (Direction(direction) == Direction::ToEngine) decodeToEngine(frame);
+      else decodeToProgram(frame);
+    };
+    const auto type = FrameType(std::uint8_t(wire[4]));
+    const std::string payload = wire.mid(5).toStdString();
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, decode(Frame{type, payload + '\0'}));
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, decode(Frame{type, payload.substr(0, payload.size() - 1)}));
+  }
+
+  void doneStatusIsRead_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("rendered") << 0 << true;
+    QTest::newRow("cancelled") << 1 << true;
+    QTest::newRow("unknown") << 2 << false;
+    QTest::newRow("high bit") << 0x81 << false;
+  }
+  void doneStatusIsRead() {
+    QFETCH(int, status);
+    QFETCH(bool, valid);
+    const std::string payload = FrameBuilder(FrameType::Done).u32(3).u8(std::uint8_t(status)).finish().substr(5);
+    if (!valid) {
+      QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeDone(payload));
+      return;
+    }
+    const DoneMessage done = decodeDone(payload);
+    QCOMPARE(done.request, 3u);
+    QCOMPARE(int(done.status), status);
+  }
+
+  void helloRefusesAnotherVersionAndRatelessVoices() {
+    std::string wire = encode(HelloMessage{{{"a", "A", 16000}}});
+    std::string otherVersion = wire;
+    otherVersion[5] = char(kVersion + 1);
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeHello(otherVersion.substr(5)));
+    const std::string rateless = encode(HelloMessage{{{"a", "A", 0}}});
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeHello(rateless.substr(5)));
+    QCOMPARE(decodeHello(wire.substr(5)).voices.at(0).sampleRate, 16000u);
   }
 };
 

@@ -1,0 +1,209 @@
+// The speech service against a scripted engine (vexlora-fake-engine): the
+// orders of frames that are hard to produce with the real engine, checked
+// exactly. Speech goes into a real WAV file through the file stream, so no
+// sound server is needed.
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "SpeechLib_TLB.h"
+#include "WavFile.h"
+
+namespace {
+
+// What became of the requests on the file stream.
+struct Outcome {
+  bool finished = false;  // everything queued was rendered or dropped
+  QString failure;        // the error the export ended with, if any
+};
+
+}  // namespace
+
+class TestSpeechScripted : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  int run_ = 0;
+  QString log_;
+
+  QString fakeEngine() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/vexlora-fake-engine"); }
+
+  // A fresh log for the next voice, with the script it plays.
+  void script(const QString& text) {
+    log_ = dir_.filePath(QStringLiteral("engine-%1.log").arg(++run_));
+    qputenv("VEXLORA_FAKE_ENGINE_LOG", QFile::encodeName(log_));
+    qputenv("VEXLORA_FAKE_ENGINE_SCRIPT", text.toUtf8());
+  }
+
+  // The lines the fake engine logged: its starts and the frames it received.
+  QStringList engineLog() const {
+    QFile file(log_);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  }
+
+  Outcome waitForEnd(TSpVoice& voice, int ms = 20000) {
+    Outcome outcome;
+    try {
+      outcome.finished = voice.WaitUntilDone(ms);
+    } catch (const std::exception& e) {
+      outcome.finished = true;
+      outcome.failure = QString::fromUtf8(e.what());
+    }
+    return outcome;
+  }
+
+  struct Export {
+    TSpVoice voice;
+    TSpFileStream stream;
+    QString path;
+  };
+  void openExport(Export& e, const QString& name) {
+    e.voice.setEnginePath(fakeEngine());
+    e.path = dir_.filePath(name);
+    e.stream.Format().setType(22);  // 22050 Hz mono 16-bit, the fake voice's rate: no resampling
+    e.stream.Open(e.path);
+    e.voice.setAudioOutputStream(&e.stream);
+  }
+
+ private slots:
+  // A request cancelled before the engine began it leaves no trace: no
+  // stream starts or ends, nothing fails, and the next request renders.
+  void cancelBeforeBegin() {
+    script(QStringLiteral("hello\nspeak\ncancel-wait\ndone\nspeak\nbegin\naudio 2205\ndone\n"));
+    Export e;
+    openExport(e, QStringLiteral("cancel-before-begin.wav"));
+    QSignalSpy started(&e.voice, &TSpVoice::StartStream);
+    QSignalSpy ended(&e.voice, &TSpVoice::EndStream);
+    const int first = e.voice.Speak(QStringLiteral("第一"), SVSFlagsAsync);
+    e.voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+    const Outcome purged = waitForEnd(e.voice);
+    QVERIFY(purged.finished);
+    QCOMPARE(purged.failure, QString());
+    QCOMPARE(started.size(), 0);
+    QCOMPARE(ended.size(), 0);
+    const int second = e.voice.Speak(QStringLiteral("第二"), SVSFlagsAsync);
+    const Outcome rendered = waitForEnd(e.voice);
+    QCOMPARE(rendered.failure, QString());
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.at(0).at(0).toInt(), second);
+    QVERIFY(engineLog().contains(QStringLiteral("cancel %1").arg(first)));
+    e.stream.Close();
+    QCOMPARE(TestSupport::readWav(e.path).frames, 2205);
+  }
+
+  // The engine reports a failure for a request the program has already
+  // cancelled: nobody asked for it any more, so nothing is reported, and the
+  // failure does not turn up at the next request either.
+  void failedAfterCancelIsNotReported() {
+    script(QStringLiteral("hello\nspeak\nbegin\naudio 4000\ncancel-wait\nfailed 合成出错\n"
+                          "speak\nbegin\naudio 1000\ndone\n"));
+    Export e;
+    openExport(e, QStringLiteral("failed-after-cancel.wav"));
+    QSignalSpy started(&e.voice, &TSpVoice::StartStream);
+    const int first = e.voice.Speak(QStringLiteral("第一"), SVSFlagsAsync);
+    QVERIFY(started.wait(10000));
+    QCOMPARE(started.at(0).at(0).toInt(), first);
+    e.voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+    QCOMPARE(waitForEnd(e.voice).failure, QString());
+    e.voice.Speak(QStringLiteral("第二"), SVSFlagsAsync);
+    const Outcome next = waitForEnd(e.voice);
+    QVERIFY(next.finished);
+    QCOMPARE(next.failure, QString());
+  }
+
+  // The engine dies in the middle of a request, or sends what cannot be a
+  // frame: the request fails with a message that says so (with the engine's
+  // last words when it left any), exactly once, and the next request gets a
+  // fresh engine.
+  void engineFaultsFailOnlyTheirRequest_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("crash mid-word") << QStringLiteral("word 0 0 1\nstderr 字典损坏\ncrash")
+                                    << QStringLiteral("语音引擎意外退出（进程崩溃：字典损坏）");
+    QTest::newRow("exit mid-request") << QStringLiteral("exit 7") << QStringLiteral("语音引擎意外退出（退出码 7）");
+    QTest::newRow("garbage") << QStringLiteral("garbage 0500000063000000ff")
+                             << QStringLiteral("语音引擎的输出无法识别（unknown frame type）");
+    QTest::newRow("frame of the other direction") << QStringLiteral("garbage 050000000101000000")
+                                                  << QStringLiteral("语音引擎的输出无法识别（frame type not meant for this side）");
+    QTest::newRow("Done with an unknown status") << QStringLiteral("garbage 06000000680100000007")
+                                                 << QStringLiteral("语音引擎的输出无法识别（unknown Done status）");
+    QTest::newRow("engine's own failure") << QStringLiteral("failed 合成出错\nserve") << QStringLiteral("合成出错");
+  }
+  void engineFaultsFailOnlyTheirRequest() {
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    script(QStringLiteral("hello\nspeak\nbegin\naudio 3000\n%1\nnext-start\nhello\nserve\n").arg(fault));
+    Export e;
+    openExport(e, QStringLiteral("fault.wav"));
+    e.voice.Speak(QStringLiteral("出错的请求"), SVSFlagsAsync);
+    const Outcome failed = waitForEnd(e.voice);
+    QVERIFY(failed.finished);
+    QCOMPARE(failed.failure, message);
+    QVERIFY(!e.voice.isBusy());
+    // A new export on the same voice works and reports no stale failure.
+    e.stream.Open(e.path);
+    const int next = e.voice.Speak(QStringLiteral("四个字符"), SVSFlagsAsync);
+    QSignalSpy ended(&e.voice, &TSpVoice::EndStream);
+    const Outcome rendered = waitForEnd(e.voice);
+    QCOMPARE(rendered.failure, QString());
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.at(0).at(0).toInt(), next);
+    e.stream.Close();
+    QCOMPARE(TestSupport::readWav(e.path).frames, 4 * 200);
+  }
+
+  // More audio than the output lets the engine send at once: the engine
+  // waits for credit, gets it as the audio is written, and the whole request
+  // arrives. Credit never runs further ahead than the output allows.
+  void creditExhaustionIsWaitedOut() {
+    constexpr long kSamples = 3'000'000;  // 136 s at 22050 Hz, far beyond what one grant allows
+    script(QStringLiteral("hello\nspeak\nbegin\naudio %1 7\ndone\n").arg(kSamples));
+    Export e;
+    openExport(e, QStringLiteral("credit.wav"));
+    e.voice.Speak(QStringLiteral("长"), SVSFlagsAsync);
+    const Outcome outcome = waitForEnd(e.voice, 60000);
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.failure, QString());
+    e.stream.Close();
+    const TestSupport::WavInfo wav = TestSupport::readWav(e.path);
+    QCOMPARE(wav.frames, kSamples);
+    qint64 granted = 0;
+    int grants = 0;
+    for (const QString& line : engineLog()) {
+      if (!line.startsWith(QStringLiteral("credit "))) continue;
+      granted += line.mid(7).toLongLong();
+      ++grants;
+    }
+    QVERIFY2(grants > 1, "the engine was never given more credit");
+    QVERIFY(granted >= 2 * kSamples);
+    // Granted at most what was sent plus one grant's worth of room ahead.
+    QVERIFY2(granted <= 2 * kSamples + 30 * 22050 * 2, qPrintable(QString::number(granted)));
+  }
+
+  // A text beyond what one request can carry is refused when it is
+  // spoken, with a message for the user; the voice goes on working.
+  void oversizedTextIsRefused() {
+    script(QStringLiteral("hello\nserve\n"));
+    Export e;
+    openExport(e, QStringLiteral("oversized.wav"));
+    const QString huge(4 * 1024 * 1024 + 1, QChar(u'字'));
+    QString refusal;
+    try {
+      e.voice.Speak(huge, SVSFlagsAsync);
+    } catch (const std::exception& error) {
+      refusal = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(refusal.startsWith(QStringLiteral("文本太长")), qPrintable(refusal));
+    QVERIFY(!e.voice.isBusy());
+    e.voice.Speak(QStringLiteral("短"), SVSFlagsAsync);
+    const Outcome next = waitForEnd(e.voice);
+    QVERIFY(next.finished);
+    QCOMPARE(next.failure, QString());
+    QVERIFY(!engineLog().filter(QStringLiteral("units 1")).isEmpty());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestSpeechScripted)
+#include "tst_speech_scripted.moc"
