@@ -8,7 +8,7 @@
 
 #include "ChineseNumbers.h"
 #include "MandarinReading.h"
-#include "PhraseDictionary.h"
+#include "WordSegmenter.h"
 #include "PinyinText.h"
 #include "PreparedText.h"
 #include "ScriptRuns.h"
@@ -19,6 +19,12 @@ using namespace Vexlora::Engine;
 namespace {
 
 // Some characters have a reading of their own, in every tone.
+ReadingSources sourcesWith(CharacterReadings& readings) {
+  ReadingSources sources;
+  sources.fallback = &readings;
+  return sources;
+}
+
 class SomeReadings : public CharacterReadings {
  public:
   std::string syllableOf(char32_t c) override {
@@ -47,7 +53,7 @@ bool isPinyin(std::string_view s) {
 
 void checkReading(std::u32string_view text, const ScriptRun& run) {
   SomeReadings readings;
-  const auto parts = readMandarin(text, run.begin, run.end, PhraseDictionary::builtIn(), readings);
+  const auto parts = readMandarin(text, run.begin, run.end, sourcesWith(readings));
   std::size_t at = run.begin;
   for (const ReadingPart& part : parts) {
     if (part.begin != at || part.end <= part.begin) std::abort();
@@ -105,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (run.kind == ScriptKind::Chinese) checkReading(text.codePoints(), run);
   }
   SomeReadings readings;
-  const std::string pinyin = pinyinText(text.codePoints(), PhraseDictionary::builtIn(), readings);
+  const std::string pinyin = pinyinText(text.codePoints(), sourcesWith(readings));
   if (pinyin.find('\0') != std::string::npos) std::abort();
   return 0;
 }

@@ -6,7 +6,9 @@
 
 #include <map>
 
+#include "Lexicon.h"
 #include "MandarinReading.h"
+#include "WordSegmenter.h"
 #include "PhraseDictionary.h"
 #include "PinyinText.h"
 #include "PreparedText.h"
@@ -38,9 +40,15 @@ class KnownReadings : public CharacterReadings {
   std::u32string asked;
 };
 
+ReadingSources sourcesWith(CharacterReadings& readings) {
+  ReadingSources sources;
+  sources.fallback = &readings;
+  return sources;
+}
+
 std::string pinyinOf(std::u32string_view text) {
   KnownReadings readings;
-  return pinyinText(text, PhraseDictionary::builtIn(), readings);
+  return pinyinText(text, sourcesWith(readings));
 }
 
 }  // namespace
@@ -87,9 +95,9 @@ class TestEngineReading : public QObject {
   void spokenTextLeadsBackToTheCharacters() {
     const std::u32string text = U"我们重庆的银行";
     KnownReadings readings;
-    const auto parts = readMandarin(text, 0, text.size(), PhraseDictionary::builtIn(), readings);
+    const auto parts = readMandarin(text, 0, text.size(), sourcesWith(readings));
     const SpokenText spoken = spokenText(text, parts);
-    QCOMPARE(spoken.text, std::u32string(U"我们 chong2  qing4 的 yin2  hang2 "));
+    QCOMPARE(spoken.text, std::u32string(U" wo3  men5  chong2  qing4  de5  yin2  hang2 "));
     QCOMPARE(spoken.text.size(), spoken.sourceBegin.size());
     QCOMPARE(spoken.text.size(), spoken.sourceEnd.size());
     auto sourceOf = [&](std::u32string_view word) {
@@ -97,10 +105,10 @@ class TestEngineReading : public QObject {
       return spoken.source(at, word.size());
     };
     using Range = std::pair<std::size_t, std::size_t>;
-    QCOMPARE(sourceOf(U"我们"), Range(0, 2));
+    QCOMPARE(sourceOf(U"men5"), Range(1, 2));
     QCOMPARE(sourceOf(U"chong2"), Range(2, 3));
     QCOMPARE(sourceOf(U"qing4"), Range(3, 4));
-    QCOMPARE(sourceOf(U"的"), Range(4, 5));
+    QCOMPARE(sourceOf(U"de5"), Range(4, 5));
     QCOMPARE(sourceOf(U"hang2"), Range(6, 7));
     // A word running over several parts covers all of them.
     QCOMPARE(spoken.source(0, spoken.text.size()), Range(0, 7));
@@ -109,23 +117,23 @@ class TestEngineReading : public QObject {
   void numberLeadsBackToItsDigits() {
     const std::u32string text = U"存了10086元";
     KnownReadings readings;
-    const auto parts = readMandarin(text, 0, text.size(), PhraseDictionary::builtIn(), readings);
+    const auto parts = readMandarin(text, 0, text.size(), sourcesWith(readings));
     const SpokenText spoken = spokenText(text, parts);
     const std::size_t at = spoken.text.find(U"yi1 wan4 ling2 ba1 shi2 liu4");
     QVERIFY(at != std::u32string::npos);
     QCOMPARE(spoken.source(at, 3), (std::pair<std::size_t, std::size_t>(2, 7)));
     QCOMPARE(spoken.source(spoken.text.find(U"liu4"), 4), (std::pair<std::size_t, std::size_t>(2, 7)));
-    QCOMPARE(spoken.source(spoken.text.find(U"元"), 1), (std::pair<std::size_t, std::size_t>(7, 8)));
+    QCOMPARE(spoken.source(spoken.text.find(U"yuan2"), 5), (std::pair<std::size_t, std::size_t>(7, 8)));
   }
 
   // Only a stretch of the text is read; positions stay those of the whole text.
   void readsAStretchInPlace() {
     const std::u32string text = U"abc银行xyz";
     KnownReadings readings;
-    const auto parts = readMandarin(text, 3, 5, PhraseDictionary::builtIn(), readings);
+    const auto parts = readMandarin(text, 3, 5, sourcesWith(readings));
     QCOMPARE(parts, (std::vector<ReadingPart>{{3, 4, "yin2"}, {4, 5, "hang2"}}));
-    QVERIFY(readMandarin(text, 5, 3, PhraseDictionary::builtIn(), readings).empty());
-    QCOMPARE(readMandarin(text, 6, 99, PhraseDictionary::builtIn(), readings),
+    QVERIFY(readMandarin(text, 5, 3, sourcesWith(readings)).empty());
+    QCOMPARE(readMandarin(text, 6, 99, sourcesWith(readings)),
              (std::vector<ReadingPart>{{6, 8, ""}}));
   }
 
@@ -139,7 +147,7 @@ class TestEngineReading : public QObject {
     for (int round = 0; round < 3000; ++round) {
       const std::u32string text = randomText(alphabet, 1 + round % 40, seed);
       KnownReadings readings;
-      const auto parts = readMandarin(text, 0, text.size(), PhraseDictionary::builtIn(), readings);
+      const auto parts = readMandarin(text, 0, text.size(), sourcesWith(readings));
       std::size_t at = 0;
       for (const ReadingPart& part : parts) {
         QCOMPARE(part.begin, at);
@@ -183,7 +191,7 @@ class TestEngineReading : public QObject {
     QVERIFY(!dictionary.longestAt(U"a", 0));
     QVERIFY(!dictionary.longestAt(U"ab", 5));
     QCOMPARE(std::string(dictionary.longestAt(U"bc", 0)->syllables), std::string("q1 r2"));  // no final newline
-    QVERIFY(PhraseDictionary::builtIn().size() > 4000);
+    QVERIFY(Lexicon::builtIn().size() > 300000);
   }
 
   void decodesUtf8_data() {

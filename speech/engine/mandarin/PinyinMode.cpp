@@ -9,7 +9,7 @@
 #include "EspeakCharacterReadings.h"
 #include "EspeakLibrary.h"
 #include "MandarinVoice.h"
-#include "PhraseDictionary.h"
+#include "MandarinReading.h"
 #include "PinyinText.h"
 #include "PreparedText.h"
 
@@ -51,7 +51,9 @@ int printPinyin() {
     for (char32_t& c : text) c = speakableCharacter(c);
     EspeakLibrary espeak;
     EspeakCharacterReadings readings(espeak, MandarinVoice::kChineseVoice);
-    if (!writeAll(STDOUT_FILENO, pinyinText(text, PhraseDictionary::builtIn(), readings))) {
+    ReadingSources sources;
+    sources.fallback = &readings;
+    if (!writeAll(STDOUT_FILENO, pinyinText(text, sources))) {
       std::perror("vexlora-engine: write");
       return 1;
     }

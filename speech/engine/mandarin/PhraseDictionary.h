@@ -1,5 +1,5 @@
-// Chinese phrases with the reading their characters take together (重庆 →
-// chong2 qing4, 银行 → yin2 hang2), found longest first in a text.
+// Words with the reading the user gave them (重庆 → chong2 qing4), found
+// longest first in a text.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +16,6 @@ class PhraseDictionary {
     std::size_t length = 0;      // characters of the phrase
     std::string_view syllables;  // one per character, separated by single spaces
   };
-
-  // The dictionary built into the engine; parsed on first use.
-  static const PhraseDictionary& builtIn();
 
   // lines: "phrase<TAB>syllable syllable…\n", UTF-8. The text must outlive
   // the dictionary. Lines whose syllable count differs from their length are

@@ -8,13 +8,12 @@
 
 namespace Vexlora::Engine {
 
-class CharacterReadings;
-class PhraseDictionary;
+struct ReadingSources;
 
 // "重庆的银行" → "chong2 qing4 de5 yin2 hang2\n". Syllables are separated from
 // each other and from the rest by single spaces; what is written as it is
 // (Latin words, punctuation) keeps its own spacing, shrunk to single spaces.
 // Line breaks are kept.
-std::string pinyinText(std::u32string_view text, const PhraseDictionary& phrases, CharacterReadings& characters);
+std::string pinyinText(std::u32string_view text, const ReadingSources& sources);
 
 }  // namespace Vexlora::Engine

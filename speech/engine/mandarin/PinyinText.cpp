@@ -58,26 +58,19 @@ void writeAsIs(Lines& lines, std::u32string_view text) {
 
 }  // namespace
 
-std::string pinyinText(std::u32string_view text, const PhraseDictionary& phrases, CharacterReadings& characters) {
+std::string pinyinText(std::u32string_view text, const ReadingSources& sources) {
   Lines lines;
   for (const ScriptRun& run : splitScriptRuns(text)) {
     if (run.kind == ScriptKind::Latin) {
       writeAsIs(lines, text.substr(run.begin, run.end - run.begin));
       continue;
     }
-    for (const ReadingPart& part : readMandarin(text, run.begin, run.end, phrases, characters)) {
+    for (const ReadingPart& part : readMandarin(text, run.begin, run.end, sources)) {
       if (!part.pinyin.empty()) {
         lines.word(part.pinyin);
         continue;
       }
-      for (std::size_t i = part.begin; i < part.end; ++i) {
-        const std::string syllable = isHanCharacter(text[i]) ? characters.syllableOf(text[i]) : std::string();
-        if (syllable.empty()) {
-          writeAsIs(lines, text.substr(i, 1));
-        } else {
-          lines.word(syllable);
-        }
-      }
+      writeAsIs(lines, text.substr(part.begin, part.end - part.begin));
     }
   }
   return lines.finish();

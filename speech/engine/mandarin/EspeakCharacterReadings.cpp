@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "EspeakLibrary.h"
-#include "PhraseReadingsData.h"
+#include "LexiconData.h"
+#include "WordSegmenter.h"
 #include "PreparedText.h"
 
 namespace Vexlora::Engine {

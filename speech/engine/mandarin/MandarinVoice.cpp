@@ -2,7 +2,6 @@
 
 #include "EspeakLibrary.h"
 #include "MandarinReading.h"
-#include "PhraseDictionary.h"
 #include "PreparedText.h"
 #include "ScriptRuns.h"
 #include "SpokenText.h"
@@ -25,7 +24,9 @@ void MandarinVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
         if (!espeak_.speak(kLatinVoice, rate, text, begin, end, sink)) return;
         continue;
       }
-      const auto parts = readMandarin(all, begin, end, PhraseDictionary::builtIn(), readings_);
+      ReadingSources sources;
+      sources.fallback = &readings_;
+      const auto parts = readMandarin(all, begin, end, sources);
       if (!espeak_.speak(kChineseVoice, rate, spokenText(all, parts), sink)) return;
     }
     piece = pieceStop;

@@ -3,15 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "PhraseReadingsData.h"
 #include "PreparedText.h"
 
 namespace Vexlora::Engine {
-
-const PhraseDictionary& PhraseDictionary::builtIn() {
-  static const PhraseDictionary dictionary{std::string_view(kPhraseReadings)};
-  return dictionary;
-}
 
 PhraseDictionary::PhraseDictionary(std::string_view lines) {
   struct Entry {
@@ -41,7 +35,7 @@ PhraseDictionary::PhraseDictionary(std::string_view lines) {
 
 std::optional<PhraseDictionary::Match> PhraseDictionary::longestAt(std::u32string_view text, std::size_t at) const {
   if (at >= text.size()) return std::nullopt;
-  for (std::size_t length = std::min(longest_, text.size() - at); length >= 2; --length) {
+  for (std::size_t length = std::min(longest_, text.size() - at); length >= 1; --length) {
     const auto found = phrases_.find(text.substr(at, length));
     if (found != phrases_.end()) return Match{length, found->second};
   }

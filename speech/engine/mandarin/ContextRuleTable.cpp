@@ -1,0 +1,228 @@
+// The context rules of the Mandarin reading (format: ContextRules.h). Each
+// character's rules are tried in order; a character standing alone that no
+// rule matches keeps its most frequent reading, or the one its last rule
+// gives without conditions.
+#include "ContextRules.h"
+
+namespace Vexlora::Engine {
+
+const char kContextRules[] = R"(
+# 得: dé before 了 and an object, děi (must) after a subject and before what is to be done, else de.
+得 de2 n=了 nt2=m|n|r|v
+得 de2 n=到|奖|分|手|病|票|罪|益|意|逞|知|胜|宠|势|失|道|救|令
+得 dei3 p=^ nt=v|d|p|a|r
+得 dei3 pt=r|d|c|nr n*=走去来回做写吃睡买交早赶先再多好快尽马跟把给找问说请等准看上学想做留加考 !n=很|多|太|更|真|好|非常|特别|不得了
+得 dei3 p=总|就|还|也|都|可|又|必须|非|总得|那|这|咱 nt=v|d|p
+得 de5
+
+# 地: de after a manner word (认真地, 慢慢地), dì for the ground, places, land.
+地 di4 p=的|这|那|此|一|外|各|当|该|遍|满|就|落|倒|扫|种|下|上|到|在|入|于|本|原|草|空|平|高|低|实|耕|土|天|大|陆|内|异|两|各|盆|营|基|坟|墓|沙|田|荒|山|湿|圣|宝|福|洼|领|属|租|翻|犁|拖
+地 de5 pt=a|d|z|i|l|ad|an|v|m|q
+地 de5 p*=地
+地 di4
+
+# 长: zhǎng for growing and for heads (校长), cháng for length.
+长 chang2 p=太|很|真|好|多|这么|那么|特别|比较|更|最|不|较|过|挺|够|非常|有点|越来越|那样|这样|又|很长
+长 zhang3 n=得|大|高|成|出|胖|满|着|了|起来|起|个子|个儿|辈|相|势|进|肉|胡子|头发|叶子|芽|牙|歪|全|齐|肥|壮|开
+长 zhang3 p=生|成|助|滋|增|年|见|家|班|队|组|部|局|处|科|校|市|省|县|州|镇|村|厂|院|所|行|会|社
+长 chang2
+
+# 还: huán with what is given back, hái (still, also) elsewhere.
+还 huan2 n=给|钱|书|债|款|贷款|清|上|回|回来|回去|本|账|手|得起|不起|不上|不清|不完|完|了|给我|给你|给他|车|房贷|欠款|借款|利息|信用卡|人情|原|乡|魂|俗|价|击|嘴|债务|银行|账单
+还 huan2 p=归|偿|退|交|送|奉|返|讨|按时|按期|及时|如期|尽快|准时|无力|借钱|没钱|要|没|没有|会|得|该|不|已经|早已|赶紧|马上|去|来|借|欠|催|逼|记得|别忘了|忘了|忘记 n=我|你|他|她|我们|你们|他们|它|钱|书|债|款|了
+还 hai2
+
+# 着: zháo for reaching (睡着, 找不着), zhuó for wearing and applying, else zhe.
+着 zhao2 p=不|得|没|睡|找|猜|够|点|烧|见|碰|逮|抓|摸|打|借|买|用|着 n=了|$|，|。|！|？|没|吗|呢|啊|吧
+着 zhao2 p=不|得 pt2=v
+着 zhao2 p=睡 n=觉
+着 zhe5
+
+# 行: háng as a measure word and for trades, xíng (go, all right) elsewhere.
+行 hang2 pt=m !n=人|动|走|驶|程|军|李|为|事|医|善|政|礼|窃|凶|乞|船|车
+行 hang2 p=这|那|哪|每|本|改|转|入|干|隔|换|同|各|外|内|懂 !n=$|，|。|！|？|吧|吗|啊|了|不|的|呢|就|得|动|走
+行 xing2
+
+# 为: wéi (be, become, act as) after these verbs, wèi (for) elsewhere.
+为 wei2 p=选|成|以|作|称|视|认|变|化|改|分|转|定|评|列|封|尊|推|奉|誉|命名|任命|选举|当选|更名|改名|拜|立|升|降|划|被|奉|引|传|结|合|一分|成|称之|名|译|确定|认定|聘|聘请|推选|选拔|指定|改编|任|作|行|尽|所|敢作敢|为所欲|大有可|无能|事在人|不足|岂能|何以
+为 wei2 n=主|止|期|数|伍|伴|难|生|首|官|政|人|非|此|之|准|患|限|题|重|伍|例|契机|标志|目标|基础|核心|重点|中心|原则|前提|代表|依据|主导|导向|纽带|载体|抓手|动力|引领|方向|宗旨|己任|荣|耻|由|其
+为 wei4
+
+# 都: dū for capitals and cities.
+都 du1 p=建|定|迁|故|古|陪|首|旧|帝|国|京|成|大|还
+都 du1 n=市|城|会|督|江堰|柏林|灵
+都 dou1
+
+# 只: zhī as a measure word, zhǐ (only) elsewhere.
+只 zhi1 pt=m|q
+只 zhi1 p*=一二三四五六七八九十两几每这那哪半某单好 nt=n|nr|ns|a|v|vn
+只 zhi3
+
+# 干: gàn for doing, gān for dry.
+干 gan1 p*=服发面漆水河井嘴子肤泪血汗裳土池塘湖被巾板 n=了|透|得|的|$|，|。|净
+干 gan1 n=杯|净|燥|枯|旱|涸|瘪|巴巴|冷|咳|瘦|粮|货|果|爽|草|柴|脆
+干 gan4
+
+# 数: shǔ as a verb (数了数, 数钱), shù as a number.
+数 shu3 n=了|一|一下|着|过|到|完|钱|星星|不清|不过来|得清|数|遍|羊|人头|日子|不胜|落|一数|得过来|不过|出|票|手指
+数 shu3 p=了|一|在|正在|慢慢|仔细|认真|你|我|他|她|来|去|会|不会|能|要|再|挨个|从一|倒|细|数一
+数 shu4
+
+# 教: jiāo when someone is taught something, jiào in nouns (the lexicon has them).
+教 jiao4 p=请|受|求|讨|指|赐|领|就|管|家|任|支|助|传|宗|说|身|施|调|执
+教 jiao1
+
+# 当: dàng for taking as, dāng elsewhere.
+当 dang4 n=饭|真|回事|宝|宝贝|耳边风|儿戏|成|作|做|天|晚|年|日|月|夜
+当 dang4 pw=把|拿 !n=时|年|中|初|前|地|下|然|今|面|场|选|局|家|兵|官|老师|医生
+当 dang4 p=上|不|恰|妥|适|停|典|稳|得|相|应|失|正|充|勾|在|一人
+当 dang1
+
+# 了: liǎo when it means to end or be able (受不了, 吃得了).
+了 liao3 p=不|得 pt2=v|a|r|d
+了 liao3 p=不|得 n=$|，|。|吗|呢|啊|吧|的|！|？
+了 liao3 n=解|结|却|事|断|账|如|无|然|不起|得|望|悟|当
+了 le5
+
+# 调: diào for moving people and things, tiáo for tuning.
+调 diao4 n=到|往|走|去|来|离|任|回|入|出|职|岗|兵|派|包|头|查|研|动|度|拨|运|配|换|转|档
+调 diao4 p=音|声|语|曲|腔|格|论|基|色|单|老|高|低|强|小|南腔北|跑|走|变|定|对
+调 tiao2
+
+# 朝: zhāo for mornings.
+朝 zhao1 n=阳|气|夕|露|霞|晖|暮|思暮想|三暮四|令夕改
+朝 zhao1 p=今|明|一|终|崇
+朝 chao2
+
+# 发: fà for hair.
+发 fa4 p=剪|染|烫|洗|护|理|吹|白|黑|短|长|卷|金|假|削|束|美|毛|落|脱|植|头|秀|银|红|棕|直|散|披|鬓|华|毫|结|怒|令人|间|千钧一
+发 fa4 n=型|廊|卡|夹|带|梢|丝|根|蜡|胶|际|量|质|式|髻|辫|饰|屋|妻|小
+发 fa1
+
+# 便: pián in 便宜 (in the lexicon); biàn elsewhere.
+便 pian2 n=宜|宜点|宜些
+便 bian4
+
+# 乐: yuè for music.
+乐 yue4 p=奏|礼|古|雅|仙|哀|军|器|摇滚|流行|古典|爵士|交响|管弦|民族|打击|电子|舞曲|音|声|民|弦|鼓|配|国
+乐 yue4 n=器|队|团|曲|章|谱|坛|师|手|理|府|律|音|评|感|迷|圣
+乐 le4
+
+# 少: shào for the young.
+少 shao4 n=年|女|男|儿|妇|爷|奶奶|帅|将|校|尉|东|林|先队|年宫|先|壮
+少 shao4 p=老|青|年|阔|恶|大|二|遗
+少 shao3
+
+# 好: hào for liking.
+好 hao4 n=学|动|客|胜|强|战|奇|色|面子|喝酒|读书|吃懒做|逸恶劳|大喜功|为人师|事|高骛远|管闲事|打抱不平
+好 hao4 p=爱|所|嗜|喜|癖|同|投其所|各有所|不|偏|特|最|极|生|性|真|非常|十分|很 n=学|动|客|胜|强|战|奇|色|面子|喝酒|读书|为人师|事
+好 hao3
+
+# 差: chāi for errands, chā for differences, chà elsewhere.
+差 chai1 p=出|公|邮|官|钦|信|当|兼|苦|美|交|听|派|差|肥 !n=距|别|异|不多|点|点儿|一点
+差 chai1 n=事|使|遣|役|旅|费|人|馆|役
+差 cha1 n=距|别|异|额|价|错|值|数|池|分|率|之毫厘|强人意
+差 cha1 p=时|温|误|偏|落|反|相|色|高|价|逆|顺|级|公|等|视|方|标准|均方|剪刀|价格|收入|级别|贫富|年龄|城乡|区域|存在|很大|较大|巨大 nt=n|v|a|ul|uj|x|d
+差 cha4
+
+# 大: dài in 大夫 and 大王 of stories (the lexicon); dà elsewhere.
+大 dai4 n=夫
+大 da4
+
+# 藏: zàng for Tibet and treasure stores.
+藏 zang4 p=西|宝|前|后|入|卫|康|青|涉|道|佛|经|地|库|大|秘|典|三|法|密 !n=起|着|在|了|起来|好|到|进|匿
+藏 zang4 n=族|文|语|药|医|传|区|北|南|东|西|红花|羚羊|香|獒|袍|戏|式|历|人|民|地|青|经|王|族人|族同胞
+藏 cang2
+
+# 降: xiáng for giving in.
+降 xiang2 p=投|归|招|劝|诈|纳|请|受|不肯|拒不|宁死不|宁|诱|逼|乞|不|宁可|誓死不 !n=温|价|雨|雪|低|落|级|息|准|职|薪|幅|速|压|下|到|为|了|至|临|生
+降 xiang2 n=服|伏|龙|魔|旗|兵|将|卒|表|书|敌|顺|附
+降 jiang4
+
+# 看: kān for looking after.
+看 kan1 n=孩子|小孩|小孩儿|门|家|摊|场子|店|羊|牛|管|守|护|住|押|仓库|大门|着他|着点|好|牢|紧|病人|犯人|坟|屋|车|铺子|园|场
+看 kan4
+
+# 处: chǔ for dealing with and being in a place.
+处 chu3 n=理|置|分|罚|决|事|世|方|境|于|在|女|暑|之泰然|心积虑|以|死|斩|刑|理好|好|得来|不来|得好|得很好|不好|久了|理完|理掉|理一下|境|变不惊|身|理器
+处 chu3 p=相|和|共|独|难|好|易|地|身|设身|各|融洽|和睦|友好|长期|和平|平等
+处 chu4
+
+# 假: jià for time off.
+假 jia4 p*=天周月年放请休度销告准婚产病事长寒暑节 !n=的|话|装|冒|设|如|若|使|象|想|定|名|面|牙|发|币|货|药|酒|新闻|消息|证|钞|账|象|山|手|意|正经|惺惺|公济私
+假 jia4 n=期|日|条|单|期间|日里|满|条儿
+假 jia3
+
+# 觉: jiào for sleep.
+觉 jiao4 p=睡|一|个|午|懒|好|大|场|回笼|一场|安稳|好好|美美|睡个|一个|半
+觉 jiao4 n=醒来|都没睡|也没睡|没睡|睡得
+觉 jue2
+
+# 会: kuài for accounts (会计, in the lexicon).
+会 kuai4 n=计|计师|稽
+会 hui4
+
+# 薄: báo on its own (很薄, 薄薄的), bó in written words (the lexicon), bò in 薄荷.
+薄 bo4 n=荷|荷糖|荷叶|荷味
+薄 bo2 n=弱|利|情|命|礼|酬|暮|雾|幸|待|技|面|冰|古|田|产|物|膜|收 !p=很|太|真|这么|那么|非常|特别|比较|又|越来越
+薄 bao2
+
+# 重: chóng for again.
+重 chong2 n=来|做|写|修|建|演|返|回|读|装|播|申|考|启|选|组|逢|游|蹈|犯|提|新|复|叠|温|审|申|印|排|置|生|拾|整|振|现|归|聚|见|围|合|试|说|报|看|走|算|画|活|打|搭|铸|播放|新开始|开|设|订|定|复一遍
+重 zhong4
+
+# 种: zhòng for growing.
+种 zhong4 n=树|花|菜|地|田|庄稼|草|粮食|水稻|果树|豆|瓜|麦子|小麦|玉米|棉花|下|上|过|植|豆子|西瓜|蔬菜|土豆|葡萄|竹子|苗|牛痘|痘|药材|茶|稻|稻子|烟|树苗|花生|辣椒|白菜 !pt=m|q|r !p*=这那哪每各几一两三四五六七八九十多某同品
+种 zhong3
+
+# 应: yīng for should, yìng for answering (both mostly in the lexicon).
+应 ying4 n=邀|聘|约|付|对|用|变|急|试|战|声|答|届|考|征|运|验|召|允|酬|和|景|接|诺|许
+应 ying4 p=答|响|反|回|适|供|对|照|效|呼|感|报|内|相|顺|策|接|有求必|得心|报
+应 ying1
+
+# 倒: dǎo for falling, dào for pouring and the other way round.
+倒 dao3 p=摔|跌|打|推|晕|病|绊|压|撞|吹|砍|扳|击|放|拉|扑|卧|累|难|醉|弄|踢|刮|震|冲|晕|栽|翻|跪|滑|碰|蹬|掀|拔|滚|歪|酒|困|饿|冻|热|吓|惊|笑|哭 n=了|下|在|地|$|，|。
+倒 dao3 n=闭|塌|霉|卖|手|班|台|腾|仓|戈|车|运|买|爷|下去|地|在地|下来|灶
+倒 dao4
+
+# 背: bēi for carrying on the back.
+背 bei1 n=着|起|包|孩子|上|走|回|来|去|到|在|过|书包|行李|不动|黑锅|债|负|一个|个|了 !p=后|向|违|靠|耳|手|脊|刀
+背 bei4
+
+# 系: jì for tying.
+系 ji4 n=鞋带|领带|好|上|紧|住|围巾|安全带|扣子|绳子|腰带|个|一个|在|着|红领巾|扣
+系 xi4
+
+# 空: kòng for free time and blanks.
+空 kong4 p=有|没|没有|抽|得|偷|闲|有点|留|填|补|钻|挤 !n=间|中|气|调|白|虚|洞|心|前|手|想
+空 kong4 n=儿|格|隙|缺|白|位|当|闲|地|额|子|余|档|暇
+空 kong1
+
+# 量: liáng for measuring.
+量 liang2 n=体温|一下|身高|血压|体重|尺寸|长度|了|过|量|好|出|一量|具|杯|角器|尺|身材|腰围|温度|距离|时间
+量 liang4
+
+# 尽: jǐn for as far as possible.
+尽 jin3 n=量|管|快|早|可能|可|先|着|自己|其所能|力而为|后
+尽 jin4
+
+# 将: jiàng for generals.
+将 jiang4 p=大|名|猛|战|武|老|少|中|上|主|强|良|副|干|虎|女|小|麾下|点|败|守|国|悍 !n=要|会|在|是|于|其|近|被|由|以|向|对|把|和
+将 jiang1
+
+# 弹: tán for playing and springing.
+弹 tan2 n=钢琴|琴|吉他|奏|唱|跳|性|簧|力|起|开|指|劾|射|弓|棉花|出|回|了|一首|着|得|不|琵琶|古筝|三弦|冠
+弹 dan4
+
+# 个 as a measure word is light: 一个 yí ge, 这个 zhè ge.
+个 ge5
+个 ge5 w=*
+
+# 沓 is dá as a measure word.
+沓 da2 pt=m|r
+沓 da2 w=一沓|厚厚一沓|一沓沓
+
+# 一 keeps yī before 两 only in numbers; 一两个 changes like 一个.
+)";
+
+}  // namespace Vexlora::Engine

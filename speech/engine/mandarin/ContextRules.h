@@ -1,0 +1,60 @@
+// Readings of polyphonic characters that the lexicon cannot settle, chosen by
+// the words around them: 得 is děi before a verb after its subject (我得走了),
+// dé before 了 and an object (他得了第一名), de after a verb (跑得快).
+//
+// Rules are lines of text, one per reading, tried in order for the character;
+// the first whose conditions all hold gives the reading:
+//
+//   得 dei3 p=我|你|他 nt=v    ← the character as a word of its own
+//
+// Conditions (all must hold; "!" before one negates it):
+//   w=A|B   the character is inside one of these words (without w= the
+//           character must be a word of its own); w=* any longer word
+//   p=A|B   the word before is one of these; n=A|B the word after
+//   p2=…, n2=…   the second word before or after
+//   pw=…, nw=…   one of the three words before or after
+//   p*=abc  the word before ends with one of these characters; n*=abc the
+//           word after starts with one of them
+//   pt=v|a  the word before has one of these parts of speech (by prefix);
+//           nt=… the word after; pt2=…, nt2=… the second word
+//   p=^     nothing Chinese before in the clause; n=$ nothing after
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ReadingTokens.h"
+
+namespace Vexlora::Engine {
+
+class ContextRules {
+ public:
+  // The rules built into the engine.
+  static const ContextRules& builtIn();
+
+  // Rules in the format above; a line that does not parse throws
+  // std::invalid_argument naming it.
+  explicit ContextRules(std::string_view lines);
+  ~ContextRules();
+
+  // Changes the syllables of the Word tokens the rules apply to. text holds
+  // the tokens' characters at their positions.
+  void apply(std::u32string_view text, std::vector<ReadingToken>& tokens) const;
+
+  std::size_t size() const { return count_; }
+
+ private:
+  struct Rule;
+  bool holds(const Rule& rule, std::u32string_view text, const std::vector<ReadingToken>& tokens, std::size_t at) const;
+  std::unordered_map<char32_t, std::vector<Rule>> rules_;
+  std::size_t count_ = 0;
+};
+
+// The table of the built-in rules.
+extern const char kContextRules[];
+
+}  // namespace Vexlora::Engine

@@ -1,0 +1,29 @@
+// What the reading stages of the Mandarin front end pass on: the words of a
+// stretch of Chinese text, each with the syllables it is read with so far.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vexlora::Engine {
+
+struct ReadingToken {
+  enum class Kind {
+    Word,    // a word of the lexicon, or a character outside it
+    Number,  // a number expression: its syllables stand for all of it
+    User,    // an entry of the user's dictionary: nothing changes it
+  };
+  std::size_t begin = 0;  // code points of the text
+  std::size_t end = 0;
+  Kind kind = Kind::Word;
+  std::string_view tag;  // part of speech of a word; "m" for numbers
+  // A word: one syllable per character, empty for a character read as
+  // written. A number: its whole reading.
+  std::vector<std::string> syllables;
+
+  std::size_t size() const { return end - begin; }
+};
+
+}  // namespace Vexlora::Engine

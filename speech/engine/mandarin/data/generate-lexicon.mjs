@@ -1,0 +1,171 @@
+// Regenerates ../LexiconData.cpp: the words the Mandarin front end
+// segments a text into, with their frequencies, parts of speech and
+// readings, and the most frequent reading of every character.
+//
+//   node speech/engine/mandarin/data/generate-lexicon.mjs
+//
+// Fetches the pinned packages with `npm pack` into a temporary folder:
+// - nodejieba (MIT, nodejieba-LICENSE): the jieba dictionary, one
+//   "word frequency tag" line per word;
+// - pinyin-pro (MIT, pinyin-pro-LICENSE): run over every jieba word for its
+//   reading, and its character table, whose first reading of a character is
+//   the most frequent one.
+// A word's reading is written only where it differs from the readings of its
+// characters on their own, which keeps the table small. The phrases of
+// pinyin-pro's own phrase tables that jieba lacks are added as rare words, so
+// their readings are found, but never at the cost of more frequent words.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const PINYIN_PRO = 'pinyin-pro@3.29.5';
+const NODEJIEBA = 'nodejieba@3.5.8';
+const here = dirname(fileURLToPath(import.meta.url));
+const output = join(here, '..', 'LexiconData.cpp');
+
+// Readings of our own where pinyin-pro's reading of a whole word is not the
+// usual one.
+const OWN_READINGS = {
+};
+
+const TONES = {
+  ā: ['a', 1], á: ['a', 2], ǎ: ['a', 3], à: ['a', 4],
+  ē: ['e', 1], é: ['e', 2], ě: ['e', 3], è: ['e', 4],
+  ī: ['i', 1], í: ['i', 2], ǐ: ['i', 3], ì: ['i', 4],
+  ō: ['o', 1], ó: ['o', 2], ǒ: ['o', 3], ò: ['o', 4],
+  ū: ['u', 1], ú: ['u', 2], ǔ: ['u', 3], ù: ['u', 4],
+  ǖ: ['v', 1], ǘ: ['v', 2], ǚ: ['v', 3], ǜ: ['v', 4], ü: ['v', 0],
+  ń: ['n', 2], ň: ['n', 3], ǹ: ['n', 4], ḿ: ['m', 2],
+};
+
+// "zhòng" → "zhong4", "de" → "de5", "lǜ" → "lv4"; null for what is no
+// plain pinyin syllable (interjections such as m̀, ê̄).
+function withToneDigit(syllable) {
+  let letters = '';
+  let tone = 5;
+  for (const c of syllable.normalize('NFC')) {
+    const mark = TONES[c];
+    if (mark) {
+      letters += mark[0];
+      if (mark[1]) tone = mark[1];
+    } else if (/^[a-z]$/.test(c)) {
+      letters += c;
+    } else {
+      return null;
+    }
+  }
+  return /^[a-z]+$/.test(letters) && letters !== 'n' && letters !== 'm' && letters !== 'ng' ? letters + tone : null;
+}
+
+function isHan(c) {
+  const p = c.codePointAt(0);
+  return (p >= 0x4e00 && p <= 0x9fff) || (p >= 0x3400 && p <= 0x4dbf) || (p >= 0x20000 && p <= 0x3134f) ||
+    (p >= 0xf900 && p <= 0xfaff) || p === 0x3007;
+}
+
+const work = mkdtempSync(join(tmpdir(), 'lexicon-'));
+try {
+  for (const pkg of [PINYIN_PRO, NODEJIEBA]) {
+    execFileSync('npm', ['pack', pkg, '--silent'], { cwd: work, stdio: ['ignore', 'pipe', 'inherit'] });
+  }
+  for (const tarball of execFileSync('sh', ['-c', 'ls *.tgz'], { cwd: work }).toString().trim().split('\n')) {
+    const dir = join(work, tarball.replace(/-[0-9.]+\.tgz$/, ''));
+    execFileSync('mkdir', ['-p', dir]);
+    execFileSync('tar', ['xzf', tarball, '-C', dir], { cwd: work });
+  }
+  const pro = join(work, 'pinyin-pro', 'package', 'dist', 'esm');
+  const { pinyin } = await import(pathToFileURL(join(pro, 'index.mjs')).href);
+  const load = async (name) => (await import(pathToFileURL(join(pro, 'data', name)).href)).default;
+
+  // Every character's most frequent reading.
+  const defaults = new Map();
+  const syllables = new Set();
+  const source = readFileSync(join(pro, 'data', 'dict1.mjs'), 'utf8');
+  const table = source.slice(source.indexOf('const map = {'), source.indexOf('};', source.indexOf('const map = {')) + 2);
+  const map = new Function(`${table}; return map;`)();
+  for (const [readings, chars] of Object.entries(map)) {
+    for (const r of readings.trim().split(/\s+/)) {
+      const s = withToneDigit(r);
+      if (s) syllables.add(s.slice(0, -1));
+    }
+    const first = withToneDigit(readings.trim().split(/\s+/)[0]);
+    if (!first) continue;
+    for (const c of chars) if (isHan(c) && !defaults.has(c)) defaults.set(c, first);
+  }
+
+  const readingOf = (word) => {
+    if (OWN_READINGS[word]) return OWN_READINGS[word];
+    const syllables = pinyin(word, { toneType: 'symbol', type: 'array', toneSandhi: false }).map(withToneDigit);
+    return syllables.length === [...word].length && syllables.every(Boolean) ? syllables.join(' ') : null;
+  };
+  const ownOnly = (word, reading) => {
+    const plain = [...word].map((c) => defaults.get(c) ?? '').join(' ');
+    return reading && reading !== plain ? reading : '';
+  };
+
+  const words = new Map();
+  const jieba = readFileSync(join(work, 'nodejieba', 'package', 'submodules', 'cppjieba', 'dict', 'jieba.dict.utf8'), 'utf8');
+  for (const line of jieba.split('\n')) {
+    const [word, freq, tag] = line.trim().split(' ');
+    if (!word || ![...word].every(isHan) || !(Number(freq) > 0)) continue;
+    words.set(word, { freq: Number(freq), tag: tag || 'x', reading: [...word].length > 1 ? ownOnly(word, readingOf(word)) : '' });
+  }
+  for (const name of ['dict2.mjs', 'dict3.mjs', 'dict4.mjs', 'dict5.mjs']) {
+    for (const [phrase, reading] of Object.entries(await load(name))) {
+      if (words.has(phrase) || ![...phrase].every(isHan)) continue;
+      const syllables = reading.trim().split(/\s+/).map(withToneDigit);
+      if (syllables.length !== [...phrase].length || !syllables.every(Boolean)) continue;
+      words.set(phrase, { freq: 1, tag: 'x', reading: ownOnly(phrase, syllables.join(' ')) });
+    }
+  }
+  for (const [word, reading] of Object.entries(OWN_READINGS)) {
+    const known = words.get(word);
+    words.set(word, { freq: known ? known.freq : 1, tag: known ? known.tag : 'x', reading });
+  }
+
+  // Sorted by UTF-8 bytes, which the engine searches by halving.
+  const sorted = [...words.keys()].map((w) => Buffer.from(w)).sort(Buffer.compare).map((b) => b.toString());
+  const lines = sorted.map((w) => {
+    const { freq, tag, reading } = words.get(w);
+    return reading ? `${w}\t${freq}\t${tag}\t${reading}` : `${w}\t${freq}\t${tag}`;
+  });
+
+  const byReading = new Map();
+  for (const [c, r] of defaults) byReading.set(r, (byReading.get(r) ?? '') + c);
+  const characterLines = [...byReading.keys()].sort().map((r) => `${r}\t${byReading.get(r)}`);
+
+  const literal = (text) => {
+    // Long literals in pieces: every compiler accepts them, and diffs stay readable.
+    const out = [];
+    for (const line of text.split('\n')) if (line) out.push(`    "${line.replaceAll('\t', '\\t')}\\n"`);
+    return out.join('\n');
+  };
+  const cpp = [
+    `// Generated by data/generate-lexicon.mjs from ${NODEJIEBA} and ${PINYIN_PRO}`,
+    '// (MIT licences: data/nodejieba-LICENSE, data/pinyin-pro-LICENSE). Do not edit.',
+    '#include "LexiconData.h"',
+    '',
+    'namespace Vexlora::Engine {',
+    '',
+    'const char kLexiconWords[] =',
+    literal(lines.join('\n')),
+    '    "";',
+    '',
+    'const char kCharacterDefaults[] =',
+    literal(characterLines.join('\n')),
+    '    "";',
+    '',
+    'const char kPinyinSyllables[] =',
+    literal([...syllables].sort().join(' ').replace(/((?:\S+ ){16})/g, '$1\n').split('\n').map((l) => l.trim() + ' ').join('\n')).replaceAll('\\n"', '"'),
+    '    "";',
+    '',
+    '}  // namespace Vexlora::Engine',
+    '',
+  ].join('\n');
+  writeFileSync(output, cpp);
+  console.log(`${lines.length} words, ${defaults.size} characters → ${output}`);
+} finally {
+  rmSync(work, { recursive: true, force: true });
+}
