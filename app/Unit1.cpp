@@ -1,7 +1,9 @@
 #include "Unit1.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,13 +15,18 @@
 
 #include "AudioQualities.h"
 #include "ExportProgressDialog.h"
+#include "FileDrop.h"
 #include "Form1Layout.h"
+#include "KeyboardCommands.h"
 #include "MemoText.h"
 #include "PanelStatusBar.h"
+#include "ReadingSession.h"
+#include "ReadingStatus.h"
 #include "SpeechLib_TLB.h"
 #include "TextFile.h"
 #include "TextFileCodec.h"
 #include "UserDialogs.h"
+#include "VoiceChooser.h"
 #include "WordHighlighter.h"
 
 using namespace Vexlora;
@@ -59,6 +66,15 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   SpFileStream1->setObjectName(QStringLiteral("SpFileStream1"));
 
   errorBox_.run([this] { FormCreate(); });
+
+  // Daily use: the status, keys, drops, the voice list's width, and the
+  // settings and place remembered from the last run.
+  auto* readingStatus = new ReadingStatus(*this);
+  new KeyboardCommands(*this, *readingStatus);
+  new FileDrop(*this);
+  VoiceChooser::fitListToItems(ComboBox1);
+  session_ = new ReadingSession(*this, options.settingsFile);
+  errorBox_.run([this, &options] { session_->restore(options.fileToOpen); });
 }
 
 TForm1::~TForm1() = default;
@@ -76,6 +92,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  errorBox_.run([this] { session_->remember(); });
   errorBox_.run([this] { FormClose(); });
   event->accept();
 }
@@ -142,6 +159,22 @@ int TForm1::memoCursorStart() const { return Memo1->textCursor().selectionStart(
 void TForm1::speakAloud(const QString& text, int documentStart) {
   const int stream = voice().Speak(text, SVSFlagsAsync);
   highlighter_->track(stream, documentStart, text);
+  emit readingQueued(stream, text);
+}
+
+void TForm1::ReadClipboardClick() {
+  Memo1->setFocus();
+  warnIfPaused();
+  // The text is read as it is; the text area is left alone.
+  const QString text = QGuiApplication::clipboard()->text();
+  if (text.trimmed().isEmpty()) {
+    dialogs_.message(this, QStringLiteral("剪贴板中没有可以朗读的文本"));
+    return;
+  }
+  applyRate();
+  applyVolume();
+  applyVoice();
+  emit readingQueued(voice().Speak(text, SVSFlagsAsync), text);
 }
 
 void TForm1::SpeedButton5Click() {
@@ -215,15 +248,23 @@ void TForm1::exportToWave(const QString& fileName) {
 
 // --- Text document ------------------------------------------------------------
 
-void TForm1::SpeedButton1Click() { Memo1->clear(); }
+void TForm1::SpeedButton1Click() {
+  Memo1->clear();
+  emit textFileOpened(QString());
+}
 
 void TForm1::SpeedButton2Click() {
   OpenDialog1.Filter = kTextFilter;
   OpenDialog1.DefaultExt = QStringLiteral(".txt");
   if (!OpenDialog1.Execute(dialogs_, this)) return;
-  const DecodedText file = TextFile::read(OpenDialog1.FileName);
+  openFile(OpenDialog1.FileName);
+}
+
+void TForm1::openFile(const QString& fileName) {
+  const DecodedText file = TextFile::read(fileName);
   DocumentEncoding = file.encoding;
   if (file.text != memoText()) Memo1->setPlainText(MemoText::toEditor(file.text));
+  emit textFileOpened(fileName);
 }
 
 void TForm1::SpeedButton3Click() {
@@ -233,6 +274,7 @@ void TForm1::SpeedButton3Click() {
   if (!selection.isEmpty()) SaveDialog1.FileName = selection;
   if (!SaveDialog1.Execute(dialogs_, this)) return;
   TextFile::write(SaveDialog1.FileName, memoText(), DocumentEncoding);
+  emit textFileSaved(SaveDialog1.FileName);
 }
 
 // --- About, links, exit -------------------------------------------------------

@@ -29,6 +29,7 @@ class WordHighlighter;
 
 namespace Vexlora {
 class PanelStatusBar;
+class ReadingSession;
 class UserDialogs;
 }  // namespace Vexlora
 
@@ -36,8 +37,15 @@ class TForm1 : public QMainWindow {
   Q_OBJECT
  public:
   struct Options {
+    Options() = default;
+    Options(QString engine) : enginePath(std::move(engine)) {}  // NOLINT: {path} names the engine
     // Where the voice finds vexlora-engine; empty: the service's default.
     QString enginePath;
+    // Where the settings, recent files and reading place are kept; empty:
+    // nothing is remembered between runs.
+    QString settingsFile;
+    // Opened at start-up instead of the last file.
+    QString fileToOpen;
   };
 
   explicit TForm1(Vexlora::UserDialogs& dialogs, const Options& options = {}, QWidget* parent = nullptr);
@@ -116,6 +124,13 @@ class TForm1 : public QMainWindow {
   void MicrosftTTS1Click();  // Voices download
   void NeoSpeechTTS1Click();  // Voices search
   void N13Click();            // Update page
+  void ReadClipboardClick();  // Read the clipboard's text
+
+  // Opens a text file into the text area as Open does once its dialog has
+  // given the name. Throws as Open does.
+  void openFile(const QString& fileName);
+  WordHighlighter* highlighter() const { return highlighter_; }
+  Vexlora::ReadingSession* session() const { return session_; }
 
   const Vexlora::ErrorBox& errorBox() const { return errorBox_; }
   Vexlora::UserDialogs& dialogs() const { return dialogs_; }
@@ -123,6 +138,14 @@ class TForm1 : public QMainWindow {
   // The text area as the document holds it: CR LF between lines.
   QString memoText() const;
   QString memoSelectedText() const;
+
+ signals:
+  // The text area now holds this file's text (empty: New emptied it).
+  void textFileOpened(const QString& fileName);
+  // The text area's text was saved as this file.
+  void textFileSaved(const QString& fileName);
+  // A read command handed `text` to the voice as request `stream`.
+  void readingQueued(int stream, const QString& text);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -143,4 +166,5 @@ class TForm1 : public QMainWindow {
   Vexlora::UserDialogs& dialogs_;
   Vexlora::ErrorBox errorBox_;
   WordHighlighter* highlighter_ = nullptr;  // marks the word being heard
+  Vexlora::ReadingSession* session_ = nullptr;  // remembers settings and place
 };

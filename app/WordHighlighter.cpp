@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "SpeechLib_TLB.h"
+#include "WordMarkOverlay.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ QString comparable(QStringView text) {
 }  // namespace
 
 WordHighlighter::WordHighlighter(QPlainTextEdit* memo, TSpVoice* voice, QObject* parent)
-    : QObject(parent), memo_(memo) {
+    : QObject(parent), memo_(memo), overlay_(new WordMarkOverlay(memo)) {
   connect(voice, &TSpVoice::StartStream, this, &WordHighlighter::onStartStream);
   connect(voice, &TSpVoice::Word, this, &WordHighlighter::onWord);
   connect(voice, &TSpVoice::EndStream, this, &WordHighlighter::onEndStream);
@@ -88,8 +89,13 @@ void WordHighlighter::setScrollHoldOff(std::chrono::milliseconds holdOff) { hold
 
 QTextCharFormat WordHighlighter::highlightFormat() {
   QTextCharFormat format;
-  format.setBackground(QColor(0xcd, 0xe8, 0xff));
-  format.setForeground(QColor(0x10, 0x2a, 0x43));
+  // Dark text on amber, underlined: it reads at arm's length and looks like
+  // neither the selection (blue) nor plain text.
+  format.setBackground(QColor(0xff, 0xc8, 0x3d));
+  format.setForeground(QColor(0x1a, 0x12, 0x00));
+  format.setFontUnderline(true);
+  format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+  format.setUnderlineColor(WordMarkOverlay::frameColor());
   format.setProperty(kMarkerProperty, true);
   return format;
 }
@@ -163,13 +169,16 @@ void WordHighlighter::show(int stream, const QTextCursor& word) {
   selections.removeIf(&WordHighlighter::isWordHighlight);
   selections.append({word, highlightFormat()});
   memo_->setExtraSelections(selections);
+  if (overlay_) overlay_->setMark(word);
   bringIntoView(word);
+  emit wordShown(stream, word);
 }
 
 void WordHighlighter::hide() {
   shownStream_ = 0;
   if (shown_.isNull()) return;
   shown_ = QTextCursor();
+  if (overlay_) overlay_->setMark(QTextCursor());
   if (!memo_) return;
   QList<QTextEdit::ExtraSelection> selections = memo_->extraSelections();
   if (selections.removeIf(&WordHighlighter::isWordHighlight) > 0) memo_->setExtraSelections(selections);

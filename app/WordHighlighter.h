@@ -1,6 +1,7 @@
 // Follow-along highlighting: while the sound device plays a request, the word
-// being heard is marked in the text area with a soft background, and the text
-// area scrolls to keep it in view.
+// being heard is marked in the text area with a strong background and a thick
+// underline (drawn again on top by WordMarkOverlay, so the mark stays visible
+// inside a selection), and the text area scrolls to keep it in view.
 //
 // The mark is an extra selection of the text area and nothing more: the
 // text, the user's selection and the caret are never touched, so the read
@@ -21,6 +22,7 @@
 
 class QPlainTextEdit;
 class TSpVoice;
+class WordMarkOverlay;
 
 class WordHighlighter : public QObject {
   Q_OBJECT
@@ -50,6 +52,10 @@ class WordHighlighter : public QObject {
   static QTextCharFormat highlightFormat();
   static bool isWordHighlight(const QTextEdit::ExtraSelection& selection);
 
+ signals:
+  // The word of request `stream` now heard, as a document range.
+  void wordShown(int stream, const QTextCursor& word);
+
  private:
   struct Request {
     QTextCursor start;  // follows edits; text typed at it goes before the span
@@ -76,6 +82,7 @@ class WordHighlighter : public QObject {
   bool userScrolledRecently() const;
 
   QPointer<QPlainTextEdit> memo_;
+  QPointer<WordMarkOverlay> overlay_;
   std::map<int, Request> requests_;
   int shownStream_ = 0;
   QTextCursor shown_;

@@ -1,5 +1,6 @@
 // Vexlora: reads Chinese (and other) text aloud, or renders it to WAV files.
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include "AppTitle.h"
 #include "ChineseQtTranslations.h"
@@ -7,6 +8,7 @@
 #include "Form1Layout.h"
 #include "QtUserDialogs.h"
 #include "Unit1.h"
+#include "UserSettings.h"
 #include "VisualStyle.h"
 
 int main(int argc, char* argv[]) {
@@ -16,10 +18,20 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(QStringLiteral("1.0.20160117"));
   QApplication::setWindowIcon(Vexlora::Form1Layout::programIcon());
 
+  // `vexlora FILE` opens FILE (as a file manager's "Open with" does).
+  QCommandLineParser arguments;
+  arguments.addHelpOption();
+  arguments.addVersionOption();
+  arguments.addPositionalArgument(QStringLiteral("file"), QStringLiteral("要打开的文本文件"), QStringLiteral("[file]"));
+  arguments.process(app);
+
   Vexlora::QtUserDialogs dialogs;
   Vexlora::ErrorBox(dialogs, nullptr).run([&app] { Vexlora::VisualStyle::apply(app, QStringLiteral("Sky")); });
 
-  TForm1 form(dialogs);
+  TForm1::Options options;
+  options.settingsFile = Vexlora::UserSettings::defaultFile();
+  options.fileToOpen = arguments.positionalArguments().value(0);
+  TForm1 form(dialogs, options);
   form.show();
   return app.exec();
 }

@@ -7,6 +7,7 @@
 
 #include "SpeechLib_TLB.h"
 #include "WordHighlighter.h"
+#include "WordMarkOverlay.h"
 
 namespace {
 
@@ -139,6 +140,53 @@ class TestWordHighlighter : public QObject {
     reader.highlighter.clear();
     QCOMPARE(reader.memo.extraSelections().size(), 1);
     QCOMPARE(reader.memo.extraSelections().first().cursor, own.cursor);
+  }
+
+  // The mark can be seen: on the screen, the pixels of the word change when
+  // it is marked, also when the word lies inside the user's selection (which
+  // the text area paints over any extra selection), and only there.
+  void markIsVisibleInAndOutsideASelection_data() {
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("plain text") << false;
+    QTest::newRow("inside a selection") << true;
+  }
+  void markIsVisibleInAndOutsideASelection() {
+    QFETCH(bool, selected);
+    Reader reader(QStringLiteral("第一句话。第二句话。第三句话。"));
+    reader.showSmall();
+    reader.memo.setFocus();
+    if (selected) reader.memo.selectAll();
+    const QTextCursor before = reader.memo.textCursor();
+    const auto shot = [&] {
+      QCoreApplication::processEvents();
+      return reader.memo.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage plain = shot();
+    reader.trackFrom(1, 0);
+    reader.word(1, 5, 2);  // 第二
+    const QImage marked = shot();
+    QCOMPARE(mark(reader.memo).selectedText(), QStringLiteral("第二"));
+
+    const QList<QRect> rects = WordMarkOverlay::rangeRects(reader.memo, mark(reader.memo));
+    QCOMPARE(rects.size(), 1);
+    const QRect word = rects[0];
+    const QRect around = word.adjusted(-4, -4, 4, 4);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < plain.height(); ++y)
+      for (int x = 0; x < plain.width(); ++x)
+        if (plain.pixel(x, y) != marked.pixel(x, y)) ++(around.contains(x, y) ? inside : outside);
+    QVERIFY2(inside > word.width() * word.height() / 4, qPrintable(QStringLiteral("%1 pixels changed").arg(inside)));
+    QCOMPARE(outside, 0);
+    // The mark's colour itself is on the screen, whatever the selection's is.
+    int markColoured = 0;
+    for (int y = around.top(); y <= around.bottom(); ++y)
+      for (int x = around.left(); x <= around.right(); ++x)
+        if (marked.valid(x, y) && QColor(marked.pixel(x, y)) == WordMarkOverlay::frameColor()) ++markColoured;
+    QVERIFY2(markColoured >= word.width(), qPrintable(QString::number(markColoured)));
+
+    QCOMPARE(reader.memo.textCursor(), before);
+    reader.highlighter.clear();
+    QCOMPARE(shot(), plain);
   }
 
   // Numbers make the engine report positions again or backwards, and a

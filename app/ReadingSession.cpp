@@ -1,0 +1,186 @@
+#include "ReadingSession.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include "SpeechLib_TLB.h"
+#include "Unit1.h"
+#include "UserDialogs.h"
+#include "WordHighlighter.h"
+
+namespace Vexlora {
+
+ReadingSession::ReadingSession(TForm1& form, const QString& settingsFile)
+    : QObject(&form), form_(form), settingsFile_(settingsFile), baseCaption_(form.windowTitle()) {
+  if (!settingsFile_.isEmpty()) settings_ = UserSettings::load(settingsFile_);
+  recent_.setEntries(settings_.recentFiles);
+
+  // Right after 保存, before the separator that follows it.
+  recentMenu_ = new QMenu(QStringLiteral("最近打开"), form.N1);
+  recentMenu_->setObjectName(QStringLiteral("RecentFilesMenu"));
+  recentMenu_->menuAction()->setObjectName(QStringLiteral("RecentFilesItem"));
+  form.N1->insertMenu(form.N5, recentMenu_);
+  rebuildRecentMenu();
+
+  connect(&form, &TForm1::textFileOpened, this, &ReadingSession::fileOpened);
+  connect(&form, &TForm1::textFileSaved, this, &ReadingSession::fileSaved);
+  connect(form.highlighter(), &WordHighlighter::wordShown, this,
+          [this](int, const QTextCursor& word) {
+            lastHeard_ = word;
+            notePosition();
+          });
+  // Connected after the buttons' own commands, so these run once the voice
+  // has paused or stopped.
+  connect(form.SpeedButton5, &QToolButton::clicked, this, [this] {
+    notePosition();
+    form_.errorBox().run([this] { remember(); });
+  });
+  connect(form.SpeedButton7, &QToolButton::clicked, this, [this] {
+    moveCaretToLastHeard();
+    notePosition();
+    form_.errorBox().run([this] { remember(); });
+  });
+}
+
+int ReadingSession::lastHeardPosition() const { return lastHeard_.isNull() ? -1 : lastHeard_.selectionStart(); }
+
+void ReadingSession::restore(const QString& fileToOpen) {
+  applyVoiceSettings();
+  if (!settings_.geometry.isEmpty()) form_.restoreGeometry(settings_.geometry);
+
+  if (!fileToOpen.isEmpty()) {
+    form_.openFile(QFileInfo(fileToOpen).absoluteFilePath());
+    return;
+  }
+  // The last file comes back only when it still opens without a fault; the
+  // user did not ask for it this time, so a file gone or damaged since is
+  // no reason for an error box: the window starts as a fresh one would.
+  const QString last = settings_.lastFile;
+  if (last.isEmpty() || !QFileInfo(last).isFile()) return;
+  try {
+    form_.openFile(last);
+  } catch (const std::exception&) {
+    return;
+  }
+}
+
+void ReadingSession::applyVoiceSettings() {
+  // Only values that were remembered change anything: a first run starts
+  // with the window's own start-up values.
+  if (settings_.rate) form_.TrackBar1->setValue(*settings_.rate);
+  if (settings_.volume) form_.TrackBar2->setValue(*settings_.volume);
+  if (settings_.quality && form_.ComboBox2->currentIndex() >= 0) form_.ComboBox2->setCurrentIndex(*settings_.quality);
+  if (settings_.voiceId && form_.SpVoice1 && form_.ComboBox1->count() > 0) {
+    // The chooser's position is the token's index; a voice no longer
+    // installed leaves the first one chosen.
+    const ISpeechObjectTokens voices = form_.SpVoice1->GetVoices();
+    for (int i = 0; i < voices.Count() && i < form_.ComboBox1->count(); ++i) {
+      if (voices.Item(i).Id() == *settings_.voiceId) {
+        form_.ComboBox1->setCurrentIndex(i);
+        break;
+      }
+    }
+  }
+}
+
+void ReadingSession::remember() {
+  if (settingsFile_.isEmpty()) return;
+  // After a failed start-up the controls hold placeholders, not choices.
+  const bool started = form_.ComboBox2->currentIndex() >= 0;
+  if (started) {
+    settings_.rate = form_.TrackBar1->value();
+    settings_.volume = form_.TrackBar2->value();
+    settings_.quality = form_.ComboBox2->currentIndex();
+    const int voiceIndex = form_.ComboBox1->currentIndex();
+    if (form_.SpVoice1 && voiceIndex >= 0) {
+      const ISpeechObjectTokens voices = form_.SpVoice1->GetVoices();
+      if (voiceIndex < voices.Count()) settings_.voiceId = voices.Item(voiceIndex).Id();
+    }
+  }
+  settings_.geometry = form_.saveGeometry();
+  notePosition();
+  settings_.lastFile = currentFile_;
+  settings_.recentFiles = recent_.entries();
+  settings_.save(settingsFile_);
+}
+
+void ReadingSession::notePosition() {
+  if (currentFile_.isEmpty() || lastHeard_.isNull()) return;
+  recent_.setPosition(currentFile_, lastHeard_.selectionStart());
+}
+
+void ReadingSession::moveCaretToLastHeard() {
+  QTextCursor caret = form_.Memo1->textCursor();
+  if (lastHeard_.isNull() || caret.hasSelection()) return;
+  caret.setPosition(lastHeard_.selectionStart());
+  form_.Memo1->setTextCursor(caret);
+}
+
+void ReadingSession::fileOpened(const QString& path) {
+  // The place reached in the text shown before means nothing in this one
+  // (it was noted in the recent files as each word was heard).
+  lastHeard_ = QTextCursor();
+  currentFile_ = path;
+  if (!path.isEmpty()) {
+    recent_.touch(path);
+    const int position = recent_.position(path);
+    if (position > 0) {
+      QTextCursor caret(form_.Memo1->document());
+      caret.setPosition(std::min(position, form_.Memo1->document()->characterCount() - 1));
+      form_.Memo1->setTextCursor(caret);
+      form_.Memo1->centerCursor();
+      // Remembered as heard, so closing again keeps the place.
+      lastHeard_ = caret;
+    }
+  }
+  rebuildRecentMenu();
+  updateCaption();
+  form_.errorBox().run([this] { remember(); });
+}
+
+void ReadingSession::fileSaved(const QString& path) {
+  currentFile_ = path;
+  recent_.touch(path);
+  notePosition();
+  rebuildRecentMenu();
+  updateCaption();
+  form_.errorBox().run([this] { remember(); });
+}
+
+void ReadingSession::openRecent(const QString& path) {
+  if (!QFileInfo(path).isFile()) {
+    recent_.remove(path);
+    rebuildRecentMenu();
+    form_.dialogs().message(&form_, QStringLiteral("文件“%1”已不存在，已从最近打开的文件中移除。")
+                                        .arg(QDir::toNativeSeparators(path)));
+    form_.errorBox().run([this] { remember(); });
+    return;
+  }
+  form_.errorBox().run([this, path] { form_.openFile(path); });
+}
+
+void ReadingSession::rebuildRecentMenu() {
+  recentMenu_->clear();
+  const QList<RecentFile>& entries = recent_.entries();
+  for (int i = 0; i < entries.size(); ++i) {
+    const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
+    const QString path = entries[i].path;
+    QAction* action = recentMenu_->addAction(number + u' ' + QDir::toNativeSeparators(path));
+    action->setData(path);
+    connect(action, &QAction::triggered, this, [this, path] { openRecent(path); });
+  }
+  recentMenu_->setEnabled(!entries.isEmpty());
+}
+
+void ReadingSession::updateCaption() {
+  form_.setWindowTitle(currentFile_.isEmpty() ? baseCaption_
+                                              : QFileInfo(currentFile_).fileName() + QStringLiteral(" - ") + baseCaption_);
+}
+
+}  // namespace Vexlora

@@ -1,0 +1,61 @@
+// Remembers the user's choices and place across runs, and resumes there.
+//
+// At start-up it puts the remembered voice, rate, volume, output quality and
+// window geometry back and reopens the last file with the caret at the last
+// word heard (or opens the file named on the command line). It follows the
+// word being heard, moves the caret there after Stop, keeps the 最近打开
+// submenu of the 文件 menu and the file name in the caption, and writes the
+// settings at Pause, Stop, every file opened or saved, and at closing.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTextCursor>
+
+#include "RecentFiles.h"
+#include "UserSettings.h"
+
+class QMenu;
+class TForm1;
+
+namespace Vexlora {
+
+class ReadingSession : public QObject {
+  Q_OBJECT
+ public:
+  // settingsFile empty: nothing is read or written, every run starts afresh.
+  ReadingSession(TForm1& form, const QString& settingsFile);
+
+  // Puts the remembered settings back and opens `fileToOpen`, or failing
+  // that the last file. Call once the window's own start-up has run.
+  void restore(const QString& fileToOpen);
+  // Writes what is to be remembered. Throws when the file cannot be written.
+  void remember();
+
+  QString currentFile() const { return currentFile_; }
+  const RecentFiles& recentFiles() const { return recent_; }
+  QMenu* recentMenu() const { return recentMenu_; }
+  // Document position of the start of the last word heard; -1 when none.
+  int lastHeardPosition() const;
+
+ private:
+  void fileOpened(const QString& path);
+  void fileSaved(const QString& path);
+  void openRecent(const QString& path);
+  void moveCaretToLastHeard();
+  void notePosition();
+  void rebuildRecentMenu();
+  void updateCaption();
+  void applyVoiceSettings();
+
+  TForm1& form_;
+  QString settingsFile_;
+  UserSettings settings_;
+  RecentFiles recent_;
+  QString currentFile_;
+  QString baseCaption_;
+  QTextCursor lastHeard_;  // follows edits; null when nothing was heard in this text
+  QMenu* recentMenu_ = nullptr;
+};
+
+}  // namespace Vexlora

@@ -1,0 +1,60 @@
+// The reading state in the status bar, right of the two fixed panels:
+// 朗读中 / 已暂停 / 已停止, and while a reading is under way how far it got
+// (percent of the text being read) and the time left, estimated from how
+// fast the voice has got through the text so far.
+//
+// Its inputs are few and explicit (a reading queued, its words heard, its
+// end, pause and stop), so whatever tells the state later can drive it
+// through the same calls.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <map>
+
+class TForm1;
+class TSpVoice;
+
+namespace Vexlora {
+
+class ReadingStatus : public QLabel {
+  Q_OBJECT
+ public:
+  // Watches the window's read commands and its voice; sits in its status bar.
+  explicit ReadingStatus(TForm1& form);
+
+  // Request `stream` reads a text of `length` characters (UTF-16 units).
+  void track(int stream, int length);
+  void wordHeard(int stream, int position, int length);
+  void streamStarted(int stream);
+  void streamEnded(int stream);
+  void setPaused(bool paused);
+  // Everything queued was discarded (Stop, or a failed request).
+  void stopped();
+
+  bool isActive() const { return !requests_.empty(); }
+
+  // "1:05" or "1:02:03".
+  static QString formatDuration(qint64 seconds);
+
+ signals:
+  // A reading is queued or under way (true) or nothing is left (false).
+  void activeChanged(bool active);
+
+ private:
+  struct Request {
+    int length = 0;
+    int heard = 0;  // end of the last word heard
+  };
+  void refresh();
+  qint64 readingMs() const;
+
+  std::map<int, Request> requests_;
+  int current_ = 0;  // the stream playing, 0 before its start
+  bool paused_ = false;
+  bool wasActive_ = false;
+  QElapsedTimer clock_;  // runs while the current stream plays unpaused
+  qint64 playedMs_ = 0;  // played before the last pause
+};
+
+}  // namespace Vexlora

@@ -1,0 +1,46 @@
+// What the program remembers between runs: the voice (by its token id), the
+// rate, volume and output-quality positions, the window's geometry, the file
+// open at the end and the recent files with the place reached in each.
+//
+// Kept in an INI file in the XDG config folder. A file that cannot be read,
+// does not parse, or was written by a newer version of the program is
+// ignored: every value keeps its default, and a newer version's file is
+// never overwritten.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "RecentFiles.h"
+
+namespace Vexlora {
+
+class UserSettings {
+ public:
+  static constexpr int kVersion = 1;
+
+  // $XDG_CONFIG_HOME/vexlora/vexlora.conf (~/.config when unset).
+  static QString defaultFile();
+
+  // Never throws: what cannot be used is left at its default.
+  static UserSettings load(const QString& file);
+  // Writes every value to a new file and renames it over `file`. Throws
+  // std::runtime_error with a message for the user when that fails. Does
+  // nothing for settings loaded from a newer version's file.
+  void save(const QString& file) const;
+
+  enum class Origin { Missing, Loaded, Unreadable, Corrupt, Newer };
+  Origin origin = Origin::Missing;
+
+  std::optional<QString> voiceId;
+  std::optional<int> rate;     // rate slider position, 0..20
+  std::optional<int> volume;   // volume slider position, 0..100
+  std::optional<int> quality;  // output-quality index, 0..9
+  QByteArray geometry;         // QWidget::saveGeometry
+  QString lastFile;            // open when the program ended; empty: none
+  QList<RecentFile> recentFiles;
+};
+
+}  // namespace Vexlora
