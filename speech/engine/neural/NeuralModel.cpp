@@ -38,13 +38,13 @@ struct Generation {
   std::exception_ptr error;
 };
 
-std::int32_t onAudio(const float* samples, std::int32_t n, float progress, void* arg) {
+std::int32_t onAudio(const float* samples, std::int32_t n, float, void* arg) {
   auto* generation = static_cast<Generation*>(arg);
   if (generation->stopped) return 0;
   // An exception must not unwind through sherpa-onnx's frames: it stops
   // the generation and is thrown again once sherpa-onnx has returned.
   try {
-    if (n > 0 && !generation->audio(samples, static_cast<std::size_t>(n), progress)) generation->stopped = true;
+    if (n > 0 && !generation->audio(samples, static_cast<std::size_t>(n))) generation->stopped = true;
   } catch (...) {
     generation->error = std::current_exception();
     generation->stopped = true;
@@ -80,6 +80,9 @@ void NeuralModel::load() {
   const std::string prefix = "语音模型“" + folderName(folder_) + "”无法载入：";
   library_ = &SherpaOnnxLibrary::get();  // its own message: not this model's fault
   try {
+    // Read again: a model whose metadata could not be read for the voice
+    // list says here what is wrong with it.
+    metadata_ = readOnnxMetadata(folder_ + '/' + layout_.model);
     checkTokens(folder_, layout_, metadata_);
     const unsigned cores = std::thread::hardware_concurrency();
     config_ = std::make_unique<NeuralModelConfig>(folder_, layout_, cores >= 2 ? 2 : 1);

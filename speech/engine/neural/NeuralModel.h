@@ -22,10 +22,9 @@ class SherpaOnnxLibrary;
 
 class NeuralModel {
  public:
-  // Receives each generated stretch of audio (samples in [-1, 1]) with the
-  // share of the text's sentences done so far (0–1]; returns false to stop
-  // generating.
-  using AudioCallback = std::function<bool(const float* samples, std::size_t count, float progress)>;
+  // Receives each generated stretch of audio (samples in [-1, 1]); returns
+  // false to stop generating.
+  using AudioCallback = std::function<bool(const float* samples, std::size_t count)>;
 
   NeuralModel(std::string folder, VoiceFolderLayout layout, OnnxMetadata metadata);
   ~NeuralModel();

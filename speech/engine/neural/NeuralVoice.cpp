@@ -40,29 +40,30 @@ std::uint32_t NeuralVoice::sampleRate() const {
 void NeuralVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
   const std::u32string_view all(text.codePoints());
   const auto speed = static_cast<float>(speedFactor(rate));
+  std::vector<float> audio;
   for (std::size_t piece = 0; piece < all.size();) {
     if (sink.stopRequested()) return;
     const std::size_t pieceStop = sentenceEnd(all, piece);
     const auto words = markedWords(all, piece, pieceStop);
     if (!words.empty()) {
-      // sherpa-onnx hands back a piece in one stretch per sentence it finds
-      // in it, with the share of them done: the words go with the stretch
-      // their share of the piece falls into, spread evenly over its samples.
-      std::size_t wordsDone = 0;
-      const auto onAudio = [&](const float* samples, std::size_t count, float progress) {
-        std::size_t until = progress >= 1.0f ? words.size()
-                                             : static_cast<std::size_t>(std::lround(progress * static_cast<float>(words.size())));
-        until = std::clamp(until, std::min(wordsDone + 1, words.size()), words.size());
-        const std::uint64_t start = sink.samplesSoFar();
-        const std::size_t share = until - wordsDone;
-        for (std::size_t k = 0; k < share; ++k) {
-          const auto& [begin, end] = words[wordsDone + k];
-          sink.word(start + count * k / share, begin, end - begin);
-        }
-        wordsDone = until;
-        return deliver(samples, count, sink);
+      // A piece comes back from sherpa-onnx in a stretch per sentence it
+      // finds in it; they are gathered so that the words can be spread over
+      // the whole piece, each by its length in characters.
+      audio.clear();
+      const auto gather = [&](const float* samples, std::size_t count) {
+        audio.insert(audio.end(), samples, samples + count);
+        return !sink.stopRequested();
       };
-      if (!model_->generate(text.utf8(piece, pieceStop), speaker_, speed, onAudio)) return;
+      if (!model_->generate(text.utf8(piece, pieceStop), speaker_, speed, gather)) return;
+      std::size_t characters = 0;
+      for (const auto& [begin, end] : words) characters += end - begin;
+      const std::uint64_t start = sink.samplesSoFar();
+      std::size_t before = 0;
+      for (const auto& [begin, end] : words) {
+        sink.word(start + audio.size() * before / characters, begin, end - begin);
+        before += end - begin;
+      }
+      if (!deliver(audio.data(), audio.size(), sink)) return;
     }
     piece = pieceStop;
   }
