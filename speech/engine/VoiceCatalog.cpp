@@ -9,6 +9,9 @@
 #include "FliteVoice.h"
 #include "LanguageNames.h"
 #include "MandarinVoice.h"
+#ifdef VEXLORA_NEURAL
+#include "NeuralVoices.h"
+#endif
 
 extern "C" {
 struct cst_voice_struct* register_cmu_us_slt(const char*);
@@ -46,6 +49,11 @@ bool isLeftOut(const std::string& identifier) {
 
 VoiceCatalog::VoiceCatalog(EspeakLibrary* espeak) {
   if (espeak) addEspeakVoices(*espeak, true);
+#ifdef VEXLORA_NEURAL
+  // The natural voices the user installed come right after Mandarin.
+  auto at = entries_.begin() + (!entries_.empty() && entries_.front().info.id == "mandarin" ? 1 : 0);
+  for (NeuralVoiceEntry& v : findNeuralVoices()) at = entries_.insert(at, {std::move(v.info), std::move(v.synthesizer)}) + 1;
+#endif
   addFliteVoices();
   if (espeak) addEspeakVoices(*espeak, false);
 }

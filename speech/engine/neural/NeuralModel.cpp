@@ -1,0 +1,121 @@
+#include "NeuralModel.h"
+
+#include <exception>
+#include <stdexcept>
+#include <thread>
+
+#include "NeuralModelConfig.h"
+#include "SherpaOnnxLibrary.h"
+#include "TokenCheck.h"
+
+namespace Vexlora::Engine {
+
+namespace {
+
+std::string folderName(const std::string& folder) {
+  const std::size_t slash = folder.find_last_of('/');
+  return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}
+
+// ONNX Runtime says why a model does not load in English; the user gets the
+// reason that matters in Chinese, with the original words for a report.
+std::string loadFailure(const std::string& what) {
+  if (what.find("IR version") != std::string::npos || what.find("opset") != std::string::npos) {
+    return "模型需要更新版本的运行库（" + what + "）";
+  }
+  if (what.find("bad_alloc") != std::string::npos || what.find("alloc") != std::string::npos) {
+    return "内存不足，无法载入模型（" + what + "）";
+  }
+  if (what.find("Protobuf parsing failed") != std::string::npos || what.find("Load model") != std::string::npos) {
+    return "模型文件已损坏或不完整（" + what + "）";
+  }
+  return what;
+}
+
+struct Generation {
+  const NeuralModel::AudioCallback& audio;
+  bool stopped = false;
+  std::exception_ptr error;
+};
+
+std::int32_t onAudio(const float* samples, std::int32_t n, float, void* arg) {
+  auto* generation = static_cast<Generation*>(arg);
+  if (generation->stopped) return 0;
+  // An exception must not unwind through sherpa-onnx's frames: it stops
+  // the generation and is thrown again once sherpa-onnx has returned.
+  try {
+    if (n > 0 && !generation->audio(samples, static_cast<std::size_t>(n))) generation->stopped = true;
+  } catch (...) {
+    generation->error = std::current_exception();
+    generation->stopped = true;
+  }
+  return generation->stopped ? 0 : 1;
+}
+
+}  // namespace
+
+NeuralModel::NeuralModel(std::string folder, VoiceFolderLayout layout, OnnxMetadata metadata)
+    : folder_(std::move(folder)), layout_(std::move(layout)), metadata_(std::move(metadata)) {}
+
+NeuralModel::~NeuralModel() {
+  if (tts_) library_->destroyTts(tts_);
+}
+
+std::uint32_t NeuralModel::sampleRate() const {
+  if (loadedSampleRate_) return loadedSampleRate_;
+  const auto it = metadata_.find("sample_rate");
+  if (it != metadata_.end()) {
+    try {
+      const int rate = std::stoi(it->second);
+      if (rate >= 8000 && rate <= 192000) return static_cast<std::uint32_t>(rate);
+    } catch (const std::exception&) {
+    }
+  }
+  return 22050;
+}
+
+void NeuralModel::load() {
+  if (tts_) return;
+  if (!failure_.empty()) throw std::runtime_error(failure_);
+  const std::string prefix = "语音模型“" + folderName(folder_) + "”无法载入：";
+  library_ = &SherpaOnnxLibrary::get();  // its own message: not this model's fault
+  try {
+    // Read again: a model whose metadata could not be read for the voice
+    // list says here what is wrong with it.
+    metadata_ = readOnnxMetadata(folder_ + '/' + layout_.model);
+    checkTokens(folder_, layout_, metadata_);
+    const unsigned cores = std::thread::hardware_concurrency();
+    config_ = std::make_unique<NeuralModelConfig>(folder_, layout_, cores >= 2 ? 2 : 1);
+    tts_ = library_->createTts(&config_->get());
+    if (!tts_) throw std::runtime_error("模型的文件不齐或设置有误");
+    const std::int32_t rate = library_->sampleRate(tts_);
+    if (rate < 8000 || rate > 192000) throw std::runtime_error("模型给出的采样率无效（" + std::to_string(rate) + "）");
+    loadedSampleRate_ = static_cast<std::uint32_t>(rate);
+  } catch (const std::exception& e) {
+    if (tts_) library_->destroyTts(tts_);
+    tts_ = nullptr;
+    failure_ = prefix + loadFailure(e.what());
+    throw std::runtime_error(failure_);
+  }
+}
+
+bool NeuralModel::generate(const std::string& text, int speaker, float speed, const AudioCallback& audio) {
+  load();
+  SherpaOnnxGenerationConfig config{};
+  config.silence_scale = 0.2f;
+  config.speed = speed;
+  config.sid = speaker;
+  Generation generation{audio, false, nullptr};
+  const SherpaOnnxGeneratedAudio* result = nullptr;
+  try {
+    result = library_->generate(tts_, text.c_str(), &config, &onAudio, &generation);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("语音模型“" + folderName(folder_) + "”合成失败：" + e.what());
+  }
+  // The whole audio comes back as well; it was delivered piece by piece.
+  if (result) library_->destroyAudio(result);
+  if (generation.error) std::rethrow_exception(generation.error);
+  return !generation.stopped;
+}
+
+}  // namespace Vexlora::Engine

@@ -1,0 +1,29 @@
+// One speaker of a neural model (sherpa-onnx) as an engine voice. The text is
+// generated a sentence at a time, so the first sentence is heard while the
+// rest is still to come; a cancel is noticed between sentences and after each
+// stretch sherpa-onnx generates. Neural models give no timing per word: each
+// sentence's words are spread over its audio.
+#pragma once
+
+#include <memory>
+
+#include "Synthesizer.h"
+
+namespace Vexlora::Engine {
+
+class NeuralModel;
+
+class NeuralVoice : public Synthesizer {
+ public:
+  NeuralVoice(std::shared_ptr<NeuralModel> model, int speaker) : model_(std::move(model)), speaker_(speaker) {}
+  // Loads the model on first use (the request's Begin frame carries the
+  // rate), so a model that fails to load fails the request there.
+  std::uint32_t sampleRate() const override;
+  void speak(const PreparedText& text, int rate, AudioSink& sink) override;
+
+ private:
+  std::shared_ptr<NeuralModel> model_;
+  int speaker_;
+};
+
+}  // namespace Vexlora::Engine

@@ -1,0 +1,29 @@
+// The neural voices installed on this machine: a folder per model under
+// $XDG_DATA_HOME/vexlora/voices/ (default ~/.local/share), then under each
+// of $XDG_DATA_DIRS (default /usr/local/share:/usr/share) and the share/
+// folder of the prefix the engine is installed in. A folder name found twice
+// is taken from the first place. Only file names and model metadata are read
+// here; a model is loaded when its voice is first used.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineProtocol.h"
+#include "Synthesizer.h"
+
+namespace Vexlora::Engine {
+
+struct NeuralVoiceEntry {
+  EngineProtocol::VoiceInfo info;
+  std::unique_ptr<Synthesizer> synthesizer;
+};
+
+// The folders searched, in order (whether they exist or not).
+std::vector<std::string> neuralVoiceFolders();
+
+// One entry per speaker of every recognised model, folders by name.
+std::vector<NeuralVoiceEntry> findNeuralVoices(const std::vector<std::string>& folders = neuralVoiceFolders());
+
+}  // namespace Vexlora::Engine

@@ -1,0 +1,20 @@
+// Reads the metadata of an ONNX model file (its key/value pairs: model_type,
+// language, sample_rate, n_speakers, ...) without loading the model: the
+// voice list is built from it at engine start, and a model of hundreds of
+// megabytes is loaded only when its voice is first used.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace Vexlora::Engine {
+
+using OnnxMetadata = std::map<std::string, std::string>;
+
+// The metadata of the model at path. Skips the graph and every other field
+// by its length, so only a few bytes of a large file are read. Throws
+// std::runtime_error (a message for the user) when the file cannot be read or
+// is not a well-formed ONNX model at its top level.
+OnnxMetadata readOnnxMetadata(const std::string& path);
+
+}  // namespace Vexlora::Engine

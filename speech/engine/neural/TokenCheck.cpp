@@ -1,0 +1,90 @@
+#include "TokenCheck.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace Vexlora::Engine {
+
+namespace {
+
+// tokens.txt: "TOKEN ID" a line; a line holding only an id is the blank " ".
+std::set<std::string> readTokens(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("无法读取 tokens.txt");
+  std::set<std::string> tokens;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string first, second;
+    fields >> first;
+    if (first.empty()) continue;
+    if (fields >> second) {
+      tokens.insert(first);
+    } else {
+      tokens.insert(" ");
+    }
+  }
+  return tokens;
+}
+
+void checkLexicon(const std::string& path, const std::string& name, const std::set<std::string>& tokens) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("无法读取 " + name);
+  std::string line;
+  for (std::size_t number = 1; std::getline(in, line); ++number) {
+    std::istringstream fields(line);
+    std::string word, token;
+    fields >> word;
+    while (fields >> token) {
+      if (!tokens.count(token)) {
+        throw std::runtime_error(name + " 第 " + std::to_string(number) + " 行的音素“" + token +
+                                 "”不在 tokens.txt 中（词典与模型不配套）");
+      }
+    }
+  }
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+std::string value(const OnnxMetadata& metadata, const std::string& key) {
+  const auto it = metadata.find(key);
+  return it == metadata.end() ? std::string() : it->second;
+}
+
+// The plain lexicon front end of a VITS model: no espeak-ng data, no jieba
+// or character front end, not MeloTTS.
+bool usesPlainLexicon(const VoiceFolderLayout& layout, const OnnxMetadata& metadata) {
+  return layout.family == VoiceModelFamily::Vits && layout.espeakData.empty() && value(metadata, "jieba") != "1" &&
+         value(metadata, "use_g2pw") != "1" && value(metadata, "frontend") != "characters" &&
+         value(metadata, "model_type") != "melo-vits";
+}
+
+}  // namespace
+
+void checkTokens(const std::string& folder, const VoiceFolderLayout& layout, const OnnxMetadata& metadata) {
+  const std::set<std::string> tokens = readTokens(folder + '/' + layout.tokens);
+  for (const std::string& lexicon : layout.lexicons) checkLexicon(folder + '/' + lexicon, lexicon, tokens);
+  if (!usesPlainLexicon(layout, metadata)) return;
+
+  auto require = [&tokens](const std::string& token, const std::string& what) {
+    if (!tokens.count(token)) throw std::runtime_error("tokens.txt 缺少" + what + "（模型不完整）");
+  };
+  const std::string language = lower(value(metadata, "language"));
+  if (language.empty()) throw std::runtime_error("模型的元数据没有注明语言（language）");
+  if (language == "chinese") {
+    if (tokens.count("sil")) require("eos", "“eos”");
+    return;
+  }
+  require(" ", "空白音素");
+  std::istringstream marks(value(metadata, "punctuation"));
+  for (std::string mark; marks >> mark;) require(mark, "标点“" + mark + "”");
+}
+
+}  // namespace Vexlora::Engine

@@ -1,0 +1,249 @@
+// Neural voices end to end: a tiny VITS model built at test time (see
+// make_tiny_voice.py) installed in a user's voice folder, listed, spoken
+// through the real engine and sherpa-onnx, exported through vexlora-say,
+// cancelled; broken copies of it fail their requests clearly while the other
+// voices go on in the same engine process, and a library of another release
+// is refused.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sndfile.h>
+
+#include <cmath>
+
+#include "EngineClient.h"
+
+namespace {
+
+// The tiny model at rate 0: 800 samples a token at 16 kHz. "你好世界。"
+// is sil, 4 × 2 phones, 。, eos, then sherpa-onnx's closing sil sil eos:
+// 14 tokens; "我们是中国人！" 18.
+constexpr int kRate = 16000;
+const std::u16string kTwoSentences = u"你好世界。我们是中国人！";
+constexpr std::size_t kTwoSentencesSamples = (14 + 18) * 800;
+
+struct Run {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+Run run(const QString& program, const QStringList& args, const QByteArray& input = {}) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForStarted(10000)) return {};
+  p.write(input);
+  p.closeWriteChannel();
+  p.waitForFinished(120000);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
+}
+
+Run say(const QStringList& args, const QByteArray& input = {}) {
+  return run(QCoreApplication::applicationDirPath() + "/vexlora-say", args, input);
+}
+
+double rms(const std::vector<std::int16_t>& samples) {
+  double sum = 0;
+  for (std::int16_t s : samples) sum += double(s) * s;
+  return samples.empty() ? 0.0 : std::sqrt(sum / double(samples.size())) / 32768.0;
+}
+
+bool copyFolder(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QString& name : QDir(from).entryList(QDir::Files)) {
+    if (!QFile::copy(from + "/" + name, to + "/" + name)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+class TestNeuralVoices : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir data_;
+  QString voices_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(data_.isValid());
+    voices_ = data_.filePath("home/vexlora/voices");
+    const QString tiny = voices_ + "/tiny-zh";
+    const Run made = run("/usr/bin/python3", {QStringLiteral(VEXLORA_TINY_VOICE_SCRIPT), tiny});
+    QVERIFY2(made.exitCode == 0, qPrintable("make_tiny_voice.py (needs Debian's python3-onnx): " + made.err));
+
+    // A copy cut off in the middle of its model file, as an interrupted
+    // download leaves it.
+    const QString broken = voices_ + "/tiny-zh-broken";
+    QVERIFY(copyFolder(tiny, broken));
+    QFile model(broken + "/model.onnx");
+    QVERIFY(model.open(QIODevice::ReadWrite));
+    QVERIFY(model.resize(model.size() / 2));
+    model.close();
+    // A copy whose tokens lack eos: sherpa-onnx would abort the engine on it.
+    const QString noEos = voices_ + "/tiny-zh-no-eos";
+    QVERIFY(copyFolder(tiny, noEos));
+    QFile tokens(noEos + "/tokens.txt");
+    QVERIFY(tokens.open(QIODevice::ReadOnly));
+    QByteArray lines = tokens.readAll();
+    tokens.close();
+    lines.replace("eos 3\n", "");
+    QVERIFY(tokens.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    tokens.write(lines);
+    tokens.close();
+
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data_.filePath("home")));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(data_.filePath("no-system-voices")));
+  }
+
+  void listedAfterMandarin() {
+    const Run listed = say({"--list-voices"});
+    QVERIFY2(listed.exitCode == 0, qPrintable(listed.err));
+    const QStringList lines = listed.out.split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() > 5);
+    QCOMPARE(lines[0], "0\t普通话 (eSpeak NG)");
+    QCOMPARE(lines[1], "1\t中文 (VITS)");
+    // The broken model's metadata cannot be read: its folder names it.
+    QCOMPARE(lines[2], "2\ttiny-zh-broken (VITS)");
+    QCOMPARE(lines[3], "3\t中文 (VITS，tiny-zh-no-eos)");
+    QCOMPARE(lines[4], "4\t粤语 (eSpeak NG)");
+  }
+
+  // Sentence by sentence, at the model's rate, with a word per character
+  // spread over each sentence's audio; rate 10 makes it three times as fast.
+  void speaksSentenceBySentence() {
+    EngineClient engine;
+    const int voice = engine.voiceIndex("neural:tiny-zh:0");
+    QVERIFY(voice >= 0);
+    QCOMPARE(engine.voices()[std::size_t(voice)].sampleRate, std::uint32_t(kRate));
+
+    const EngineClient::Result normal = engine.render(voice, 0, kTwoSentences);
+    QVERIFY2(!normal.failure, normal.failure.value_or("").c_str());
+    QCOMPARE(normal.sampleRate, std::uint32_t(kRate));
+    QCOMPARE(normal.samples.size(), kTwoSentencesSamples);
+    QVERIFY(rms(normal.samples) > 0.3);  // the tone at half scale: 0.35
+
+    // 你 好 世 界 over the first sentence's 14 tokens, 我 们 是 中 国 人 over the next 18.
+    const std::vector<std::pair<std::uint32_t, std::uint64_t>> expected = {
+        {0, 0},     {1, 2800},  {2, 5600},  {3, 8400},  {5, 11200},
+        {6, 13600}, {7, 16000}, {8, 18400}, {9, 20800}, {10, 23200}};
+    QCOMPARE(normal.words.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      QCOMPARE(normal.words[i].textPosition, expected[i].first);
+      QCOMPARE(normal.words[i].textLength, 1u);
+      QCOMPARE(normal.words[i].sampleOffset, expected[i].second);
+    }
+
+    const EngineClient::Result fast = engine.render(voice, 10, kTwoSentences);
+    QCOMPARE(fast.samples.size(), std::size_t(32 * 267));  // round(800 / 3) a token
+  }
+
+  // The first sentence is heard while the rest is still to be generated, and
+  // a cancel ends the request long before the whole text.
+  void cancelStopsALongText() {
+    EngineClient engine;
+    const int voice = engine.voiceIndex("neural:tiny-zh:0");
+    QVERIFY(voice >= 0);
+    std::u16string text;
+    for (int i = 0; i < 2000; ++i) text += kTwoSentences;
+    engine.credit(EngineClient::kGenerousCredit);
+    engine.speak(1, std::uint32_t(voice), 0, text);
+    QVERIFY(engine.pumpUntil([&] { return !engine.result(1).samples.empty(); }, 30000));
+    engine.cancel(1);
+    QVERIFY(engine.waitForEnd(1, 10000));
+    QCOMPARE(engine.result(1).cancelled, std::optional<bool>(true));
+    QVERIFY(engine.result(1).samples.size() < 2000 * kTwoSentencesSamples / 10);
+    engine.pump(200);
+    QCOMPARE(engine.result(1).audioFramesAfterEnd, 0);
+
+    const EngineClient::Result next = engine.render(std::uint32_t(voice), 0, kTwoSentences);
+    QCOMPARE(next.samples.size(), kTwoSentencesSamples);
+  }
+
+  void brokenModelFailsOnlyItsRequests_data() {
+    QTest::addColumn<QString>("voice");
+    QTest::addColumn<QStringList>("message");
+    QTest::newRow("cut-off model file") << "neural:tiny-zh-broken:0"
+                                        << QStringList{"语音模型“tiny-zh-broken”无法载入", "损坏或不完整"};
+    QTest::newRow("tokens without eos") << "neural:tiny-zh-no-eos:0"
+                                        << QStringList{"语音模型“tiny-zh-no-eos”无法载入", "tokens.txt 缺少“eos”"};
+  }
+  void brokenModelFailsOnlyItsRequests() {
+    QFETCH(QString, voice);
+    QFETCH(QStringList, message);
+    EngineClient engine;
+    const int broken = engine.voiceIndex(voice.toStdString());
+    const int good = engine.voiceIndex("neural:tiny-zh:0");
+    const int mandarin = engine.voiceIndex("mandarin");
+    QVERIFY(broken >= 0 && good >= 0 && mandarin >= 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {  // the same answer again, no crash on retry
+      const EngineClient::Result failed = engine.render(std::uint32_t(broken), 0, kTwoSentences);
+      QVERIFY(failed.failure);
+      const QString text = QString::fromStdString(*failed.failure);
+      for (const QString& part : message) QVERIFY2(text.contains(part), qPrintable(text));
+      QVERIFY(failed.samples.empty());
+    }
+    const qint64 pid = engine.process().processId();
+    QCOMPARE(engine.render(std::uint32_t(good), 0, kTwoSentences).samples.size(), kTwoSentencesSamples);
+    QVERIFY(!engine.render(std::uint32_t(mandarin), 0, u"中国人").samples.empty());
+    QCOMPARE(engine.process().state(), QProcess::Running);
+    QCOMPARE(engine.process().processId(), pid);
+  }
+
+  // Every WAV format through the whole path: engine, resampling, file.
+  void exportsEveryFormat_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    for (const auto& [format, rate, channels] : std::vector<std::tuple<int, int, int>>{
+             {16, 16000, 1}, {17, 16000, 2}, {18, 16000, 1}, {19, 16000, 2}, {22, 22050, 1},
+             {23, 22050, 2}, {30, 32000, 1}, {31, 32000, 2}, {34, 44100, 1}, {35, 44100, 2}}) {
+      QTest::addRow("%d", format) << format << rate << channels;
+    }
+  }
+  void exportsEveryFormat() {
+    QFETCH(int, format);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    const QString wav = data_.filePath(QStringLiteral("export-%1.wav").arg(format));
+    const Run done = say({"--voice", "1", "--format", QString::number(format), "--output", wav, "-"},
+                         QString::fromStdU16String(kTwoSentences).toUtf8());
+    QVERIFY2(done.exitCode == 0, qPrintable(done.err));
+    SF_INFO info{};
+    SNDFILE* f = sf_open(QFile::encodeName(wav).constData(), SFM_READ, &info);
+    QVERIFY(f);
+    std::vector<std::int16_t> samples(std::size_t(info.frames * info.channels));
+    sf_read_short(f, samples.data(), sf_count_t(samples.size()));
+    sf_close(f);
+    QCOMPARE(info.samplerate, rate);
+    QCOMPARE(info.channels, channels);
+    QVERIFY2(std::abs(double(info.frames) / rate - double(kTwoSentencesSamples) / kRate) < 0.01,
+             qPrintable(QString::number(double(info.frames) / rate)));
+    QVERIFY(rms(samples) > 0.25);
+  }
+
+  // A sherpa-onnx library of another release beside the engine (where an
+  // installed engine takes it from) is refused by its version, with words a
+  // user can act on; nothing of it is called.
+  void refusesAnotherRelease() {
+    const QString bin = data_.filePath("other-release");
+    QVERIFY(QDir().mkpath(bin));
+    const QString here = QCoreApplication::applicationDirPath();
+    for (const QString& program : {QStringLiteral("vexlora-say"), QStringLiteral("vexlora-engine")}) {
+      QVERIFY(QFile::copy(here + "/" + program, bin + "/" + program));
+    }
+    QVERIFY(QFile::copy(QStringLiteral(VEXLORA_FAKE_SHERPA_ONNX), bin + "/libsherpa-onnx-c-api.so"));
+    const Run refused = run(bin + "/vexlora-say", {"--voice", "1", "--output", bin + "/x.wav", "-"}, "你好。");
+    QVERIFY(refused.exitCode != 0);
+    QVERIFY2(refused.err.contains("版本为 0.0.1，本程序需要 1.13.4"), qPrintable(refused.err));
+    QVERIFY(!QFile::exists(bin + "/x.wav"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestNeuralVoices)
+#include "tst_neural_voices.moc"

@@ -1,0 +1,275 @@
+// Voice folders: layouts of the published sherpa-onnx model archives (file
+// lists as they unpack), the sherpa-onnx config made for each, the model
+// metadata read from the file, the token check that keeps sherpa-onnx from
+// aborting the engine, and the names the voices get.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+
+#include "NeuralModelConfig.h"
+#include "NeuralVoiceNames.h"
+#include "OnnxMetadata.h"
+#include "TokenCheck.h"
+#include "VoiceFolderLayout.h"
+
+using namespace Vexlora::Engine;
+
+namespace {
+
+using Files = std::vector<std::string>;
+using Strings = Files;
+
+// Protocol buffer encoding, for ONNX files made by hand.
+std::string varint(std::uint64_t v) {
+  std::string out;
+  do {
+    const auto byte = static_cast<char>((v & 0x7F) | (v > 0x7F ? 0x80 : 0));
+    out += byte;
+    v >>= 7;
+  } while (v);
+  return out;
+}
+std::string field(int number, const std::string& bytes) { return varint(std::uint64_t(number) << 3 | 2) + varint(bytes.size()) + bytes; }
+std::string entry(const std::string& key, const std::string& value) { return field(14, field(1, key) + field(2, value)); }
+// ir_version 7, a graph of a kilobyte (skipped), metadata after it as
+// onnx.save writes them.
+std::string model(const std::string& metadata) {
+  return varint(1 << 3) + varint(7) + field(7, std::string(1024, 'g')) + metadata;
+}
+
+void writeFile(const QString& path, const std::string& bytes) {
+  std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Files)
+Q_DECLARE_METATYPE(OnnxMetadata)
+
+class TestVoiceFolders : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void recognisesPublishedLayouts_data() {
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QString>("family");  // empty: not a voice
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("other");  // vocoder or voices file
+    QTest::addColumn<Strings>("lexicons");
+    QTest::addColumn<bool>("espeak");
+    QTest::addColumn<Strings>("fsts");
+
+    QTest::newRow("piper en_US") << Files{"en_US-amy-low.onnx", "en_US-amy-low.onnx.json", "tokens.txt", "MODEL_CARD",
+                                          "espeak-ng-data/phontab", "espeak-ng-data/en_dict"}
+                                 << "VITS" << "en_US-amy-low.onnx" << "" << Strings{} << true << Strings{};
+    QTest::newRow("vits zh aishell3") << Files{"vits-aishell3.onnx", "vits-aishell3.int8.onnx", "lexicon.txt", "tokens.txt",
+                                              "number.fst", "date.fst", "phone.fst", "new_heteronym.fst", "rule.far"}
+                                      << "VITS" << "vits-aishell3.onnx" << "" << Strings{"lexicon.txt"} << false
+                                      << Strings{"phone.fst", "date.fst", "number.fst", "new_heteronym.fst"};
+    QTest::newRow("int8 only") << Files{"model.int8.onnx", "lexicon.txt", "tokens.txt"} << "VITS" << "model.int8.onnx"
+                               << "" << Strings{"lexicon.txt"} << false << Strings{};
+    QTest::newRow("melo zh_en") << Files{"model.onnx", "lexicon.txt", "tokens.txt", "dict/jieba.dict.utf8",
+                                         "dict/hmm_model.utf8", "date.fst", "number.fst", "phone.fst", "new_heteronym.fst"}
+                                << "VITS" << "model.onnx" << "" << Strings{"lexicon.txt"} << false
+                                << Strings{"phone.fst", "date.fst", "number.fst", "new_heteronym.fst"};
+    QTest::newRow("matcha zh baker + vocoder") << Files{"model-steps-3.onnx", "vocos-22khz-univ.onnx", "lexicon.txt", "tokens.txt",
+                                                        "dict/jieba.dict.utf8", "phone.fst", "date.fst", "number.fst"}
+                                               << "Matcha" << "model-steps-3.onnx" << "vocos-22khz-univ.onnx"
+                                               << Strings{"lexicon.txt"} << false
+                                               << Strings{"phone.fst", "date.fst", "number.fst"};
+    QTest::newRow("matcha en + hifigan") << Files{"model-steps-3.onnx", "hifigan_v2.onnx", "tokens.txt", "espeak-ng-data/phontab"}
+                                         << "Matcha" << "model-steps-3.onnx" << "hifigan_v2.onnx" << Strings{} << true
+                                         << Strings{};
+    QTest::newRow("kokoro multi-lang") << Files{"model.onnx", "voices.bin", "tokens.txt", "lexicon-us-en.txt", "lexicon-zh.txt",
+                                                "espeak-ng-data/phontab", "dict/jieba.dict.utf8", "date-zh.fst", "number-zh.fst",
+                                                "phone-zh.fst"}
+                                       << "Kokoro" << "model.onnx" << "voices.bin"
+                                       << Strings{"lexicon-us-en.txt", "lexicon-zh.txt"} << true
+                                       << Strings{"phone-zh.fst", "date-zh.fst", "number-zh.fst"};
+    QTest::newRow("kokoro en") << Files{"model.onnx", "voices.bin", "tokens.txt", "espeak-ng-data/phontab"} << "Kokoro"
+                               << "model.onnx" << "voices.bin" << Strings{} << true << Strings{};
+    // Not voices, or not complete enough to speak.
+    QTest::newRow("no tokens") << Files{"model.onnx", "lexicon.txt"} << "" << "" << "" << Strings{} << false << Strings{};
+    QTest::newRow("no model") << Files{"tokens.txt", "lexicon.txt"} << "" << "" << "" << Strings{} << false << Strings{};
+    QTest::newRow("model only in a sub-folder") << Files{"tokens.txt", "lexicon.txt", "sub/model.onnx"} << "" << "" << ""
+                                                << Strings{} << false << Strings{};
+    QTest::newRow("no lexicon, no espeak data") << Files{"model.onnx", "tokens.txt"} << "" << "" << "" << Strings{} << false
+                                                << Strings{};
+    QTest::newRow("matcha without vocoder") << Files{"model-steps-3.onnx", "lexicon.txt", "tokens.txt"} << "" << "" << ""
+                                            << Strings{} << false << Strings{};
+    QTest::newRow("kokoro without espeak data") << Files{"model.onnx", "voices.bin", "tokens.txt"} << "" << "" << ""
+                                                << Strings{} << false << Strings{};
+  }
+  void recognisesPublishedLayouts() {
+    QFETCH(Files, files);
+    QFETCH(QString, family);
+    const auto layout = recogniseVoiceFolder(files);
+    QCOMPARE(layout.has_value(), !family.isEmpty());
+    if (!layout) return;
+    QFETCH(QString, model);
+    QFETCH(QString, other);
+    QFETCH(Strings, lexicons);
+    QFETCH(bool, espeak);
+    QFETCH(Strings, fsts);
+    QCOMPARE(QString(familyName(layout->family)), family);
+    QCOMPARE(QString::fromStdString(layout->model), model);
+    QCOMPARE(QString::fromStdString(layout->vocoder + layout->voices), other);
+    QCOMPARE(layout->lexicons, lexicons);
+    QCOMPARE(layout->espeakData == "espeak-ng-data", espeak);
+    QCOMPARE(layout->ruleFsts, fsts);
+    QCOMPARE(layout->tokens, std::string("tokens.txt"));
+  }
+
+  // Each family's paths land in its own part of the config; the other
+  // families' stay empty, so sherpa-onnx cannot pick the wrong one.
+  void configUsesTheFamilysFields() {
+    const auto kokoro = recogniseVoiceFolder({"model.onnx", "voices.bin", "tokens.txt", "lexicon-us-en.txt", "lexicon-zh.txt",
+                                              "espeak-ng-data/x", "dict/x", "date-zh.fst", "phone-zh.fst", "rule.far"});
+    QVERIFY(kokoro);
+    const NeuralModelConfig k("/v/k", *kokoro, 2);
+    const SherpaOnnxOfflineTtsConfig& c = k.get();
+    QCOMPARE(QString(c.model.kokoro.model), "/v/k/model.onnx");
+    QCOMPARE(QString(c.model.kokoro.voices), "/v/k/voices.bin");
+    QCOMPARE(QString(c.model.kokoro.lexicon), "/v/k/lexicon-us-en.txt,/v/k/lexicon-zh.txt");
+    QCOMPARE(QString(c.model.kokoro.data_dir), "/v/k/espeak-ng-data");
+    QCOMPARE(QString(c.rule_fsts), "/v/k/phone-zh.fst,/v/k/date-zh.fst");
+    QCOMPARE(QString(c.rule_fars), "/v/k/rule.far");
+    QCOMPARE(c.model.num_threads, 2);
+    QVERIFY(c.model.vits.model == nullptr && c.model.matcha.acoustic_model == nullptr);
+
+    const auto matcha = recogniseVoiceFolder({"model-steps-3.onnx", "vocos-22khz-univ.onnx", "lexicon.txt", "tokens.txt"});
+    QVERIFY(matcha);
+    const NeuralModelConfig m("/v/m", *matcha, 1);
+    QCOMPARE(QString(m.get().model.matcha.acoustic_model), "/v/m/model-steps-3.onnx");
+    QCOMPARE(QString(m.get().model.matcha.vocoder), "/v/m/vocos-22khz-univ.onnx");
+    QCOMPARE(QString(m.get().model.matcha.data_dir), "");
+    QVERIFY(m.get().model.vits.model == nullptr && m.get().model.kokoro.model == nullptr);
+
+    const auto vits = recogniseVoiceFolder({"model.onnx", "lexicon.txt", "tokens.txt"});
+    QVERIFY(vits);
+    const NeuralModelConfig v("/v/z", *vits, 1);
+    QCOMPARE(QString(v.get().model.vits.model), "/v/z/model.onnx");
+    QCOMPARE(QString(v.get().model.vits.lexicon), "/v/z/lexicon.txt");
+    QCOMPARE(v.get().model.vits.length_scale, 1.0f);
+    QVERIFY(v.get().model.matcha.acoustic_model == nullptr && v.get().model.kokoro.model == nullptr);
+  }
+
+  void readsMetadata_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<OnnxMetadata>("expected");  // empty with error: throws
+    QTest::addColumn<bool>("error");
+    const std::string meta = entry("model_type", "vits") + entry("language", "Chinese") + entry("sample_rate", "16000");
+    const OnnxMetadata parsed{{"model_type", "vits"}, {"language", "Chinese"}, {"sample_rate", "16000"}};
+    const std::string whole = model(meta);
+    QTest::newRow("graph then metadata") << QByteArray::fromStdString(whole) << parsed << false;
+    QTest::newRow("no metadata") << QByteArray::fromStdString(model("")) << OnnxMetadata{} << false;
+    QTest::newRow("truncated in the graph") << QByteArray::fromStdString(whole.substr(0, 500)) << OnnxMetadata{} << true;
+    QTest::newRow("truncated in the metadata") << QByteArray::fromStdString(whole.substr(0, whole.size() - 3)) << OnnxMetadata{}
+                                               << true;
+    QTest::newRow("no graph") << QByteArray::fromStdString(meta) << OnnxMetadata{} << true;
+    QTest::newRow("empty file") << QByteArray() << OnnxMetadata{} << true;
+    QTest::newRow("text file") << QByteArray("this is not a model\n") << OnnxMetadata{} << true;
+    // A length of 2^62 must be refused, not allocated or seeked to.
+    QTest::newRow("huge length") << QByteArray::fromStdString(model("") + varint(14 << 3 | 2) + varint(1ull << 62))
+                                 << OnnxMetadata{} << true;
+    QTest::newRow("endless varint") << QByteArray::fromStdString(model("") + std::string(20, '\xff')) << OnnxMetadata{}
+                                    << true;
+  }
+  void readsMetadata() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(OnnxMetadata, expected);
+    QFETCH(bool, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("model.onnx");
+    writeFile(path, bytes.toStdString());
+    try {
+      const OnnxMetadata got = readOnnxMetadata(path.toStdString());
+      QVERIFY2(!error, "no error for a broken file");
+      QCOMPARE(got, expected);
+    } catch (const std::runtime_error& e) {
+      QVERIFY2(error, e.what());
+      QVERIFY(QString::fromUtf8(e.what()).contains("损坏"));
+    }
+  }
+
+  void checksTokensAgainstLexicon_data() {
+    QTest::addColumn<QString>("tokens");
+    QTest::addColumn<QString>("lexicon");
+    QTest::addColumn<OnnxMetadata>("metadata");
+    QTest::addColumn<QString>("problem");  // empty: accepted
+    const QString zhTokens = "sil 0\neos 1\na1 2\nb2 3\n。 4\n";
+    const OnnxMetadata zh{{"language", "Chinese"}};
+    const OnnxMetadata en{{"language", "English"}, {"punctuation", ", ."}};
+    QTest::newRow("chinese, complete") << zhTokens << "你 a1 b2\n好 b2\n" << zh << "";
+    QTest::newRow("chinese, sil without eos") << "sil 0\na1 2\n" << "你 a1\n" << zh << "eos";
+    QTest::newRow("chinese, neither sil nor eos") << "a1 2\n" << "你 a1\n" << zh << "";
+    QTest::newRow("lexicon token missing") << zhTokens << "你 a1\n好 c3\n" << zh << "第 2 行的音素“c3”";
+    QTest::newRow("english, complete") << "_ 0\n 1\n, 2\n. 3\nh 4\n" << "hi h\n" << en << "";
+    QTest::newRow("english, no blank") << "_ 0\n, 2\n. 3\nh 4\n" << "hi h\n" << en << "空白";
+    QTest::newRow("english, punctuation missing") << "_ 0\n 1\n, 2\nh 4\n" << "hi h\n" << en << "标点“.”";
+    QTest::newRow("no language") << zhTokens << "你 a1\n" << OnnxMetadata{} << "language";
+    // Front ends that need none of these tokens.
+    QTest::newRow("jieba front end") << "a1 2\n" << "你 a1\n" << OnnxMetadata{{"language", "Chinese"}, {"jieba", "1"}} << "";
+    QTest::newRow("melo") << "a1 2\n" << "你 a1\n" << OnnxMetadata{{"model_type", "melo-vits"}} << "";
+  }
+  void checksTokensAgainstLexicon() {
+    QFETCH(QString, tokens);
+    QFETCH(QString, lexicon);
+    QFETCH(OnnxMetadata, metadata);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("tokens.txt"), tokens.toStdString());
+    writeFile(dir.filePath("lexicon.txt"), lexicon.toStdString());
+    const auto layout = recogniseVoiceFolder({"model.onnx", "tokens.txt", "lexicon.txt"});
+    QVERIFY(layout);
+    try {
+      checkTokens(dir.path().toStdString(), *layout, metadata);
+      QVERIFY2(problem.isEmpty(), qPrintable("accepted, expected: " + problem));
+    } catch (const std::runtime_error& e) {
+      QVERIFY2(!problem.isEmpty(), e.what());
+      QVERIFY2(QString::fromUtf8(e.what()).contains(problem), e.what());
+    }
+  }
+
+  void namesSpeakers_data() {
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<OnnxMetadata>("metadata");
+    QTest::addColumn<Strings>("names");
+    const Files vits{"model.onnx", "tokens.txt", "lexicon.txt"};
+    const Files kokoro{"model.onnx", "voices.bin", "tokens.txt", "espeak-ng-data/x"};
+    QTest::newRow("one speaker") << vits << OnnxMetadata{{"language", "Chinese"}, {"n_speakers", "1"}} << Strings{"中文 (VITS)"};
+    QTest::newRow("numbered speakers") << vits << OnnxMetadata{{"language", "Chinese"}, {"n_speakers", "3"}}
+                                       << Strings{"中文 1 (VITS)", "中文 2 (VITS)", "中文 3 (VITS)"};
+    QTest::newRow("kokoro by language and sex")
+        << kokoro
+        << OnnxMetadata{{"language", "multi-lang, e.g., English, Chinese"}, {"n_speakers", "5"},
+                        {"speaker_names", "af_heart,zf_xiaobei,zm_yunjian,zf_xiaoni,zf_xiaoxiao"}}
+        << Strings{"美式英语女声 (Kokoro)", "中文女声 1 (Kokoro)", "中文男声 (Kokoro)", "中文女声 2 (Kokoro)",
+                   "中文女声 3 (Kokoro)"};
+    QTest::newRow("piper") << Files{"en_US-amy-low.onnx", "tokens.txt", "espeak-ng-data/x"}
+                           << OnnxMetadata{{"language", "English"}, {"comment", "piper"}} << Strings{"英语 (Piper)"};
+    QTest::newRow("melo") << vits << OnnxMetadata{{"language", "Chinese + English"}, {"model_type", "melo-vits"}}
+                          << Strings{"中英 (MeloTTS)"};
+    QTest::newRow("no metadata: the folder's name") << vits << OnnxMetadata{} << Strings{"my-voice (VITS)"};
+    QTest::newRow("nonsense speaker count") << vits << OnnxMetadata{{"language", "German"}, {"n_speakers", "-4"}}
+                                            << Strings{"德语 (VITS)"};
+  }
+  void namesSpeakers() {
+    QFETCH(Files, files);
+    QFETCH(OnnxMetadata, metadata);
+    QFETCH(Strings, names);
+    const auto layout = recogniseVoiceFolder(files);
+    QVERIFY(layout);
+    Strings got;
+    int id = 0;
+    for (const NeuralSpeaker& s : neuralSpeakers("my-voice", *layout, metadata)) {
+      QCOMPARE(s.id, id++);
+      got.push_back(s.description);
+    }
+    QCOMPARE(got, names);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestVoiceFolders)
+#include "tst_voice_folders.moc"
