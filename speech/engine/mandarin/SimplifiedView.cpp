@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "PreparedText.h"
 #include "WordSegmenter.h"
@@ -28,6 +29,31 @@ class Converter {
   // utf8 converted, or empty when OpenCC is not there.
   std::string convert(const std::string& utf8) {
     const std::lock_guard lock(mutex_);
+    return convertLocked(utf8);
+  }
+
+  // Whether any character of text is written differently in simplified
+  // Chinese. Each character is asked about once; simplified text, by far
+  // the most common, then costs a table lookup per character.
+  bool anyTraditional(std::u32string_view text) {
+    const std::lock_guard lock(mutex_);
+    bool any = false;
+    for (const char32_t c : text) {
+      if (!isHanCharacter(c)) continue;
+      auto found = traditional_.find(c);
+      if (found == traditional_.end()) {
+        std::string utf8;
+        appendUtf8(utf8, c);
+        const std::u32string converted = decodeUtf8(convertLocked(utf8));
+        found = traditional_.emplace(c, c == U'著' || (converted.size() == 1 && converted[0] != c)).first;
+      }
+      any = any || found->second;
+    }
+    return any;
+  }
+
+ private:
+  std::string convertLocked(const std::string& utf8) {
     if (handle_ == reinterpret_cast<opencc_t>(-1)) return {};
     char* out = opencc_convert_utf8(handle_, utf8.data(), utf8.size());
     if (!out) return {};
@@ -36,10 +62,10 @@ class Converter {
     return result;
   }
 
- private:
   Converter() : handle_(opencc_open(OPENCC_DEFAULT_CONFIG_TRAD_TO_SIMP)) {}
   std::mutex mutex_;
   opencc_t handle_;
+  std::unordered_map<char32_t, bool> traditional_;
 };
 
 std::string utf8Of(std::u32string_view text) {
@@ -72,10 +98,7 @@ void keepHanOnly(std::u32string_view text, std::u32string& view) {
 }  // namespace
 
 std::u32string simplifiedView(std::u32string_view text) {
-  // Text without Han characters has nothing to convert.
-  bool anyHan = false;
-  for (const char32_t c : text) anyHan = anyHan || isHanCharacter(c);
-  if (!anyHan) return std::u32string(text);
+  if (!Converter::instance().anyTraditional(text)) return std::u32string(text);
 
   std::u32string view = decodeUtf8(Converter::instance().convert(utf8Of(text)));
   if (view.size() == text.size()) {
