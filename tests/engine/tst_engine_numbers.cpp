@@ -44,9 +44,9 @@ class TestEngineNumbers : public QObject {
     addRow("one digit", U"7", 0, 1, "qi1");
     addRow("leading ten has no yi", U"10", 0, 2, "shi2");
     addRow("teen", U"15", 0, 2, "shi2 wu3");
-    addRow("inner ten keeps yi", U"110", 0, 3, "yi1 bai3 yi1 shi2");
+    addRow("inner ten keeps yi", U"110人", 0, 3, "yi1 bai3 yi1 shi2");
     addRow("zeros inside a group", U"1001", 0, 4, "yi1 qian1 ling2 yi1");
-    addRow("zeros before the lower group", U"10086", 0, 5, "yi1 wan4 ling2 ba1 shi2 liu4");
+    addRow("zeros before the lower group", U"10086元", 0, 5, "yi1 wan4 ling2 ba1 shi2 liu4");
     addRow("ten wan", U"100000", 0, 6, "shi2 wan4");
     addRow("ling2 then yi1 shi2", U"100010", 0, 6, "shi2 wan4 ling2 yi1 shi2");
     addRow("zeros ending the upper group", U"101000", 0, 6, "shi2 wan4 yi1 qian1");
@@ -85,9 +85,9 @@ class TestEngineNumbers : public QObject {
     addRow("2.5 before measure word", U"2.5个", 0, 3, "er4 dian3 wu3");
 
     // Digit strings.
-    addRow("phone number", U"13812345678", 0, 11, "yi1 san1 ba1 yi1 er4 san1 si4 wu3 liu4 qi1 ba1");
+    addRow("phone number", U"13812345678", 0, 11, "yao1 san1 ba1 yao1 er4 san1 si4 wu3 liu4 qi1 ba1");
     addRow("ten digits are a quantity", U"1000000000", 0, 10, "shi2 yi4");
-    addRow("leading zero", U"010", 0, 3, "ling2 yi1 ling2");
+    addRow("leading zero", U"010", 0, 3, "ling2 yao1 ling2");
     addRow("leading zeros", U"007", 0, 3, "ling2 ling2 qi1");
 
     // Years.
@@ -140,9 +140,10 @@ class TestEngineNumbers : public QObject {
     addRow("seconds", U"9:15:20", 0, 7, "jiu3 dian3 shi2 wu3 fen1 er4 shi2 miao3");
     addRow("two o'clock", U"2:30", 0, 4, "liang3 dian3 san1 shi2 fen1");
     addRow("midnight", U"00:30", 0, 5, "ling2 dian3 san1 shi2 fen1");
-    addRow("minutes out of range", U"3:75", 0, 1, "san1");
-    addRow("hour out of range", U"25:00", 0, 2, "er4 shi2 wu3");
-    addRow("one-digit minutes", U"3:5", 0, 1, "san1");
+    // A colon that cannot be a time's joins a score or ratio.
+    addRow("minutes out of range", U"3:75", 0, 4, "san1 bi3 qi1 shi2 wu3");
+    addRow("hour out of range", U"25:00", 0, 5, "er4 shi2 wu3 bi3 ling2");
+    addRow("one-digit minutes are a score", U"3:5", 0, 3, "san1 bi3 wu3");
     addRow("seconds out of range", U"9:15:60", 0, 4, "jiu3 dian3 shi2 wu3 fen1");
     addRow("colon alone", U"3:75", 1, 0, "-");
     addRow("range of times", U"9:00-18:00", 0, 10, "jiu3 dian3 dao4 shi2 ba1 dian3");
@@ -154,8 +155,8 @@ class TestEngineNumbers : public QObject {
     addRow("range of percentages", U"10-20%", 0, 6, "bai3 fen1 zhi1 shi2 dao4 er4 shi2");
     addRow("range with a unit", U"-5~3℃", 0, 5, "fu4 wu3 dao4 san1 she4 shi4 du4");
     addRow("range counting", U"1-2个", 0, 3, "yi1 dao4 liang3");
-    addRow("phone with area code", U"010-12345678", 0, 3, "ling2 yi1 ling2");
-    addRow("number after area code", U"010-12345678", 4, 12, "yi1 er4 san1 si4 wu3 liu4 qi1 ba1");
+    addRow("phone with area code", U"010-12345678", 0, 3, "ling2 yao1 ling2");
+    addRow("number after area code", U"010-12345678", 4, 12, "yao1 er4 san1 si4 wu3 liu4 qi1 ba1");
     addRow("three-run code", U"400-820-8820", 0, 3, "si4 ling2 ling2");
     addRow("middle of a code", U"400-820-8820", 4, 7, "ba1 er4 ling2");
     addRow("range to a decimal", U"1-2.5", 0, 5, "yi1 dao4 er4 dian3 wu3");

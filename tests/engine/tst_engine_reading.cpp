@@ -191,7 +191,7 @@ class TestEngineReading : public QObject {
     QVERIFY(!dictionary.longestAt(U"a", 0));
     QVERIFY(!dictionary.longestAt(U"ab", 5));
     QCOMPARE(std::string(dictionary.longestAt(U"bc", 0)->syllables), std::string("q1 r2"));  // no final newline
-    QVERIFY(Lexicon::builtIn().size() > 300000);
+    QVERIFY(Lexicon::builtIn().find("银行"));
   }
 
   void decodesUtf8_data() {

@@ -50,7 +50,9 @@ class TestEngineText : public QObject {
     QTest::newRow("decimal with a unit") << std::u32string(U"重3.5kg") << "C\"重3.5kg\"";
     QTest::newRow("degrees celsius") << std::u32string(U"气温25°C") << "C\"气温25°C\"";
     QTest::newRow("unit then english") << std::u32string(U"跑5km then rest") << "C\"跑5km \" L\"then rest\"";
-    QTest::newRow("speed stays english") << std::u32string(U"时速5km/h") << "C\"时速\" L\"5km/h\"";
+    QTest::newRow("speed with its unit") << std::u32string(U"时速5km/h") << "C\"时速5km/h\"";
+    QTest::newRow("letters of a code") << std::u32string(U"坐G1503次") << "C\"坐\" L\"G\" C\"1503次\"";
+    QTest::newRow("lowercase word with digits") << std::u32string(U"用Win10") << "C\"用\" L\"Win10\"";
     QTest::newRow("not a unit") << std::u32string(U"5G网络") << "L\"5G\" C\"网络\"";
     QTest::newRow("unit inside a phrase") << std::u32string(U"run 5km today") << "L\"run 5km today\"";
   }

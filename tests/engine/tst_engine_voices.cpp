@@ -121,7 +121,7 @@ class TestEngineVoices : public QObject {
     for (const EP::WordEvent& w : r.words) {
       words << QString("%1:%2").arg(w.textPosition).arg(QString::fromStdU16String(wordText(w, text)));
     }
-    QCOMPARE(words.join(' '), QString::fromUtf16(u"0:𠀀 2:重 3:庆 4:的 5:银 6:行 7:存 8:了 9:10086 14:元 16:GDP 19:涨 20:3.5%"));
+    QCOMPARE(words.join(' '), QString::fromUtf16(u"0:𠀀 2:重 3:庆 4:的 5:银 6:行 7:存 8:了 9:10086 14:元 16:G 17:D 18:P 19:涨 20:3.5%"));
   }
 
   // What is heard is espeak-ng's pinyin voice reading the chosen pinyin,

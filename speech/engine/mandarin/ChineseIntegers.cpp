@@ -92,6 +92,13 @@ void appendDigits(Syllables& out, std::u32string_view text, DigitSpan run) {
   }
 }
 
+void appendCodeDigits(Syllables& out, std::u32string_view text, DigitSpan run) {
+  for (std::size_t i = run.begin; i < run.end; ++i) {
+    const int d = digitAt(text, i);
+    if (d >= 0) out.emplace_back(d == 1 ? "yao1" : kDigitNames[d]);
+  }
+}
+
 void appendCardinal(Syllables& out, std::uint64_t value, bool twoAsLiang) {
   if (value == 0) {
     out.emplace_back("ling2");

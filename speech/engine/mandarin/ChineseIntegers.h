@@ -42,6 +42,10 @@ bool isDigitString(std::u32string_view text, DigitSpan run);
 // that is not a digit (a thousands comma) is skipped.
 void appendDigits(std::vector<std::string>& out, std::u32string_view text, DigitSpan run);
 
+// A code said digit by digit, 1 as yāo so it is not heard as 7: 110 → yao1
+// yao1 ling2.
+void appendCodeDigits(std::vector<std::string>& out, std::u32string_view text, DigitSpan run);
+
 // value as a quantity: 0 → ling2, 15 → shi2 wu3, 20000 → liang3 wan4. With
 // twoAsLiang a lone 2 is liang3 (两个) rather than er4.
 void appendCardinal(std::vector<std::string>& out, std::uint64_t value, bool twoAsLiang = false);

@@ -4,6 +4,7 @@
 
 #include "ChineseIntegers.h"
 #include "MeasureUnits.h"
+#include "NumberContext.h"
 #include "PreparedText.h"
 
 namespace Vexlora::Engine {
@@ -13,7 +14,7 @@ namespace {
 using Syllables = std::vector<std::string>;
 
 // Words after which a lone 2 is 两: 两个, 两小时, 两万.
-constexpr std::u32string_view kMeasureWords = U"个位只本件次天种条张块台名家辆双对份把岁周倍层页篇杯瓶斤点年元千万亿";
+constexpr std::u32string_view kMeasureWords = U"个位只本件次天种条张块台名家辆双对份把岁周倍层页篇杯瓶斤点年元千万亿米克吨亩升公";
 // After these a dash joins two dates or times (2016年-2017年): it is 到, not a minus.
 constexpr std::u32string_view kWordsBeforeRangeDash = U"年月日号点时分秒";
 
@@ -94,7 +95,7 @@ void appendQuantity(Syllables& out, const Quantity& q, bool twoAsLiang) {
 // What is written right after a quantity: %, ‰ or a unit of measure.
 struct Suffix {
   enum Kind { None, Percent, Unit } kind = None;
-  std::string_view reading;
+  std::string reading;
   std::size_t end = 0;
 };
 
@@ -102,7 +103,7 @@ Suffix suffixAt(std::u32string_view text, std::size_t at) {
   const char32_t c = charAt(text, at);
   if (c == U'%' || c == 0xFF05) return {Suffix::Percent, "bai3 fen1 zhi1", at + 1};
   if (c == 0x2030) return {Suffix::Percent, "qian1 fen1 zhi1", at + 1};
-  if (const MeasureUnit* unit = measureUnitAt(text, at)) return {Suffix::Unit, unit->reading, at + unit->spelling.size()};
+  if (std::optional<UnitReading> unit = compoundUnitAt(text, at)) return {Suffix::Unit, std::move(unit->reading), unit->end};
   return {Suffix::None, {}, at};
 }
 
@@ -191,6 +192,24 @@ std::optional<NumberReading> readTime(std::u32string_view text, std::size_t at) 
   return reading;
 }
 
+// 3:2 is 三比二 and 1:1000 一比一千: a colon that cannot be a time's, or one
+// after 比分, 比例, 以…
+std::optional<NumberReading> readRatio(std::u32string_view text, std::size_t at) {
+  const DigitSpan left = digitRun(text, at);
+  if (!isColon(charAt(text, left.end))) return std::nullopt;
+  const DigitSpan right = digitRun(text, left.end + 1);
+  if (right.size() == 0 || left.size() > kMaxCardinalDigits || right.size() > kMaxCardinalDigits) return std::nullopt;
+  const bool time = smallValueIn(text, left, 0, 24) && right.size() == 2 && smallValueIn(text, right, 0, 59);
+  if (time && !isRatioByContext(text, left)) return std::nullopt;
+  // 1:2:3 or 10:30:15 are not scores.
+  if (isColon(charAt(text, right.end)) && isDigitAt(text, right.end + 1)) return std::nullopt;
+  NumberReading reading{right.end, {}};
+  appendCardinal(reading.syllables, valueOf(text, left));
+  reading.syllables.emplace_back("bi3");
+  appendCardinal(reading.syllables, valueOf(text, right));
+  return reading;
+}
+
 // 9:00-18:00 is 九点到十八点.
 std::optional<NumberReading> readTimes(std::u32string_view text, std::size_t at) {
   std::optional<NumberReading> first = readTime(text, at);
@@ -244,6 +263,7 @@ NumberReading readAmounts(std::u32string_view text, std::size_t at, const Lead& 
   const bool withSuffix = lead.currency.empty();
   const Quantity first = parseQuantity(text, at);
   const Suffix firstSuffix = withSuffix ? suffixAt(text, endOf(first)) : Suffix{Suffix::None, {}, endOf(first)};
+  const Suffix none{Suffix::None, {}, 0};
 
   std::optional<Quantity> second;
   bool secondNegative = false;
@@ -274,9 +294,9 @@ NumberReading readAmounts(std::u32string_view text, std::size_t at, const Lead& 
   if (second && firstSuffix.kind == Suffix::None && secondSuffix.kind == Suffix::Percent) {
     // The % after the range covers both ends.
     appendWords(out, secondSuffix.reading);
-    appendSigned(out, lead.negative, first, {}, false);
+    appendSigned(out, lead.negative, first, none, false);
     out.emplace_back("dao4");
-    appendSigned(out, secondNegative, *second, {}, false);
+    appendSigned(out, secondNegative, *second, none, false);
     return reading;
   }
   appendSigned(out, lead.negative, first, firstSuffix, firstCounts);
@@ -295,14 +315,23 @@ std::optional<NumberReading> readFromDigit(std::u32string_view text, std::size_t
   const bool plain = !lead.negative && lead.currency.empty();
   if (plain) {
     if (std::optional<NumberReading> date = readDate(text, at)) return date;
+    if (std::optional<NumberReading> ratio = readRatio(text, at)) return ratio;
     if (std::optional<NumberReading> time = readTimes(text, at)) return time;
   }
   const DigitSpan run = digitRun(text, at);
-  const bool code = lead.currency.empty() && (isDigitString(text, run) || isDashedCode(text, run));
+  const bool code = lead.currency.empty() &&
+                    (isDigitString(text, run) || isDashedCode(text, run) || (plain && isCodeByContext(text, run)));
   if (run.size() > kMaxCardinalDigits || code) {
     if (lead.negative) return std::nullopt;  // a dash before a code, not a minus
     NumberReading reading{run.end, {}};
-    appendDigits(reading.syllables, text, run);
+    // A year in a broken date (2016-13-01) keeps its yī.
+    const bool year = run.size() == 4 && (digitAt(text, run.begin) == 1 || digitAt(text, run.begin) == 2) &&
+                      !isDigitString(text, run) && !isCodeByContext(text, run);
+    if (code && !year) {
+      appendCodeDigits(reading.syllables, text, run);
+    } else {
+      appendDigits(reading.syllables, text, run);
+    }
     appendWords(reading.syllables, lead.currency);
     return reading;
   }
@@ -315,9 +344,44 @@ std::optional<NumberReading> readFromDigit(std::u32string_view text, std::size_t
   return readAmounts(text, at, lead);
 }
 
+
+std::optional<NumberReading> readOperandAt(std::u32string_view text, std::size_t at);
+
+// What follows a number that makes it part of a formula: 3×4 三乘四, 2^10
+// 二的十次方.
+void readOperators(std::u32string_view text, NumberReading& reading) {
+  for (;;) {
+    const char32_t c = charAt(text, reading.end);
+    if ((c == U'×' || c == U'✕' || c == U'*') && isDigitAt(text, reading.end + 1)) {
+      std::optional<NumberReading> right = readOperandAt(text, reading.end + 1);
+      if (!right) return;
+      reading.syllables.emplace_back("cheng2");
+      reading.syllables.insert(reading.syllables.end(), right->syllables.begin(), right->syllables.end());
+      reading.end = right->end;
+    } else if (c == U'^' && isDigitAt(text, reading.end + 1)) {
+      const DigitSpan exponent = digitRun(text, reading.end + 1);
+      if (exponent.size() > kMaxCardinalDigits) return;
+      reading.syllables.emplace_back("de5");
+      appendCardinal(reading.syllables, valueOf(text, exponent));
+      appendWords(reading.syllables, "ci4 fang1");
+      reading.end = exponent.end;
+    } else {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<NumberReading> readNumberAt(std::u32string_view text, std::size_t at) {
+  std::optional<NumberReading> reading = readOperandAt(text, at);
+  if (reading) readOperators(text, *reading);
+  return reading;
+}
+
+namespace {
+
+std::optional<NumberReading> readOperandAt(std::u32string_view text, std::size_t at) {
   if (at >= text.size()) return std::nullopt;
   if (isDigitAt(text, at)) return readFromDigit(text, at, {});
   if (!isDigitAt(text, at + 1)) return std::nullopt;
@@ -332,5 +396,7 @@ std::optional<NumberReading> readNumberAt(std::u32string_view text, std::size_t 
   }
   return readFromDigit(text, at + 1, {true, {}});
 }
+
+}  // namespace
 
 }  // namespace Vexlora::Engine

@@ -10,7 +10,7 @@ namespace Vexlora::Engine {
 
 namespace {
 
-enum class Where { Inside, Before, After, SecondBefore, SecondAfter, WindowBefore, WindowAfter, EndsWith, StartsWith, TagBefore, TagAfter, TagSecondBefore, TagSecondAfter };
+enum class Where { Inside, Before, After, SecondBefore, SecondAfter, WindowBefore, WindowAfter, EndsWith, StartsWith, TagBefore, TagAfter, TagSecondBefore, TagSecondAfter, OwnTag };
 
 struct Condition {
   Where where = Where::Before;
@@ -27,6 +27,20 @@ std::vector<std::u32string> alternatives(std::u32string_view list) {
     if (bar == std::u32string_view::npos) return out;
     list.remove_prefix(bar + 1);
   }
+}
+
+// A listed word, with * standing for one or more characters at its start or
+// end: *不着 is any word ending in 不着, *得* any word with 得 inside.
+bool matches(std::u32string_view pattern, std::u32string_view word) {
+  const bool anyBefore = pattern.size() > 1 && pattern.front() == U'*';
+  const bool anyAfter = pattern.size() > 1 && pattern.back() == U'*';
+  if (anyBefore) pattern.remove_prefix(1);
+  if (anyAfter) pattern.remove_suffix(1);
+  if (!anyBefore && !anyAfter) return pattern == word;
+  const std::size_t extra = (anyBefore ? 1 : 0) + (anyAfter ? 1 : 0);
+  if (word.size() < pattern.size() + extra) return false;
+  if (anyBefore && anyAfter) return word.substr(1, word.size() - 2).find(pattern) != std::u32string_view::npos;
+  return anyBefore ? word.ends_with(pattern) : word.starts_with(pattern);
 }
 
 std::u32string textOf(std::u32string_view text, const ReadingToken& token) {
@@ -62,6 +76,15 @@ ContextRules::ContextRules(std::string_view lines) {
     const std::vector<std::string_view> fields = splitAtSpaces(line.substr(0, line.find('#')));
     if (fields.empty()) continue;
     auto fail = [&] { throw std::invalid_argument("bad context rule at line " + std::to_string(lineNumber) + ": " + std::string(line)); };
+    if (fields[0].front() == '@') {
+      // A word's own reading: "@还给 huan2 gei3".
+      const std::u32string word = decodeUtf8(fields[0].substr(1));
+      if (word.empty() || fields.size() != word.size() + 1) fail();
+      std::vector<std::string> syllables(fields.begin() + 1, fields.end());
+      words_[word] = std::move(syllables);
+      ++count_;
+      continue;
+    }
     const std::u32string character = decodeUtf8(fields[0]);
     if (fields.size() < 2 || character.size() != 1) fail();
     Rule rule;
@@ -88,6 +111,7 @@ ContextRules::ContextRules(std::string_view lines) {
       else if (key == "n*") c.where = Where::StartsWith;
       else if (key == "pt") c.where = Where::TagBefore;
       else if (key == "nt") c.where = Where::TagAfter;
+      else if (key == "t") c.where = Where::OwnTag;
       else if (key == "pt2") c.where = Where::TagSecondBefore;
       else if (key == "nt2") c.where = Where::TagSecondAfter;
       else fail();
@@ -111,14 +135,21 @@ bool ContextRules::holds(const Rule& rule, std::u32string_view text, const std::
     return i >= 0 && i < static_cast<long>(tokens.size()) ? &tokens[static_cast<std::size_t>(i)] : nullptr;
   };
   auto listed = [&text](const Condition& c, const ReadingToken* token) {
-    if (!token) return false;
+    if (!token || !isChinese(text, *token)) {
+      return std::any_of(c.words.begin(), c.words.end(), [](const std::u32string& w) { return w == U"$" || w == U"^"; });
+    }
     const std::u32string t = textOf(text, *token);
-    return std::find(c.words.begin(), c.words.end(), t) != c.words.end();
+    return std::any_of(c.words.begin(), c.words.end(), [&t](const std::u32string& w) { return matches(w, t); });
   };
   for (const Condition& c : rule.conditions) {
     bool result = false;
     switch (c.where) {
       case Where::Inside: result = c.words.front() == U"*" || listed(c, &tokens[at]); break;
+      case Where::OwnTag: {
+        const std::u32string tag = decodeUtf8(tokens[at].tag);
+        result = !tag.empty() && std::any_of(c.words.begin(), c.words.end(), [&tag](const std::u32string& w) { return tag.starts_with(w); });
+        break;
+      }
       case Where::Before:
       case Where::After: {
         const ReadingToken* token = neighbour(c.where == Where::Before ? -1 : 1);
@@ -163,9 +194,14 @@ bool ContextRules::holds(const Rule& rule, std::u32string_view text, const std::
 }
 
 void ContextRules::apply(std::u32string_view text, std::vector<ReadingToken>& tokens) const {
+  for (ReadingToken& token : tokens) {
+    if (token.kind != ReadingToken::Kind::Word || token.size() < 2) continue;
+    const auto word = words_.find(textOf(text, token));
+    if (word != words_.end()) token.syllables = word->second;
+  }
   for (std::size_t at = 0; at < tokens.size(); ++at) {
     ReadingToken& token = tokens[at];
-    if (token.kind != ReadingToken::Kind::Word) continue;
+    if (token.kind != ReadingToken::Kind::Word || words_.count(textOf(text, token))) continue;
     for (std::size_t i = 0; i < token.size() && i < token.syllables.size(); ++i) {
       const auto found = rules_.find(text[token.begin + i]);
       if (found == rules_.end()) continue;

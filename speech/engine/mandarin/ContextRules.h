@@ -17,7 +17,12 @@
 //           word after starts with one of them
 //   pt=v|a  the word before has one of these parts of speech (by prefix);
 //           nt=… the word after; pt2=…, nt2=… the second word
-//   p=^     nothing Chinese before in the clause; n=$ nothing after
+//   t=z|d   the word itself has one of these parts of speech
+//   ^ and $ in a list of words: nothing Chinese before or after in the clause
+// Words may begin or end with * for one or more characters (w=*不着).
+//
+// A line "@word syllables…" gives a whole word its reading (@还给 huan2 gei3),
+// for words whose reading in the lexicon is not the usual one.
 #pragma once
 
 #include <cstddef>
@@ -51,6 +56,7 @@ class ContextRules {
   struct Rule;
   bool holds(const Rule& rule, std::u32string_view text, const std::vector<ReadingToken>& tokens, std::size_t at) const;
   std::unordered_map<char32_t, std::vector<Rule>> rules_;
+  std::unordered_map<std::u32string, std::vector<std::string>> words_;
   std::size_t count_ = 0;
 };
 

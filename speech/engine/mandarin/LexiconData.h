@@ -8,6 +8,9 @@ namespace Vexlora::Engine {
 // tone digit 1–5, ü written v) only where they differ from the characters'
 // own most frequent readings.
 extern const char kLexiconWords[];
+// The sum of the words' frequencies, and the longest word in characters.
+extern const double kLexiconTotalFrequency;
+extern const int kLexiconLongestWord;
 
 // "syllable<TAB>characters\n" lines: the characters whose most frequent
 // reading the syllable is.

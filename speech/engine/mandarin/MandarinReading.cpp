@@ -16,9 +16,10 @@ namespace {
 
 // Stage: number expressions and the user's entries, which nothing after
 // changes; the stretches between them are cut into words.
-std::vector<ReadingToken> tokenize(std::u32string_view text, const ReadingSources& sources, const Lexicon& lexicon) {
+std::vector<ReadingToken> tokenize(std::u32string_view text, std::size_t from, const ReadingSources& sources,
+                                   const Lexicon& lexicon) {
   std::vector<ReadingToken> tokens;
-  std::size_t free = 0;
+  std::size_t free = from;
   auto flushWords = [&](std::size_t upTo) {
     for (const Segment& s : segmentWords(text, free, upTo, lexicon)) {
       ReadingToken token{s.begin, s.end, ReadingToken::Kind::Word, s.tag, {}};
@@ -26,7 +27,7 @@ std::vector<ReadingToken> tokenize(std::u32string_view text, const ReadingSource
       tokens.push_back(std::move(token));
     }
   };
-  for (std::size_t i = 0; i < text.size();) {
+  for (std::size_t i = from; i < text.size();) {
     if (sources.user) {
       if (auto entry = sources.user->longestAt(text, i)) {
         flushWords(i);
@@ -96,14 +97,17 @@ std::vector<ReadingPart> readMandarin(std::u32string_view text, std::size_t begi
   if (begin >= end) return {};
   const Lexicon& lexicon = sources.lexicon ? *sources.lexicon : Lexicon::builtIn();
   const ContextRules& rules = sources.rules ? *sources.rules : ContextRules::builtIn();
-  const std::u32string_view original = text.substr(begin, end - begin);
+  // A few characters before the stretch are seen, not read: the letters of
+  // G1503 or CA1234 make the digits a code.
+  const std::size_t context = std::min<std::size_t>(begin, 4);
+  const std::u32string_view original = text.substr(begin - context, end - begin + context);
   const std::u32string view = sources.simplify ? simplifiedView(original) : std::u32string(original);
 
-  std::vector<ReadingToken> tokens = tokenize(view, sources, lexicon);
+  std::vector<ReadingToken> tokens = tokenize(view, context, sources, lexicon);
   readCharacters(view, original, tokens, lexicon, sources.fallback);
   rules.apply(view, tokens);
   applyToneChanges(view, tokens);
-  return compose(tokens, begin);
+  return compose(tokens, begin - context);
 }
 
 }  // namespace Vexlora::Engine

@@ -1,6 +1,7 @@
 #include "MandarinVoice.h"
 
 #include "EspeakLibrary.h"
+#include "LatinSpelling.h"
 #include "MandarinReading.h"
 #include "PreparedText.h"
 #include "ScriptRuns.h"
@@ -21,7 +22,10 @@ void MandarinVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
       const std::size_t begin = piece + run.begin;
       const std::size_t end = piece + run.end;
       if (run.kind == ScriptKind::Latin) {
-        if (!espeak_.speak(kLatinVoice, rate, text, begin, end, sink)) return;
+        // Acronyms are spelled; other English is handed over as it is.
+        const bool spoken = hasAcronym(all, begin, end) ? espeak_.speak(kLatinVoice, rate, spelledLatin(all, begin, end), sink)
+                                                        : espeak_.speak(kLatinVoice, rate, text, begin, end, sink);
+        if (!spoken) return;
         continue;
       }
       ReadingSources sources;

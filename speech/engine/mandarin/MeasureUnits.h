@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace Vexlora::Engine {
@@ -16,6 +18,14 @@ struct MeasureUnit {
 // before "m"), or nullptr. A unit spelled with letters only counts when no
 // further letter or digit follows it ("5kg" yes, "5kgs" no).
 const MeasureUnit* measureUnitAt(std::u32string_view text, std::size_t at);
+
+// A unit with what may follow it: a power (m², cm³, m^2) and further units
+// after slashes (km/h 公里每小时, g/cm³ 克每立方厘米).
+struct UnitReading {
+  std::string reading;
+  std::size_t end = 0;
+};
+std::optional<UnitReading> compoundUnitAt(std::u32string_view text, std::size_t at);
 
 // Currency signs written before the number: U'¥' → "yuan2". Empty when c is
 // no such sign.

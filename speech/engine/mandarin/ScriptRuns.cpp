@@ -31,14 +31,27 @@ std::size_t latinWordAt(std::u32string_view text, std::size_t i) {
   return hasLetter ? j - i : 0;
 }
 
-// A number with a unit written after it ("5km", "20kg"): Chinese text says
-// 五公里, not "five km".
-bool isNumberWithUnit(std::u32string_view text, std::size_t begin, std::size_t end) {
+// A number with a unit written after it ("5km", "20kg", "120km/h"): Chinese
+// text says 五公里, not "five km". Returns where the unit ends, or 0.
+std::size_t numberWithUnitEnd(std::u32string_view text, std::size_t begin, std::size_t end) {
   std::size_t k = begin;
   while (k < end && isAsciiDigit(text[k])) ++k;
-  if (k == begin || k == end) return false;
-  const MeasureUnit* unit = measureUnitAt(text, k);
-  return unit && k + unit->spelling.size() == end;
+  if (k == begin || k == end) return 0;
+  const std::optional<UnitReading> unit = compoundUnitAt(text, k);
+  return unit && unit->end >= end ? unit->end : 0;
+}
+
+// Capitals and digits written as one code (G1503, CA1234, A12345): the
+// letters are spelled in English, the digits are read in Chinese. Returns
+// where the letters end, or 0.
+std::size_t codeLettersEnd(std::u32string_view text, std::size_t begin, std::size_t end) {
+  std::size_t k = begin;
+  while (k < end && text[k] >= U'A' && text[k] <= U'Z') ++k;
+  if (k == begin || k - begin > 3 || k == end) return 0;
+  for (std::size_t d = k; d < end; ++d) {
+    if (!isAsciiDigit(text[d])) return 0;
+  }
+  return end - k >= 2 ? k : 0;
 }
 
 }  // namespace
@@ -68,9 +81,15 @@ std::vector<ScriptRun> splitScriptRuns(std::u32string_view text) {
       continue;
     }
     std::size_t end = i + first;
-    // A unit on its own stays with the Chinese text; "5km/h" is read in English.
-    if (isNumberWithUnit(text, i, end) && (end == text.size() || text[end] != U'/')) {
-      i = end;
+    // A number with its unit stays with the Chinese text.
+    if (const std::size_t unitEnd = numberWithUnitEnd(text, i, end)) {
+      i = unitEnd;
+      continue;
+    }
+    if (const std::size_t lettersEnd = codeLettersEnd(text, i, end)) {
+      add(chineseStart, i, ScriptKind::Chinese);
+      add(i, lettersEnd, ScriptKind::Latin);
+      i = chineseStart = lettersEnd;
       continue;
     }
     // Extend over further words reached through ASCII characters only.

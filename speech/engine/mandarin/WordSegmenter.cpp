@@ -31,9 +31,10 @@ void segmentHan(std::u32string_view text, std::size_t begin, std::size_t end, co
   for (std::size_t i = n; i-- > 0;) {
     best[i] = -std::numeric_limits<double>::infinity();
     const std::size_t longest = std::min(lexicon.maxWordLength(), n - i);
+    Lexicon::Range range = lexicon.all();
     for (std::size_t length = 1; length <= longest; ++length) {
       const std::string_view key(utf8.data() + offsets[i], offsets[i + length] - offsets[i]);
-      const std::optional<Lexicon::Word> word = lexicon.find(key);
+      const std::optional<Lexicon::Word> word = lexicon.find(key, range);
       if (word || length == 1) {
         const double score = (word ? word->logFrequency - lexicon.logTotal() : unknown) + best[i + length];
         if (score > best[i]) {
@@ -42,7 +43,7 @@ void segmentHan(std::u32string_view text, std::size_t begin, std::size_t end, co
           chosen[i] = word.value_or(Lexicon::Word{});
         }
       }
-      if (!word && !lexicon.hasWordStartingWith(key)) break;
+      if (range.begin == range.end) break;  // no longer word starts with key
     }
   }
   for (std::size_t i = 0; i < n; i = next[i]) {
