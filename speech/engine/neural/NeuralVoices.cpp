@@ -72,7 +72,8 @@ std::vector<NeuralVoiceEntry> findNeuralVoices(const std::vector<std::string>& f
   std::error_code ec;
   for (const std::string& place : folders) {
     for (const fs::directory_entry& e : fs::directory_iterator(place, ec)) {
-      if (!e.is_directory(ec)) continue;
+      // Hidden folders are voices being installed (VoiceInstaller.h).
+      if (!e.is_directory(ec) || e.path().filename().string().rfind('.', 0) == 0) continue;
       models.emplace(e.path().filename().string(), e.path());
     }
   }
