@@ -1,17 +1,19 @@
 // Time from Speak to the first audio heard on the sound device, for a text
 // given on standard input: prints milliseconds. The voice is connected
-// first, as the program does at start. Argument: the vexlora-engine to use.
+// first, as the program does at start. Arguments: the vexlora-engine to use,
+// and optionally the index of the voice (default the first).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
 
 #include "SpeechLib_TLB.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s ENGINE < text\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ENGINE [VOICE] < text\n", argv[0]);
     return 2;
   }
   QFile in;
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
     TSpVoice voice;
     voice.setEnginePath(QString::fromLocal8Bit(argv[1]));
     voice.setEventInterests(SVEAllEvents);
+    if (argc > 2) voice.setVoice(voice.GetVoices().Item(std::atoi(argv[2])));
     QElapsedTimer clock;
     qint64 firstHeard = -1;
     QObject::connect(&voice, &TSpVoice::StartStream, [&](int) {

@@ -84,3 +84,6 @@ for _ in 1 2 3; do
   printf '%s ms  ' "$(QT_QPA_PLATFORM=offscreen "$bin/vexlora-bench-open-text" "$work/10m-gb18030.txt")"
 done
 echo
+
+# Neural voices, when built with sherpa-onnx.
+bash "$here/neural.sh" || echo "neural voice benchmark skipped"

@@ -44,9 +44,6 @@ std::vector<std::string> folderEntries(const fs::path& folder) {
   return entries;
 }
 
-// The model file whose metadata describes the voice.
-std::string metadataSource(const VoiceFolderLayout& layout) { return layout.model; }
-
 }  // namespace
 
 std::vector<std::string> neuralVoiceFolders() {
@@ -72,7 +69,8 @@ std::vector<NeuralVoiceEntry> findNeuralVoices(const std::vector<std::string>& f
   std::error_code ec;
   for (const std::string& place : folders) {
     for (const fs::directory_entry& e : fs::directory_iterator(place, ec)) {
-      if (!e.is_directory(ec)) continue;
+      // Hidden folders are voices being installed (VoiceInstaller.h).
+      if (!e.is_directory(ec) || e.path().filename().string().rfind('.', 0) == 0) continue;
       models.emplace(e.path().filename().string(), e.path());
     }
   }
@@ -85,7 +83,7 @@ std::vector<NeuralVoiceEntry> findNeuralVoices(const std::vector<std::string>& f
     // tells the user what is wrong with it.
     OnnxMetadata metadata;
     try {
-      metadata = readOnnxMetadata((path / metadataSource(*layout)).string());
+      metadata = readOnnxMetadata((path / layout->model).string());
     } catch (const std::exception& e) {
       std::fprintf(stderr, "vexlora-engine: %s: %s\n", path.c_str(), e.what());
     }

@@ -1,7 +1,8 @@
 // Where the text for a neural voice is cut: after each sentence, so that the
 // first sentence is heard as soon as it is generated (a neural model takes a
-// noticeable share of real time), and never into pieces longer than a model
-// handles well.
+// noticeable share of real time), and never into pieces so long that one
+// takes many seconds to generate: a piece is not interrupted once begun, and
+// the program takes an engine silent for 10 s as hung.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 
 namespace Vexlora::Engine {
 
-inline constexpr std::size_t kMaxSentenceLength = 300;
+inline constexpr std::size_t kMaxSentenceLength = 120;
 
 // The end (exclusive) of the piece starting at begin: just past the first
 // sentence end (。！？!?；;… or a line break, ASCII marks only before
