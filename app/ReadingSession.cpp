@@ -31,10 +31,16 @@ ReadingSession::ReadingSession(TForm1& form, const QString& settingsFile)
   connect(&form, &TForm1::textFileOpened, this, &ReadingSession::fileOpened);
   connect(&form, &TForm1::textFileSaved, this, &ReadingSession::fileSaved);
   connect(form.highlighter(), &WordHighlighter::wordShown, this,
-          [this](int, const QTextCursor& word) {
+          [this](int stream, const QTextCursor& word) {
             lastHeard_ = word;
+            lastHeardStream_ = stream;
+            readingEnded_ = false;
             notePosition();
           });
+  // A reading that ran to its end leaves the caret alone at a later Stop.
+  connect(form.SpVoice1.get(), &TSpVoice::EndStream, this, [this](int stream) {
+    if (stream == lastHeardStream_) readingEnded_ = true;
+  });
   // Connected after the buttons' own commands, so these run once the voice
   // has paused or stopped.
   connect(form.SpeedButton5, &QToolButton::clicked, this, [this] {
@@ -72,7 +78,9 @@ void ReadingSession::restore(const QString& fileToOpen) {
 
 void ReadingSession::applyVoiceSettings() {
   // Only values that were remembered change anything: a first run starts
-  // with the window's own start-up values.
+  // with the window's own start-up values, and after a failed start-up the
+  // controls keep showing that it failed.
+  if (form_.ComboBox2->currentIndex() < 0) return;
   if (settings_.rate) form_.TrackBar1->setValue(*settings_.rate);
   if (settings_.volume) form_.TrackBar2->setValue(*settings_.volume);
   if (settings_.quality && form_.ComboBox2->currentIndex() >= 0) form_.ComboBox2->setCurrentIndex(*settings_.quality);
@@ -117,7 +125,7 @@ void ReadingSession::notePosition() {
 
 void ReadingSession::moveCaretToLastHeard() {
   QTextCursor caret = form_.Memo1->textCursor();
-  if (lastHeard_.isNull() || caret.hasSelection()) return;
+  if (lastHeard_.isNull() || readingEnded_ || caret.hasSelection()) return;
   caret.setPosition(lastHeard_.selectionStart());
   form_.Memo1->setTextCursor(caret);
 }

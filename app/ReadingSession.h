@@ -55,6 +55,8 @@ class ReadingSession : public QObject {
   QString currentFile_;
   QString baseCaption_;
   QTextCursor lastHeard_;  // follows edits; null when nothing was heard in this text
+  int lastHeardStream_ = 0;
+  bool readingEnded_ = false;  // the reading of lastHeard_ has ended by itself
   QMenu* recentMenu_ = nullptr;
 };
 

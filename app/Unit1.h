@@ -38,7 +38,8 @@ class TForm1 : public QMainWindow {
  public:
   struct Options {
     Options() = default;
-    Options(QString engine) : enginePath(std::move(engine)) {}  // NOLINT: {path} names the engine
+    // Options{path}: only the engine given, everything else as by default.
+    Options(QString engine) : enginePath(std::move(engine)) {}
     // Where the voice finds vexlora-engine; empty: the service's default.
     QString enginePath;
     // Where the settings, recent files and reading place are kept; empty:

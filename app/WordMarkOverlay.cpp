@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QTextDocument>
 
+#include "WordHighlighter.h"
+
 WordMarkOverlay::WordMarkOverlay(QPlainTextEdit* memo) : QWidget(memo), memo_(memo) {
   setObjectName(QStringLiteral("WordMarkOverlay"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -42,29 +44,37 @@ bool WordMarkOverlay::eventFilter(QObject* watched, QEvent* event) {
 
 void WordMarkOverlay::fitToViewport() { setGeometry(memo_->viewport()->geometry()); }
 
-QList<QRect> WordMarkOverlay::rangeRects(const QPlainTextEdit& memo, const QTextCursor& range) {
+QList<WordMarkOverlay::Piece> WordMarkOverlay::pieces(const QPlainTextEdit& memo, const QTextCursor& range) {
   // cursorRect is the public way to ask where a position is drawn; a word is
   // a handful of characters, so asking position by position is cheap and
   // splits the range where the line wraps.
-  QList<QRect> rects;
-  QTextCursor probe(range.document());
+  QList<Piece> result;
+  QTextDocument* document = range.document();
+  QTextCursor probe(document);
   for (int position = range.selectionStart(); position < range.selectionEnd(); ++position) {
+    const QChar character = document->characterAt(position);
     probe.setPosition(position);
     const QRect left = memo.cursorRect(probe);
     probe.setPosition(position + 1);
     QRect right = memo.cursorRect(probe);
     if (right.top() != left.top()) {
-      // The character ends its line: it reaches to where the next line starts.
-      right = QRect(left.left() + QFontMetrics(memo.font()).horizontalAdvance(range.document()->characterAt(position)),
-                    left.top(), 1, left.height());
+      // The character ends its line: it reaches as far as it is wide.
+      right = QRect(left.left() + QFontMetrics(memo.font()).horizontalAdvance(character), left.top(), 1, left.height());
     }
-    const QRect character(QPoint(left.left(), left.top()), QPoint(right.left(), left.bottom()));
-    if (!rects.isEmpty() && rects.last().top() == character.top()) {
-      rects.last() = rects.last().united(character);
+    const QRect box(QPoint(left.left(), left.top()), QPoint(right.left(), left.bottom()));
+    if (!result.isEmpty() && result.last().rect.top() == box.top()) {
+      result.last().rect = result.last().rect.united(box);
+      result.last().text += character;
     } else {
-      rects.append(character);
+      result.append({box, QString(character)});
     }
   }
+  return result;
+}
+
+QList<QRect> WordMarkOverlay::rangeRects(const QPlainTextEdit& memo, const QTextCursor& range) {
+  QList<QRect> rects;
+  for (const Piece& piece : pieces(memo, range)) rects.append(piece.rect);
   return rects;
 }
 
@@ -72,9 +82,24 @@ void WordMarkOverlay::paintEvent(QPaintEvent*) {
   if (mark_.isNull() || !mark_.hasSelection()) return;
   QPainter painter(this);
   const QColor color = frameColor();
-  for (const QRect& rect : rangeRects(*memo_, mark_)) {
-    // A frame round the word and a thick bar under it: both are drawn over
-    // whatever the text area painted there, the selection included.
+  const QTextCharFormat look = WordHighlighter::highlightFormat();
+  const QTextCursor selection = memo_->textCursor();
+  // Inside the user's selection the text area painted the word in the
+  // selection's colours: the word is drawn again as the mark shows it
+  // elsewhere, dark text on amber.
+  const bool selected = selection.hasSelection() && selection.selectionStart() < mark_.selectionEnd() &&
+                        mark_.selectionStart() < selection.selectionEnd();
+  const QFontMetrics metrics(memo_->font());
+  painter.setFont(memo_->font());
+  for (const Piece& piece : pieces(*memo_, mark_)) {
+    const QRect& rect = piece.rect;
+    if (selected) {
+      painter.fillRect(rect, look.background());
+      painter.setPen(look.foreground().color());
+      painter.drawText(QPoint(rect.left(), rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent()),
+                       piece.text);
+    }
+    // A frame round the word and a thick bar under it.
     painter.setPen(QPen(color, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect.adjusted(-1, 0, 1, 0));

@@ -211,6 +211,12 @@ class AppKeysTest : public QObject {
     QCOMPARE(status->text(), QStringLiteral("已停止"));
     QCOMPARE(form.StatusBar1->panelText(0), QStringLiteral("Zemrowa工作室出品"));
     QCOMPARE(form.StatusBar1->panelText(1), QString());
+    // Stop after a reading that ran to its end leaves the caret where it is.
+    QTextCursor caret = form.Memo1->textCursor();
+    caret.setPosition(1);
+    form.Memo1->setTextCursor(caret);
+    form.SpeedButton7->click();
+    QCOMPARE(form.Memo1->textCursor().position(), 1);
   }
 
   // Stop in the middle of the text, then read from the caret: the second

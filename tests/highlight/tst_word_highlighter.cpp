@@ -159,7 +159,8 @@ class TestWordHighlighter : public QObject {
     const QTextCursor before = reader.memo.textCursor();
     const auto shot = [&] {
       QCoreApplication::processEvents();
-      return reader.memo.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      // The whole text area: the mark is drawn on a layer above its viewport.
+      return reader.memo.grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
     const QImage plain = shot();
     reader.trackFrom(1, 0);
@@ -169,7 +170,7 @@ class TestWordHighlighter : public QObject {
 
     const QList<QRect> rects = WordMarkOverlay::rangeRects(reader.memo, mark(reader.memo));
     QCOMPARE(rects.size(), 1);
-    const QRect word = rects[0];
+    const QRect word = rects[0].translated(reader.memo.viewport()->pos());
     const QRect around = word.adjusted(-4, -4, 4, 4);
     int inside = 0, outside = 0;
     for (int y = 0; y < plain.height(); ++y)
