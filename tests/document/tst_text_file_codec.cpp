@@ -104,9 +104,10 @@ class TestTextFileCodec : public QObject {
     QTest::newRow("UTF-16BE odd byte count") << hex("feff0061ff") << u"a\uFFFD"_qs << TextEncoding::utf16BE();
     QTest::newRow("UTF-8 mark, invalid bytes") << hex("efbbbf61ff62") << u"a\uFFFDb"_qs << TextEncoding::utf8();
     // Cut in the middle of the last character: still a UTF-8 file (as
-    // GB18030 it would break at every line of an odd byte count).
+    // GB18030 it would break at every line of an odd byte count). The cut
+    // character is one replacement.
     QTest::newRow("UTF-8 cut short") << u"中文。\n第一行\n第二行\n"_qs.toUtf8() + hex("e4b8")
-                                     << u"中文。\r\n第一行\r\n第二行\r\n\uFFFD\uFFFD"_qs << kUtf8System;
+                                     << u"中文。\r\n第一行\r\n第二行\r\n\uFFFD"_qs << kUtf8System;
     // GBK's euro sign 0x80 is not GB18030: one replacement, the rest Chinese.
     QTest::newRow("GBK euro byte") << hex("d6d080cec4") << u"中\uFFFD文"_qs << kGbSystem;
     // A GBK file cut after the first byte of its last character: the cut byte
