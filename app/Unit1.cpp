@@ -261,7 +261,7 @@ bool TForm1::saveText() {
                        "另存为 UTF-8 可以保留全部文字；仍然保存会把这些字符写成“?”。")
             .arg(QString::fromLatin1(format.encoding.charsetName()))
             .arg(lost.count)
-            .arg(lost.examples.join(QStringLiteral("、")), lost.count > lost.examples.size() ? QStringLiteral(" 等") : QString());
+            .arg(lost.examples.join(QStringLiteral("、")), lost.distinct > lost.examples.size() ? QStringLiteral(" 等") : QString());
     const int answer = dialogs_.question(
         this, question, {QStringLiteral("另存为 UTF-8"), QStringLiteral("仍然保存"), QStringLiteral("取消")});
     if (answer == 2) return false;

@@ -167,10 +167,14 @@ TextFileCodec::Unencodable TextFileCodec::unencodable(const QString& text, const
     i += length;
     auto it = held.find(code);
     if (it == held.end()) {
-      encoder.resetState();
-      encodeWith(encoder, character);
-      it = held.insert(code, !encoder.hasError());
-      if (!it.value() && result.examples.size() < examples) result.examples << character.toString();
+      // A fresh encoder each time: an encoder's error state is not reset.
+      QStringEncoder single(encoding.charsetName().constData(), QStringConverter::Flag::Stateless);
+      encodeWith(single, character);
+      it = held.insert(code, !single.hasError());
+      if (!it.value()) {
+        ++result.distinct;
+        if (result.examples.size() < examples) result.examples << character.toString();
+      }
     }
     if (!it.value()) ++result.count;
   }

@@ -37,7 +37,8 @@ class TextFileCodec {
   // Characters of `text` a legacy code page cannot hold.
   struct Unencodable {
     QStringList examples;  // the first few different ones, in order of appearance
-    qsizetype count = 0;   // how many characters of the text in all
+    qsizetype count = 0;     // how many characters of the text in all
+    qsizetype distinct = 0;  // how many different ones
   };
   static Unencodable unencodable(const QString& text, const TextEncoding& encoding, qsizetype examples = 5);
 };
