@@ -154,10 +154,18 @@ TextFileCodec::Unencodable TextFileCodec::unencodable(const QString& text, const
                                                       qsizetype examples) {
   Unencodable result;
   if (encoding.kind != TextEncoding::Kind::Ansi || isUtf8(encoding.codePage)) return result;
-  QStringEncoder encoder(encoding.charsetName().constData(), QStringConverter::Flag::Stateless);
-  if (!encoder.isValid()) return result;
-  encodeWith(encoder, text);
-  if (!encoder.hasError()) return result;
+  const QByteArray charset = encoding.charsetName();
+  if (!QStringEncoder(charset.constData()).isValid()) return result;
+  // Held when it encodes without error and decodes back to itself (some of
+  // Qt's own encoders replace without reporting it).
+  const auto holds = [&charset](QStringView part) {
+    QStringEncoder encoder(charset.constData(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(charset.constData(), QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encodeWith(encoder, part);
+    const QString back = decoder.decode(bytes);
+    return !encoder.hasError() && back == part;
+  };
+  if (holds(text)) return result;
   // Some character was replaced: find which, one character at a time.
   QHash<char32_t, bool> held;
   for (qsizetype i = 0; i < text.size();) {
@@ -167,10 +175,7 @@ TextFileCodec::Unencodable TextFileCodec::unencodable(const QString& text, const
     i += length;
     auto it = held.find(code);
     if (it == held.end()) {
-      // A fresh encoder each time: an encoder's error state is not reset.
-      QStringEncoder single(encoding.charsetName().constData(), QStringConverter::Flag::Stateless);
-      encodeWith(single, character);
-      it = held.insert(code, !single.hasError());
+      it = held.insert(code, holds(character));
       if (!it.value()) {
         ++result.distinct;
         if (result.examples.size() < examples) result.examples << character.toString();
