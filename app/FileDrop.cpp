@@ -40,7 +40,9 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
       if (file.isEmpty()) break;
       drop->setDropAction(Qt::CopyAction);
       drop->accept();
-      form_.errorBox().run([this, file] { form_.openFile(file); });
+      form_.errorBox().run([this, file] {
+        if (form_.mayReplaceText()) form_.openFile(file);
+      });
       form_.Memo1->setFocus();
       return true;
     }

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "AppTitle.h"
 
@@ -13,7 +14,6 @@ std::optional<QString> runFileDialog(QWidget* parent, const FileDialogRequest& r
   QFileDialog dialog(parent);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setNameFilters(QtUserDialogs::nameFilters(request.filter));
   QString suffix = request.defaultExt;
   if (suffix.startsWith(u'.')) suffix.remove(0, 1);
@@ -58,6 +58,24 @@ std::optional<QString> QtUserDialogs::getOpenFileName(QWidget* parent, const Fil
 
 std::optional<QString> QtUserDialogs::getSaveFileName(QWidget* parent, const FileDialogRequest& request) {
   return runFileDialog(parent, request, QFileDialog::AcceptSave);
+}
+
+int QtUserDialogs::question(QWidget* parent, const QString& text, const QStringList& answers) {
+  QMessageBox box(QMessageBox::Question, applicationTitle(), text, QMessageBox::NoButton, parent);
+  box.setTextFormat(Qt::PlainText);
+  QList<QPushButton*> buttons;
+  for (qsizetype i = 0; i < answers.size(); ++i) {
+    const bool last = i + 1 == answers.size();
+    const auto role = i == 0 ? QMessageBox::AcceptRole : last ? QMessageBox::RejectRole : QMessageBox::DestructiveRole;
+    buttons << box.addButton(answers[i], role);
+  }
+  if (!buttons.isEmpty()) {
+    box.setDefaultButton(buttons.first());
+    box.setEscapeButton(buttons.last());
+  }
+  box.exec();
+  const qsizetype chosen = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+  return int(chosen < 0 ? answers.size() - 1 : chosen);
 }
 
 void QtUserDialogs::message(QWidget* parent, const QString& text) { showBox(parent, QMessageBox::NoIcon, text); }

@@ -10,6 +10,7 @@ class QtUserDialogs : public UserDialogs {
  public:
   std::optional<QString> getOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
   std::optional<QString> getSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+  int question(QWidget* parent, const QString& text, const QStringList& answers) override;
   void message(QWidget* parent, const QString& text) override;
   void error(QWidget* parent, const QString& text) override;
 

@@ -170,7 +170,9 @@ void ReadingSession::openRecent(const QString& path) {
     form_.errorBox().run([this] { remember(); });
     return;
   }
-  form_.errorBox().run([this, path] { form_.openFile(path); });
+  form_.errorBox().run([this, path] {
+    if (form_.mayReplaceText()) form_.openFile(path);
+  });
 }
 
 void ReadingSession::rebuildRecentMenu() {

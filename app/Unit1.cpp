@@ -16,8 +16,10 @@
 #include "AudioQualities.h"
 #include "ExportProgressDialog.h"
 #include "FileDrop.h"
+#include "FileNameProposal.h"
 #include "Form1Layout.h"
 #include "KeyboardCommands.h"
+#include "MemoFile.h"
 #include "MemoText.h"
 #include "PanelStatusBar.h"
 #include "ReadingSession.h"
@@ -55,7 +57,8 @@ void openAddress(const QString& address) {
 TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), errorBox_(dialogs, this) {
   Form1Layout::build(*this);
-  DocumentEncoding = TextFileCodec::systemAnsiEncoding();
+  DocumentFormat.encoding = TextFileCodec::systemAnsiEncoding();
+  memoFile_ = std::make_unique<MemoFile>(Memo1);
 
   SpVoice1 = std::make_unique<TSpVoice>();
   SpVoice1->setObjectName(QStringLiteral("SpVoice1"));
@@ -92,6 +95,13 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // A failed Save keeps the window open, like 取消.
+  bool mayClose = false;
+  errorBox_.run([&] { mayClose = !SpVoice1 || mayReplaceText(); });
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
   errorBox_.run([this] { session_->remember(); });
   errorBox_.run([this] { FormClose(); });
   event->accept();
@@ -205,8 +215,7 @@ void TForm1::SpeedButton8Click() {
   SaveDialog2.Filter = kWaveFilter;
   SaveDialog2.DefaultExt = QStringLiteral(".wav");
   StatusBar1->setPanelText(1, QStringLiteral("提示：自动取文中选中的文本作文件名"));
-  const QString selection = memoSelectedText();
-  if (!selection.isEmpty()) SaveDialog2.FileName = selection;
+  proposeSelection(SaveDialog2);
   if (!SaveDialog2.Execute(dialogs_, this)) return;
   exportToWave(SaveDialog2.FileName);
 }
@@ -249,11 +258,14 @@ void TForm1::exportToWave(const QString& fileName) {
 // --- Text document ------------------------------------------------------------
 
 void TForm1::SpeedButton1Click() {
-  Memo1->clear();
+  if (!mayReplaceText()) return;
+  memoFile_->clear();
+  DocumentFormat.undecodable.clear();
   emit textFileOpened(QString());
 }
 
 void TForm1::SpeedButton2Click() {
+  if (!mayReplaceText()) return;
   OpenDialog1.Filter = kTextFilter;
   OpenDialog1.DefaultExt = QStringLiteral(".txt");
   if (!OpenDialog1.Execute(dialogs_, this)) return;
@@ -262,19 +274,54 @@ void TForm1::SpeedButton2Click() {
 
 void TForm1::openFile(const QString& fileName) {
   const DecodedText file = TextFile::read(fileName);
-  DocumentEncoding = file.encoding;
-  if (file.text != memoText()) Memo1->setPlainText(MemoText::toEditor(file.text));
+  DocumentFormat = file.format();
+  memoFile_->load(file.text);
   emit textFileOpened(fileName);
 }
 
-void TForm1::SpeedButton3Click() {
+void TForm1::SpeedButton3Click() { saveText(); }
+
+void TForm1::proposeSelection(FileDialog& dialog) const {
+  const QString proposal = FileNameProposal::fromSelection(memoSelectedText());
+  if (!proposal.isEmpty()) dialog.FileName = proposal;
+}
+
+bool TForm1::saveText() {
   SaveDialog1.Filter = kTextFilter;
   SaveDialog1.DefaultExt = QStringLiteral(".txt");
-  const QString selection = memoSelectedText();
-  if (!selection.isEmpty()) SaveDialog1.FileName = selection;
-  if (!SaveDialog1.Execute(dialogs_, this)) return;
-  TextFile::write(SaveDialog1.FileName, memoText(), DocumentEncoding);
+  proposeSelection(SaveDialog1);
+  if (!SaveDialog1.Execute(dialogs_, this)) return false;
+  const QString text = memoFile_->documentText();
+  TextFileFormat format = DocumentFormat;
+  const TextFileCodec::Unencodable lost = TextFileCodec::unencodable(text, format.encoding);
+  if (lost.count > 0) {
+    const QString question =
+        QStringLiteral("当前编码 %1 无法保存文本中的 %2 个字符：%3%4\n\n"
+                       "另存为 UTF-8 可以保留全部文字；仍然保存会把这些字符写成“?”。")
+            .arg(QString::fromLatin1(format.encoding.charsetName()))
+            .arg(lost.count)
+            .arg(lost.examples.join(QStringLiteral("、")), lost.distinct > lost.examples.size() ? QStringLiteral(" 等") : QString());
+    const int answer = dialogs_.question(
+        this, question, {QStringLiteral("另存为 UTF-8"), QStringLiteral("仍然保存"), QStringLiteral("取消")});
+    if (answer == 2) return false;
+    if (answer == 0) {
+      format.encoding = TextEncoding::utf8();
+      format.undecodable.clear();
+    }
+  }
+  TextFile::write(SaveDialog1.FileName, text, format);
+  DocumentFormat = format;
+  memoFile_->markSaved();
   emit textFileSaved(SaveDialog1.FileName);
+  return true;
+}
+
+bool TForm1::mayReplaceText() {
+  if (!memoFile_->isModified()) return true;
+  const int answer = dialogs_.question(this, QStringLiteral("是否保存对当前文本的修改？"),
+                                       {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")});
+  if (answer == 0) return saveText();
+  return answer == 1;
 }
 
 // --- About, links, exit -------------------------------------------------------

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "DecodedText.h"
 #include "ErrorBox.h"
 #include "FileDialog.h"
-#include "TextEncoding.h"
 
 class QComboBox;
 class QLineEdit;
@@ -28,6 +28,7 @@ class TSpVoice;
 class WordHighlighter;
 
 namespace Vexlora {
+class MemoFile;
 class PanelStatusBar;
 class ReadingSession;
 class UserDialogs;
@@ -104,8 +105,9 @@ class TForm1 : public QMainWindow {
 
   std::array<std::int32_t, 10> FormatTypes{};
   std::uint8_t Paused = 0;
-  // What Open found and Save writes.
-  Vexlora::TextEncoding DocumentEncoding;
+  // What Open found and Save writes: the document encoding, the kind of line
+  // break, and the bytes of a UTF-8 file that were not UTF-8.
+  Vexlora::TextFileFormat DocumentFormat;
 
   // Commands.
   void FormCreate();
@@ -133,6 +135,12 @@ class TForm1 : public QMainWindow {
   WordHighlighter* highlighter() const { return highlighter_; }
   Vexlora::ReadingSession* session() const { return session_; }
 
+  // Asks "是否保存对当前文本的修改？" when the text changed since it was
+  // opened, saved or created; 保存 runs Save. True when the text may now be
+  // replaced or dropped: it was unchanged, saved, or the person chose not
+  // to save. Every command that replaces the text calls it first.
+  bool mayReplaceText();
+
   const Vexlora::ErrorBox& errorBox() const { return errorBox_; }
   Vexlora::UserDialogs& dialogs() const { return dialogs_; }
 
@@ -158,6 +166,10 @@ class TForm1 : public QMainWindow {
   void applyVolume();
   void applyVoice();
   int selectedFormatCode() const;
+  // Save with its dialog; false when the person cancelled.
+  bool saveText();
+  // The selection as a proposed file name, or the dialog's last name.
+  void proposeSelection(Vexlora::FileDialog& dialog) const;
   void exportToWave(const QString& fileName);
 
   // Start of the text area's selection, or its caret when nothing is selected.
@@ -168,4 +180,5 @@ class TForm1 : public QMainWindow {
   Vexlora::ErrorBox errorBox_;
   WordHighlighter* highlighter_ = nullptr;  // marks the word being heard
   Vexlora::ReadingSession* session_ = nullptr;  // remembers settings and place
+  std::unique_ptr<Vexlora::MemoFile> memoFile_;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -23,8 +24,13 @@ class UserDialogs {
   virtual ~UserDialogs() = default;
   // The chosen file name, or nothing when the person cancels.
   virtual std::optional<QString> getOpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
-  // Never asks before an existing file is replaced.
+  // Asks before an existing file is replaced: the name comes back only when
+  // the person agreed.
   virtual std::optional<QString> getSaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+  // A modal question with one button per answer, the first the default and
+  // the last the one Escape and the close box choose. Returns the index of
+  // the answer chosen.
+  virtual int question(QWidget* parent, const QString& text, const QStringList& answers) = 0;
   // A modal box with the text and one OK button.
   virtual void message(QWidget* parent, const QString& text) = 0;
   // A modal box with an error icon and one OK button; text is final.

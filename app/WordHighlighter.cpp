@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "MemoText.h"
 #include "SpeechLib_TLB.h"
 #include "WordMarkOverlay.h"
 
@@ -62,10 +63,8 @@ void WordHighlighter::track(int stream, int documentStart, const QString& spoken
 
   Request request;
   request.text = spokenText;
-  for (qsizetype i = 1; i < spokenText.size(); ++i) {
-    if (spokenText[i] == u'\n' && spokenText[i - 1] == u'\r') request.pairedLineFeeds.push_back(int(i));
-  }
-  request.documentLength = int(spokenText.size()) - int(request.pairedLineFeeds.size());
+  request.pairedLineFeeds = Vexlora::MemoText::lineFeedsOfPairs(spokenText);
+  request.documentLength = Vexlora::MemoText::position(request.pairedLineFeeds, int(spokenText.size()));
   if (documentStart < 0 || documentStart + request.documentLength > documentEnd) {
     throw std::range_error("要标记的朗读文本超出了文本区的范围");
   }
@@ -134,9 +133,7 @@ void WordHighlighter::onEndStream(int stream) {
 }
 
 int WordHighlighter::documentOffset(const Request& request, int spokenPosition) {
-  const auto& feeds = request.pairedLineFeeds;
-  const auto pairsBefore = std::lower_bound(feeds.begin(), feeds.end(), spokenPosition) - feeds.begin();
-  return spokenPosition - int(pairsBefore);
+  return Vexlora::MemoText::position(request.pairedLineFeeds, spokenPosition);
 }
 
 QTextCursor WordHighlighter::locate(const Request& request, int from, int to) const {

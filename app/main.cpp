@@ -6,12 +6,15 @@
 #include "ChineseQtTranslations.h"
 #include "ErrorBox.h"
 #include "Form1Layout.h"
+#include "InterruptCleanup.h"
 #include "QtUserDialogs.h"
 #include "Unit1.h"
 #include "UserSettings.h"
 #include "VisualStyle.h"
 
 int main(int argc, char* argv[]) {
+  // Interrupted during a WAV export: the half-written file goes too.
+  Vexlora::InterruptCleanup::installSignalHandlers();
   QApplication app(argc, argv);
   Vexlora::ChineseQtTranslations::install(app);
   QApplication::setApplicationName(Vexlora::applicationTitle());

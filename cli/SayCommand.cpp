@@ -49,6 +49,10 @@ QString SayCommand::readText() const {
   return QString::fromUtf8(in.readAll());
 }
 
+bool SayCommand::writesToStandardOutput() const {
+  return options_.output == QLatin1String("-") || options_.output == QLatin1String("/dev/stdout");
+}
+
 void SayCommand::speakToDevice(TSpVoice& voice, const QString& text) {
   voice.Speak(text, SVSFlagsAsync);
   voice.WaitUntilDone(-1);
@@ -57,7 +61,13 @@ void SayCommand::speakToDevice(TSpVoice& voice, const QString& text) {
 void SayCommand::speakToFile(TSpVoice& voice, const QString& text) {
   TSpFileStream stream;
   stream.Format().setType(options_.format);
-  stream.Open(options_.output, SSFMCreateForWrite, false);
+  if (writesToStandardOutput()) {
+    // Binary audio would only garble a terminal.
+    if (isatty(STDOUT_FILENO)) throw std::runtime_error("标准输出是终端，不能把声音写到那里；请重定向到文件或管道");
+    stream.OpenDescriptor(STDOUT_FILENO, QStringLiteral("标准输出"));
+  } else {
+    stream.Open(options_.output, SSFMCreateForWrite, false);
+  }
   try {
     voice.setAllowAudioOutputFormatChangesOnNextSet(false);
     voice.setAudioOutputStream(&stream);

@@ -16,7 +16,7 @@ struct SayOptions {
   int rate = 0;
   int volume = 100;
   int format = 22;
-  QString output;     // empty: the sound device
+  QString output;     // empty: the sound device; "-" or "/dev/stdout": standard output
   QString textFile;   // empty or "-": standard input
 };
 
@@ -31,6 +31,7 @@ class SayCommand {
   QString readText() const;
   void speakToDevice(TSpVoice& voice, const QString& text);
   void speakToFile(TSpVoice& voice, const QString& text);
+  bool writesToStandardOutput() const;
 
   SayOptions options_;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "InterruptCleanup.h"
 #include "SayCommand.h"
 
 namespace {
@@ -25,6 +26,8 @@ int intValue(const QCommandLineParser& parser, const QString& name, int fallback
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Interrupted while writing a WAV file: its temporary file goes too.
+  Vexlora::InterruptCleanup::installSignalHandlers();
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("vexlora-say"));
   // Every failure reaches the user as one line of our own; the warnings Qt's
@@ -41,7 +44,8 @@ int main(int argc, char* argv[]) {
       {QStringLiteral("rate"), QStringLiteral("语速 -10..10（默认 0）。"), QStringLiteral("R")},
       {QStringLiteral("volume"), QStringLiteral("音量 0..100（默认 100）。"), QStringLiteral("V")},
       {QStringLiteral("format"), QStringLiteral("WAV 格式代码（默认 22）。"), QStringLiteral("CODE")},
-      {QStringLiteral("output"), QStringLiteral("写入这个 WAV 文件，而不是朗读。"), QStringLiteral("FILE")},
+      {QStringLiteral("output"), QStringLiteral("写入这个 WAV 文件，而不是朗读；- 或 /dev/stdout 写到标准输出。"),
+       QStringLiteral("FILE")},
       {QStringLiteral("pinyin"), QStringLiteral("不朗读，只输出“普通话”语音的读法（带声调数字的拼音）。")},
   });
   parser.addPositionalArgument(QStringLiteral("TEXTFILE"), QStringLiteral("文本文件；省略或 - 时读标准输入（UTF-8）。"),

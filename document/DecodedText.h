@@ -1,16 +1,35 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
+#include "LineBreaks.h"
 #include "TextEncoding.h"
 
 namespace Vexlora {
 
-// A text file's content as the document holds it, and the encoding it was
+// How a text is written to a file: what the last Open found, and what Save
+// writes.
+struct TextFileFormat {
+  TextEncoding encoding;
+  LineBreak lineBreak = LineBreak::CrLf;
+  // When a UTF-8 file had bytes that are not UTF-8: one entry per U+FFFD of
+  // the text as read, the bytes it replaced (empty for a U+FFFD that was a
+  // character of the file). Save writes them back in place of the U+FFFD
+  // while the text still holds exactly as many.
+  QList<QByteArray> undecodable;
+};
+
+// A text file's content as the document holds it, and the format it was
 // found in (which the next Save writes).
 struct DecodedText {
   QString text;  // lines separated by "\r\n"
   TextEncoding encoding;
+  LineBreak lineBreak = LineBreak::CrLf;
+  QList<QByteArray> undecodable;
+
+  TextFileFormat format() const { return {encoding, lineBreak, undecodable}; }
 };
 
 }  // namespace Vexlora

@@ -1,3 +1,4 @@
+// Line breaks of text files: normalising them and telling their kind.
 #include "LineBreaks.h"
 
 namespace Vexlora {
@@ -30,6 +31,36 @@ QString LineBreaks::normalized(const QString& text, QStringView lineBreak) {
     if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n') ++i;
   }
   return out;
+}
+
+LineBreak LineBreaks::styleOf(QStringView text) {
+  bool found = false;
+  LineBreak style = LineBreak::CrLf;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    LineBreak kind;
+    if (text[i] == u'\r') {
+      const bool pair = i + 1 < text.size() && text[i + 1] == u'\n';
+      kind = pair ? LineBreak::CrLf : LineBreak::Cr;
+      if (pair) ++i;
+    } else if (text[i] == u'\n') {
+      kind = LineBreak::Lf;
+    } else {
+      continue;
+    }
+    if (found && kind != style) return LineBreak::CrLf;
+    found = true;
+    style = kind;
+  }
+  return style;
+}
+
+QStringView LineBreaks::characters(LineBreak lineBreak) {
+  switch (lineBreak) {
+    case LineBreak::Lf: return u"\n";
+    case LineBreak::Cr: return u"\r";
+    case LineBreak::CrLf: break;
+  }
+  return u"\r\n";
 }
 
 }  // namespace Vexlora

@@ -1,3 +1,4 @@
+// Reading and writing whole text files, never damaging the file on failure.
 #include "TextFile.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <QSaveFile>
 
 #include "MemoText.h"
+#include "OutputTarget.h"
 #include "TextFileCodec.h"
 
 namespace Vexlora {
@@ -90,10 +92,18 @@ DecodedText TextFile::read(const QString& path) {
 }
 
 void TextFile::write(const QString& path, const QString& text, const TextEncoding& encoding) {
-  const QByteArray bytes = TextFileCodec::encode(text, encoding);
-  // QSaveFile words this case its own way; give the system's reason instead.
-  if (QFileInfo(path).isDir()) fail("Cannot create file", path, systemReason(EISDIR));
-  QSaveFile file(path);
+  TextFileFormat format;
+  format.encoding = encoding;
+  write(path, text, format);
+}
+
+void TextFile::write(const QString& path, const QString& text, const TextFileFormat& format) {
+  const QByteArray bytes = TextFileCodec::encode(text, format);
+  OutputTarget::Refusal refusal;
+  const QString target = OutputTarget::check(path, refusal);
+  if (target.isEmpty())
+    fail("Cannot create file", path, refusal.error ? systemReason(refusal.error) : refusal.reason);
+  QSaveFile file(target);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail("Cannot create file", path, file.errorString());
   // Written straight to the descriptor: QSaveFile reports a failed write
   // (a full disk) as "Unknown error", errno has the reason.

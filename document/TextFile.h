@@ -20,7 +20,13 @@ class TextFile {
   // Replaces the file with the encoding's mark and `text` (CR LF breaks, as
   // the document holds it). The file is written aside and swapped in at the
   // end: a failure leaves an existing file untouched.
+  // A target that OutputTarget refuses (a device, a pipe, a folder, a
+  // read-only file) is left alone; a symbolic link is kept and the file it
+  // leads to replaced.
   static void write(const QString& path, const QString& text, const TextEncoding& encoding);
+  // The same in a file format: its encoding, line breaks and the bytes of a
+  // UTF-8 file that were not UTF-8 (TextFileCodec::encode).
+  static void write(const QString& path, const QString& text, const TextFileFormat& format);
 };
 
 }  // namespace Vexlora

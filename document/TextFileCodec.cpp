@@ -1,12 +1,15 @@
+// Text file bytes <-> document text: encodings, byte-order marks, line breaks.
 #include "TextFileCodec.h"
 
 #include <langinfo.h>
 #include <locale.h>
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include "LineBreaks.h"
+#include "Utf8Decoder.h"
 
 namespace Vexlora {
 namespace {
@@ -45,18 +48,41 @@ bool isUtf8(const QByteArray& codePage) {
   return codePage.compare("UTF-8", Qt::CaseInsensitive) == 0 || codePage.compare("UTF8", Qt::CaseInsensitive) == 0;
 }
 
-// Bytes without a mark in a UTF-8 system: UTF-8 when they are valid UTF-8,
-// else a legacy Chinese file in GB18030. When neither decodes cleanly, the
-// one with fewer replacement characters wins (a UTF-8 file cut in the middle
-// of a character stays UTF-8; a GBK file with a stray byte stays Chinese).
+bool isUtf8Encoding(const TextEncoding& encoding) {
+  return encoding.kind == TextEncoding::Kind::Utf8 || (encoding.kind == TextEncoding::Kind::Ansi && isUtf8(encoding.codePage));
+}
+
+// Bytes without a mark in a UTF-8 system: UTF-8 when most of their non-ASCII
+// sequences are well formed (a file cut in the middle of a character, or with
+// a stray byte, stays UTF-8), else a legacy Chinese file in GB18030.
 DecodedText decodeUnmarkedInUtf8System(QByteArrayView bytes) {
-  if (bytes.isValidUtf8()) return {decodeAs("UTF-8", bytes).text, TextEncoding::ansi("UTF-8")};
-  Decoding gb = decodeAs("GB18030", bytes);
-  if (gb.valid) return {std::move(gb.text), TextEncoding::ansi("GB18030")};
-  Decoding utf8 = decodeAs("UTF-8", bytes);
-  if (utf8.text.count(QChar::ReplacementCharacter) < gb.text.count(QChar::ReplacementCharacter))
-    return {std::move(utf8.text), TextEncoding::ansi("UTF-8")};
-  return {std::move(gb.text), TextEncoding::ansi("GB18030")};
+  DecodedText result;
+  if (Utf8Decoder::isMostlyUtf8(bytes)) {
+    result.text = Utf8Decoder::decode(bytes, &result.undecodable);
+    result.encoding = TextEncoding::ansi("UTF-8");
+  } else {
+    result.text = decodeAs("GB18030", bytes).text;
+    result.encoding = TextEncoding::ansi("GB18030");
+  }
+  return result;
+}
+
+QByteArray encodeWith(QStringEncoder& encoder, QStringView text) { return QByteArray(encoder.encode(text)); }
+
+// UTF-8 with the bytes a U+FFFD stood for when the file was read put back.
+QByteArray encodeUtf8KeepingUndecodable(QStringView text, const QList<QByteArray>& undecodable) {
+  QByteArray out;
+  out.reserve(text.size() * 3);
+  qsizetype from = 0, k = 0;
+  for (qsizetype i = text.indexOf(QChar::ReplacementCharacter); i >= 0;
+       i = text.indexOf(QChar::ReplacementCharacter, from)) {
+    out += text.sliced(from, i - from).toUtf8();
+    const QByteArray& raw = undecodable[k++];
+    out += raw.isEmpty() ? QByteArray("\xEF\xBF\xBD") : raw;
+    from = i + 1;
+  }
+  out += text.sliced(from).toUtf8();
+  return out;
 }
 
 }  // namespace
@@ -81,28 +107,83 @@ DecodedText TextFileCodec::decode(const QByteArray& bytes, const TextEncoding& s
   DecodedText result;
   const QByteArrayView view(bytes);
   if (view.startsWith("\xEF\xBB\xBF")) {
-    result = {decodeAs("UTF-8", view.sliced(3)).text, TextEncoding::utf8()};
+    result.text = Utf8Decoder::decode(view.sliced(3), &result.undecodable);
+    result.encoding = TextEncoding::utf8();
   } else if (view.startsWith("\xFF\xFE")) {
-    result = {decodeAs("UTF-16LE", view.sliced(2)).text, TextEncoding::utf16LE()};
+    result.text = decodeAs("UTF-16LE", view.sliced(2)).text;
+    result.encoding = TextEncoding::utf16LE();
   } else if (view.startsWith("\xFE\xFF")) {
-    result = {decodeAs("UTF-16BE", view.sliced(2)).text, TextEncoding::utf16BE()};
+    result.text = decodeAs("UTF-16BE", view.sliced(2)).text;
+    result.encoding = TextEncoding::utf16BE();
   } else {
     const QByteArray codePage = systemAnsi.charsetName();
-    if (isUtf8(codePage) || !QStringDecoder(codePage.constData()).isValid())
+    if (isUtf8(codePage) || !QStringDecoder(codePage.constData()).isValid()) {
       result = decodeUnmarkedInUtf8System(view);
-    else
-      result = {decodeAs(codePage, view).text, TextEncoding::ansi(codePage)};
+    } else {
+      result.text = decodeAs(codePage, view).text;
+      result.encoding = TextEncoding::ansi(codePage);
+    }
   }
+  result.lineBreak = LineBreaks::styleOf(result.text);
   result.text = LineBreaks::normalized(result.text, u"\r\n");
   return result;
 }
 
 QByteArray TextFileCodec::encode(const QString& text, const TextEncoding& encoding) {
-  QStringEncoder encoder(encoding.charsetName().constData(), QStringConverter::Flag::Stateless);
+  TextFileFormat format;
+  format.encoding = encoding;
+  return encode(text, format);
+}
+
+QByteArray TextFileCodec::encode(const QString& text, const TextFileFormat& format) {
+  const QString body = format.lineBreak == LineBreak::CrLf
+                           ? text
+                           : LineBreaks::normalized(text, LineBreaks::characters(format.lineBreak));
+  QByteArray out = format.encoding.byteOrderMark();
+  if (!format.undecodable.isEmpty() && isUtf8Encoding(format.encoding) &&
+      body.count(QChar::ReplacementCharacter) == format.undecodable.size()) {
+    return out + encodeUtf8KeepingUndecodable(body, format.undecodable);
+  }
+  QStringEncoder encoder(format.encoding.charsetName().constData(), QStringConverter::Flag::Stateless);
   if (!encoder.isValid()) encoder = QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  QByteArray out = encoding.byteOrderMark();
-  out += QByteArray(encoder.encode(text));
+  out += encodeWith(encoder, body);
   return out;
+}
+
+TextFileCodec::Unencodable TextFileCodec::unencodable(const QString& text, const TextEncoding& encoding,
+                                                      qsizetype examples) {
+  Unencodable result;
+  if (encoding.kind != TextEncoding::Kind::Ansi || isUtf8(encoding.codePage)) return result;
+  const QByteArray charset = encoding.charsetName();
+  if (!QStringEncoder(charset.constData()).isValid()) return result;
+  // Held when it encodes without error and decodes back to itself (some of
+  // Qt's own encoders replace without reporting it).
+  const auto holds = [&charset](QStringView part) {
+    QStringEncoder encoder(charset.constData(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(charset.constData(), QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encodeWith(encoder, part);
+    const QString back = decoder.decode(bytes);
+    return !encoder.hasError() && back == part;
+  };
+  if (holds(text)) return result;
+  // Some character was replaced: find which, one character at a time.
+  QHash<char32_t, bool> held;
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype length = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+    const QStringView character = QStringView(text).sliced(i, length);
+    const char32_t code = length == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+    i += length;
+    auto it = held.find(code);
+    if (it == held.end()) {
+      it = held.insert(code, holds(character));
+      if (!it.value()) {
+        ++result.distinct;
+        if (result.examples.size() < examples) result.examples << character.toString();
+      }
+    }
+    if (!it.value()) ++result.count;
+  }
+  return result;
 }
 
 }  // namespace Vexlora

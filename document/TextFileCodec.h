@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "DecodedText.h"
 #include "TextEncoding.h"
@@ -19,14 +20,27 @@ class TextFileCodec {
 
   // Detects the encoding from a byte-order mark (EF BB BF, FF FE, FE FF, in
   // that order) and skips it; without a mark the bytes are in `systemAnsi`.
-  // When that is UTF-8 and the bytes are not valid UTF-8, they are a legacy
-  // Chinese file and are decoded as GB18030. Every line break becomes CR LF.
-  // Invalid bytes become U+FFFD; never throws.
+  // When that is UTF-8 and the bytes are mostly not UTF-8
+  // (Utf8Decoder::isMostlyUtf8), they are a legacy Chinese file and are
+  // decoded as GB18030. Every line break becomes CR LF; the kind the file
+  // used is kept in lineBreak. Invalid bytes become U+FFFD (in UTF-8 their
+  // bytes are kept in undecodable); never throws.
   static DecodedText decode(const QByteArray& bytes, const TextEncoding& systemAnsi);
 
   // The encoding's byte-order mark followed by `text` encoded in it, nothing
   // added. Characters a code page cannot hold come out as its replacement.
   static QByteArray encode(const QString& text, const TextEncoding& encoding);
+  // The same, with CR LF written as the format's line break, and in UTF-8
+  // the bytes the text's U+FFFD stood for when it was read put back.
+  static QByteArray encode(const QString& text, const TextFileFormat& format);
+
+  // Characters of `text` a legacy code page cannot hold.
+  struct Unencodable {
+    QStringList examples;  // the first few different ones, in order of appearance
+    qsizetype count = 0;     // how many characters of the text in all
+    qsizetype distinct = 0;  // how many different ones
+  };
+  static Unencodable unencodable(const QString& text, const TextEncoding& encoding, qsizetype examples = 5);
 };
 
 }  // namespace Vexlora

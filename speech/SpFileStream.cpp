@@ -46,6 +46,12 @@ void TSpFileStream::Open(const QString& fileName, int mode, bool /*doEvents*/) {
   writer_ = std::make_unique<Vexlora::WavFileWriter>(fileName, format_);
 }
 
+void TSpFileStream::OpenDescriptor(int descriptor, const QString& name) {
+  Discard();
+  fileName_ = name;
+  writer_ = std::make_unique<Vexlora::WavFileWriter>(descriptor, name, format_);
+}
+
 void TSpFileStream::Close() {
   // The stream is closed afterwards whether or not the commit succeeds: a
   // failed commit has already removed its temporary file.

@@ -85,6 +85,9 @@ class TSpFileStream : public QObject {
   ISpeechAudioFormat& Format() { return format_; }
   // mode must be SSFMCreateForWrite. Throws when the folder is not writable.
   void Open(const QString& fileName, int mode = SSFMCreateForWrite, bool doEvents = false);
+  // Streams the WAV file to an open descriptor instead (standard output);
+  // `name` is what messages call it.
+  void OpenDescriptor(int descriptor, const QString& name);
   // Completes the file under its name. Throws on a write error (the target is
   // then left as it was).
   void Close();

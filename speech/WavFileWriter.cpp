@@ -1,5 +1,7 @@
 #include "WavFileWriter.h"
 
+#include "InterruptCleanup.h"
+#include "OutputTarget.h"
 #include "Resampler.h"
 #include "WavPcmHeader.h"
 #include "SpeechLib_TLB.h"
@@ -57,6 +59,10 @@ struct WavFileWriter::Impl {
   QByteArray targetPath;    // the file that is replaced (a symbolic link is followed)
   QByteArray temporaryPath;
   int fd = -1;
+  int cleanupTicket = -1;  // the temporary file is removed if the program is interrupted
+  bool streaming = false;  // writing to a descriptor we do not own (standard output)
+  int streamBits = 16;
+  std::uint64_t streamedBytes = 0;
   SNDFILE* file = nullptr;
   int outRate = 0;
   int channels = 0;
@@ -68,6 +74,9 @@ struct WavFileWriter::Impl {
   std::string failure;  // why the writer failed, repeated by later calls
 
   void create(const ISpeechAudioFormat& format);
+  void createStream(int descriptor, const ISpeechAudioFormat& format);
+  void writeStream(const std::int16_t* data, std::size_t items);
+  void finishStream();
   void writeFrames(const std::int16_t* samples, std::size_t count);
   void flushResampler();
   void finish();
@@ -81,21 +90,22 @@ void WavFileWriter::Impl::create(const ISpeechAudioFormat& format) {
   channels = format.channels();
   const int encoding = format.bitsPerSample() == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16;
 
-  QFileInfo info(target);
-  if (target.isEmpty()) throw fileError("无法创建文件“%1”：%2", target, systemErrorText(ENOENT));
-  if (info.isSymLink()) {  // replace the file the link leads to, through any chain of links
-    const QString canonical = info.canonicalFilePath();
-    info = QFileInfo(canonical.isEmpty() ? info.symLinkTarget() : canonical);
-  }
-  if (info.isDir()) throw fileError("无法创建文件“%1”：%2", target, systemErrorText(EISDIR));
-  targetPath = QFile::encodeName(info.absoluteFilePath());
+  // Only a regular file the user may write is replaced (a symbolic link is
+  // followed), checked before anything is rendered.
+  OutputTarget::Refusal refusal;
+  const QString replaced = OutputTarget::check(target, refusal);
+  if (replaced.isEmpty()) throw fileError("无法创建文件“%1”：%2", target, refusal.reason);
+  const QFileInfo info(replaced);
+  targetPath = QFile::encodeName(replaced);
 
   // Created exclusively, with the permissions of any new file (umask).
   for (int attempt = 0; fd < 0; ++attempt) {
     const QByteArray path = temporaryPathFor(info);
     fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) temporaryPath = path;
-    else if (errno != EEXIST || attempt == 100)
+    if (fd >= 0) {
+      temporaryPath = path;
+      cleanupTicket = InterruptCleanup::remember(path);
+    } else if (errno != EEXIST || attempt == 100)
       throw fileError("无法创建文件“%1”：%2", target, systemErrorText(errno));
   }
   try {
@@ -129,6 +139,11 @@ void WavFileWriter::Impl::writeFrames(const std::int16_t* samples, std::size_t c
     data = interleaved.data();
   }
   const auto items = static_cast<sf_count_t>(count) * channels;
+  if (streaming) {
+    writeStream(data, std::size_t(items));
+    frames += count;
+    return;
+  }
   errno = 0;
   if (sf_write_short(file, data, items) != items) {
     const QString reason = errno ? systemErrorText(errno) : QString::fromUtf8(sf_strerror(file));
@@ -148,6 +163,7 @@ void WavFileWriter::Impl::flushResampler() {
 // target.
 void WavFileWriter::Impl::finish() {
   flushResampler();
+  if (streaming) return finishStream();
   const int closed = sf_close(file);
   file = nullptr;
   if (closed != 0) throw fileError("写入文件“%1”失败：%2", target, QString::fromUtf8(sf_error_number(closed)));
@@ -158,6 +174,8 @@ void WavFileWriter::Impl::finish() {
   if (closeResult != 0) throw fileError("写入文件“%1”失败：%2", target, systemErrorText(errno));
   if (::rename(temporaryPath.constData(), targetPath.constData()) != 0)
     throw fileError("无法保存文件“%1”：%2", target, systemErrorText(errno));
+  InterruptCleanup::forget(cleanupTicket);
+  cleanupTicket = -1;
 }
 
 void WavFileWriter::Impl::closeAndRemove() {
@@ -165,10 +183,93 @@ void WavFileWriter::Impl::closeAndRemove() {
   // close and unlink say about it no longer matters.
   if (file) sf_close(file);
   file = nullptr;
-  if (fd >= 0) ::close(fd);
+  if (fd >= 0 && !streaming) ::close(fd);
   fd = -1;
   if (!temporaryPath.isEmpty()) ::unlink(temporaryPath.constData());
+  InterruptCleanup::forget(cleanupTicket);
+  cleanupTicket = -1;
 }
+
+// --- Streaming to a descriptor (standard output) --------------------------
+
+namespace {
+
+void put32(unsigned char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = (v >> (8 * i)) & 0xff;
+}
+
+bool writeAll(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= std::size_t(n);
+  }
+  return true;
+}
+
+constexpr std::uint32_t kUnknownSize = 0xFFFFFFFF;
+
+}  // namespace
+
+void WavFileWriter::Impl::createStream(int descriptor, const ISpeechAudioFormat& format) {
+  outRate = format.sampleRate();
+  channels = format.channels();
+  const int bits = streamBits = format.bitsPerSample();
+  fd = descriptor;
+  streaming = true;
+  unsigned char header[44];
+  std::memcpy(header, "RIFF", 4);
+  put32(header + 4, kUnknownSize);
+  std::memcpy(header + 8, "WAVEfmt ", 8);
+  put32(header + 16, 16);
+  header[20] = 1, header[21] = 0;  // PCM
+  header[22] = static_cast<unsigned char>(channels), header[23] = 0;
+  put32(header + 24, std::uint32_t(outRate));
+  put32(header + 28, std::uint32_t(outRate * channels * bits / 8));
+  header[32] = static_cast<unsigned char>(channels * bits / 8), header[33] = 0;
+  header[34] = static_cast<unsigned char>(bits), header[35] = 0;
+  std::memcpy(header + 36, "data", 4);
+  put32(header + 40, kUnknownSize);
+  if (!writeAll(fd, header, sizeof header)) throw fileError("写入“%1”失败：%2", target, systemErrorText(errno));
+}
+
+void WavFileWriter::Impl::writeStream(const std::int16_t* data, std::size_t items) {
+  std::vector<unsigned char> bytes;
+  const bool eightBit = streamBits == 8;
+  bytes.resize(items * (eightBit ? 1 : 2));
+  for (std::size_t i = 0; i < items; ++i) {
+    const auto sample = static_cast<std::uint16_t>(data[i]);
+    if (eightBit) {
+      bytes[i] = static_cast<unsigned char>((sample >> 8) ^ 0x80);  // unsigned, as WAV keeps 8-bit samples
+    } else {
+      bytes[2 * i] = sample & 0xff;
+      bytes[2 * i + 1] = sample >> 8;
+    }
+  }
+  if (!writeAll(fd, bytes.data(), bytes.size())) throw fileError("写入“%1”失败：%2", target, systemErrorText(errno));
+  streamedBytes += bytes.size();
+}
+
+// Where the descriptor is a regular file (standard output redirected to a
+// file), the sizes are filled in now; a pipe keeps the unknown sizes.
+void WavFileWriter::Impl::finishStream() {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || streamedBytes > kUnknownSize - 36) return;
+  if (::fcntl(fd, F_GETFL) & O_APPEND) return;  // pwrite would append, not patch
+  const off_t start = ::lseek(fd, 0, SEEK_CUR) - off_t(streamedBytes) - 44;
+  if (start < 0) return;
+  unsigned char size[4];
+  put32(size, std::uint32_t(streamedBytes + 36));
+  bool written = ::pwrite(fd, size, 4, start + 4) == 4;
+  put32(size, std::uint32_t(streamedBytes));
+  written = written && ::pwrite(fd, size, 4, start + 40) == 4;
+  if (!written) throw fileError("写入“%1”失败：%2", target, systemErrorText(errno));
+}
+
+// --- Common to both ----------------------------------------------------------
 
 void WavFileWriter::Impl::checkOpen() const {
   switch (state) {
@@ -190,6 +291,12 @@ WavFileWriter::WavFileWriter(const QString& targetFileName, const ISpeechAudioFo
     : d(std::make_unique<Impl>()) {
   d->target = targetFileName;
   d->create(format);
+}
+
+WavFileWriter::WavFileWriter(int descriptor, const QString& name, const ISpeechAudioFormat& format)
+    : d(std::make_unique<Impl>()) {
+  d->target = name;
+  d->createStream(descriptor, format);
 }
 
 WavFileWriter::~WavFileWriter() { discard(); }

@@ -17,6 +17,12 @@ class WavFileWriter {
   // Creates the temporary file. Throws when it cannot be created (folder
   // missing or not writable) or the format is not one of the ten codes.
   WavFileWriter(const QString& targetFileName, const ISpeechAudioFormat& format);
+  // Streams the WAV file to an open descriptor (standard output) as it is
+  // rendered: no temporary file, no rename, the descriptor is not closed.
+  // The header's sizes are filled in at the end only where the descriptor
+  // can seek; a pipe gets the largest sizes, as streaming players expect.
+  // `name` is what messages call it.
+  WavFileWriter(int descriptor, const QString& name, const ISpeechAudioFormat& format);
   ~WavFileWriter();  // discards when neither commit() nor discard() ran
   WavFileWriter(const WavFileWriter&) = delete;
   WavFileWriter& operator=(const WavFileWriter&) = delete;

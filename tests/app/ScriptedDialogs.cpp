@@ -17,3 +17,12 @@ std::optional<QString> ScriptedDialogs::getOpenFileName(QWidget*, const Vexlora:
 std::optional<QString> ScriptedDialogs::getSaveFileName(QWidget*, const Vexlora::FileDialogRequest& request) {
   return answer(true, request);
 }
+
+int ScriptedDialogs::question(QWidget*, const QString& text, const QStringList& answers) {
+  questions << text;
+  if (questionAnswers_.empty()) return int(answers.size()) - 1;
+  const QString answer = questionAnswers_.front();
+  questionAnswers_.pop_front();
+  const qsizetype index = answers.indexOf(answer);
+  return int(index < 0 ? answers.size() - 1 : index);
+}

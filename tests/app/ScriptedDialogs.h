@@ -23,14 +23,20 @@ class ScriptedDialogs : public Vexlora::UserDialogs {
 
   std::optional<QString> getOpenFileName(QWidget* parent, const Vexlora::FileDialogRequest& request) override;
   std::optional<QString> getSaveFileName(QWidget* parent, const Vexlora::FileDialogRequest& request) override;
+  // The next question's answer, by its text. With none queued, or one the
+  // question does not offer, the last answer (Cancel) is chosen.
+  void answerQuestion(const QString& answer) { questionAnswers_.push_back(answer); }
+  int question(QWidget* parent, const QString& text, const QStringList& answers) override;
   void message(QWidget*, const QString& text) override { messages << text; }
   void error(QWidget*, const QString& text) override { errors << text; }
 
   QList<FileRequest> fileRequests;
   QStringList messages;
   QStringList errors;
+  QStringList questions;
 
  private:
   std::optional<QString> answer(bool save, const Vexlora::FileDialogRequest& request);
   std::deque<std::optional<QString>> fileAnswers_;
+  std::deque<QString> questionAnswers_;
 };

@@ -46,18 +46,18 @@ class AppDocumentTest : public QObject {
  private slots:
   void initTestCase() { QVERIFY(dir_.isValid()); }
 
-  // Open decodes by the byte-order mark and turns every break into CR LF;
-  // Save writes the whole text back in that encoding, with its mark.
+  // Open decodes by the byte-order mark; Save writes the whole text back in
+  // that encoding, with its mark, and with the file's kind of line break.
   void openThenSaveKeepsTheEncoding_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("memo");
     QTest::addColumn<QByteArray>("saved");
     QTest::newRow("UTF-8 with mark, LF breaks")
-        << QByteArray("\xEF\xBB\xBF中国\n人") << "中国\n人" << QByteArray("\xEF\xBB\xBF中国\r\n人");
+        << QByteArray("\xEF\xBB\xBF中国\n人") << "中国\n人" << QByteArray("\xEF\xBB\xBF中国\n人");
     QTest::newRow("UTF-16LE with mark") << QByteArray("\xFF\xFE\x2D\x4E\x0D\x00\x0A\x00\x41\x00", 10) << "中\nA"
                                         << QByteArray("\xFF\xFE\x2D\x4E\x0D\x00\x0A\x00\x41\x00", 10);
     QTest::newRow("UTF-16BE with mark, lone CR") << QByteArray("\xFE\xFF\x4E\x2D\x00\x0D\x00\x41", 8) << "中\nA"
-                                                 << QByteArray("\xFE\xFF\x4E\x2D\x00\x0D\x00\x0A\x00\x41", 10);
+                                                 << QByteArray("\xFE\xFF\x4E\x2D\x00\x0D\x00\x41", 8);
     QTest::newRow("empty file") << QByteArray() << "" << QByteArray();
   }
   void openThenSaveKeepsTheEncoding() {

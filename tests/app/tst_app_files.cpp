@@ -1,345 +1,315 @@
-// Files the usual ways, and a window that remembers: a file dropped on the
-// window opens as 打开 opens it (encodings and errors included) while
-// dropped text is inserted; the caption names the file; the recent-files
-// menu; settings and the place reached surviving a restart of the window and
-// of the real program (with its own HOME), also past a damaged settings file.
+// The user's files through the real window on the X server: the real file
+// dialogs and message boxes, answered by key events (ModalDriver), the text
+// typed into the text area. After every path that must not write, the
+// user's file is compared byte for byte.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
-#include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QSettings>
-#include <QSignalSpy>
-#include <QSlider>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 
-#include "ReadingSession.h"
-#include "ScriptedDialogs.h"
+#include "ChineseQtTranslations.h"
+#include "FileNameProposal.h"
+#include "ModalDriver.h"
+#include "QtUserDialogs.h"
 #include "SpeechLib_TLB.h"
-#include "SpeechObserver.h"
 #include "Unit1.h"
+
+using Vexlora::TextEncoding;
 
 namespace {
 
-const QString kBase = QStringLiteral("Vexlora1.0.20160117");
-
-void writeFile(const QString& path, const QByteArray& bytes) {
+void putFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write(bytes);
 }
 
-QByteArray gb18030(const QString& text) { return QStringEncoder("GB18030")(text); }
-
-// A drag from a file manager: the files' addresses, and the same as text.
-std::unique_ptr<QMimeData> filesData(const QStringList& paths) {
-  auto data = std::make_unique<QMimeData>();
-  QList<QUrl> urls;
-  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
-  data->setUrls(urls);
-  data->setText(urls.first().toString());
-  return data;
+QByteArray contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-std::unique_ptr<QMimeData> textData(const QString& text) {
-  auto data = std::make_unique<QMimeData>();
-  data->setText(text);
-  return data;
-}
-
-// Enter, move and drop on `target` at `where`, as the X server's drag does.
-bool drop(QWidget* target, const QMimeData* data, QPoint where = QPoint(20, 10)) {
-  QDragEnterEvent enter(where, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted()) return false;
-  QDragMoveEvent move(where, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &move);
-  QDropEvent dropped(where, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &dropped);
-  return dropped.isAccepted();
-}
-
-// What Open makes of `path`, in a window of its own.
-QString openedByOpen(const QString& path, QString* error) {
-  ScriptedDialogs dialogs;
-  TForm1 form(dialogs);
-  dialogs.answerFile(path);
-  form.N3->trigger();
-  *error = dialogs.errors.value(0);
-  return form.Memo1->toPlainText();
-}
-
-QString xdotool(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("timeout"), QStringList{QStringLiteral("20"), QStringLiteral("xdotool")} + arguments);
-  process.waitForFinished(25000);
-  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
+// Runs a command of the window while the driver answers what it shows.
+#define RUN(driver, command)                                                    \
+  do {                                                                          \
+    command;                                                                    \
+    QVERIFY2((driver).waitDone(), qPrintable((driver).failure));               \
+  } while (0)
 
 }  // namespace
 
 class AppFilesTest : public QObject {
   Q_OBJECT
+  QTemporaryDir dir_;
+  QString path(const QString& name) const { return dir_.filePath(name); }
+
+  std::unique_ptr<Vexlora::QtUserDialogs> dialogs_;
+  std::unique_ptr<TForm1> form_;
+
+  TForm1& newForm() {
+    form_.reset();
+    form_ = std::make_unique<TForm1>(*dialogs_);
+    form_->show();
+    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(form_.get());
+    return *form_;
+  }
+
+  // Opens `file` through 打开 and its dialog.
+  void openFile(TForm1& form, const QString& file) {
+    ModalDriver driver;
+    driver.type(file);
+    RUN(driver, QTest::mouseClick(form.SpeedButton2, Qt::LeftButton));
+  }
+
+  // Saves through 保存 as `file`, which must be new.
+  void saveAs(TForm1& form, const QString& file) {
+    ModalDriver driver;
+    driver.type(file);
+    RUN(driver, QTest::mouseClick(form.SpeedButton3, Qt::LeftButton));
+  }
+
+  void typeAtEnd(TForm1& form, const QString& text) {
+    form.Memo1->moveCursor(QTextCursor::End);
+    ModalDriver::typeText(form.Memo1, text);
+  }
 
  private slots:
-  void dropOpensFilesAsOpenDoes_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("files");  // how many are dropped: the first is opened
-    const QString novel = QStringLiteral("第一章 北京\n他走进了银行。𠀀字也在。\n");
-    QTest::newRow("GB18030 without a mark") << gb18030(novel) << 1;
-    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + novel.toUtf8() << 1;
-    QTest::newRow("UTF-16LE, three files dropped")
-        << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(novel.utf16()), novel.size() * 2) << 3;
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    Vexlora::ChineseQtTranslations::install(*QCoreApplication::instance());
+    dialogs_ = std::make_unique<Vexlora::QtUserDialogs>();
   }
-  void dropOpensFilesAsOpenDoes() {
-    QFETCH(QByteArray, bytes);
-    QFETCH(int, files);
-    QTemporaryDir dir;
-    QStringList paths;
-    for (int i = 0; i < files; ++i) {
-      paths << dir.filePath(QStringLiteral("小说%1.txt").arg(i));
-      writeFile(paths.last(), i == 0 ? bytes : QByteArray("other file"));
-    }
-    QString openError;
-    const QString expected = openedByOpen(paths[0], &openError);
-    QVERIFY(openError.isEmpty());
-    QVERIFY2(expected.startsWith(QStringLiteral("第一章 北京\n他走进了银行。𠀀")), qPrintable(expected));
+  void cleanup() { form_.reset(); }
 
-    ScriptedDialogs dialogs;
-    TForm1 form(dialogs);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const auto data = filesData(paths);
-    QVERIFY(drop(form.Memo1->viewport(), data.get()));
-    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
-    QCOMPARE(form.Memo1->toPlainText(), expected);
-    QCOMPARE(form.windowTitle(), QStringLiteral("小说0.txt - ") + kBase);
-    QCOMPARE(form.session()->currentFile(), paths[0]);
-
-    // On the toolbars too, not just on the text.
-    form.SpeedButton1->click();
-    QCOMPARE(form.windowTitle(), kBase);
-    QVERIFY(drop(form.ToolBar1, data.get(), QPoint(300, 20)));
-    QCOMPARE(form.Memo1->toPlainText(), expected);
+  // 新建, 打开, 退出 and the close box ask before edits are dropped; 保存
+  // saves first, 不保存 goes on, 取消 leaves everything as it was.
+  void unsavedEditsAreAskedFor_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("answer");
+    for (const char* command : {"新建", "打开", "退出", "关闭"})
+      for (const char* answer : {"保存", "不保存", "取消"})
+        QTest::addRow("%s, %s", command, answer) << command << answer;
   }
+  void unsavedEditsAreAskedFor() {
+    QFETCH(QString, command);
+    QFETCH(QString, answer);
+    const QString original = path("original.txt"), saved = path("saved.txt"), other = path("other.txt");
+    QFile::remove(saved);
+    putFile(original, "原文\n");
+    putFile(other, "另一个文件");
+    TForm1& form = newForm();
+    openFile(form, original);
+    typeAtEnd(form, QStringLiteral("改"));
 
-  // Text (a web address too) is inserted where it is dropped; a file that
-  // cannot be read gives Open's error and leaves the text alone.
-  void dropTextAndUnreadableFiles() {
-    ScriptedDialogs dialogs;
-    TForm1 form(dialogs);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const auto text = textData(QStringLiteral("拖进来的字"));
-    drop(form.Memo1->viewport(), text.get(), QPoint(2, 5));
-    QVERIFY2(form.Memo1->toPlainText().contains(QStringLiteral("拖进来的字")), qPrintable(form.Memo1->toPlainText()));
-    QVERIFY(form.Memo1->toPlainText().contains(QStringLiteral("中国人")));
+    ModalDriver driver;
+    driver.press(answer);
+    if (answer == QStringLiteral("保存")) driver.type(saved);
+    if (command == QStringLiteral("打开") && answer != QStringLiteral("取消")) driver.type(other);
+    if (command == QStringLiteral("新建")) RUN(driver, QTest::mouseClick(form.SpeedButton1, Qt::LeftButton));
+    if (command == QStringLiteral("打开")) RUN(driver, form.N3->trigger());
+    if (command == QStringLiteral("退出")) RUN(driver, form.N7->trigger());
+    if (command == QStringLiteral("关闭")) RUN(driver, form.close());
 
-    auto web = std::make_unique<QMimeData>();
-    web->setUrls({QUrl(QStringLiteral("https://example.org/a.txt"))});
-    web->setText(QStringLiteral("https://example.org/a.txt"));
-    drop(form.Memo1->viewport(), web.get(), QPoint(2, 5));
-    QVERIFY(form.Memo1->toPlainText().contains(QStringLiteral("https://example.org/a.txt")));
-    QVERIFY(dialogs.errors.isEmpty());
-
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("a folder.txt"));
-    QVERIFY(QDir().mkdir(folder));
-    QString openError;
-    openedByOpen(folder, &openError);
-    QVERIFY(!openError.isEmpty());
-    const QString before = form.Memo1->toPlainText();
-    const auto data = filesData({folder});
-    drop(form.Memo1->viewport(), data.get());
-    QCOMPARE(dialogs.errors, QStringList{openError});
-    QCOMPARE(form.Memo1->toPlainText(), before);
-    QCOMPARE(form.windowTitle(), kBase);
+    QCOMPARE(driver.boxTexts.value(0), QStringLiteral("是否保存对当前文本的修改？"));
+    QCOMPARE(contents(original), QByteArray("原文\n"));
+    QCOMPARE(contents(saved), answer == QStringLiteral("保存") ? QByteArray("原文\n改") : QByteArray("<missing>"));
+    const bool wentOn = answer != QStringLiteral("取消");
+    const QString expectedText = !wentOn                               ? QStringLiteral("原文\n改")
+                                 : command == QStringLiteral("新建")   ? QString()
+                                 : command == QStringLiteral("打开")   ? QStringLiteral("另一个文件")
+                                                                       : QStringLiteral("原文\n改");
+    QCOMPARE(form.Memo1->toPlainText(), expectedText);
+    const bool closes = command == QStringLiteral("退出") || command == QStringLiteral("关闭");
+    QCOMPARE(form.isVisible(), !(closes && wentOn));
+    QCOMPARE(!form.SpVoice1, closes && wentOn);
   }
 
-  // Settings, the open file and the place reached come back in a new window.
-  void restartKeepsSettingsAndPlace() {
-    if (qEnvironmentVariableIsEmpty("VEXLORA_TEST_SINK")) QSKIP("VEXLORA_TEST_SINK is not set: nothing to hear");
-    QTemporaryDir dir;
-    TForm1::Options options;
-    options.settingsFile = dir.filePath(QStringLiteral("config/vexlora/vexlora.conf"));
-    const QString book = dir.filePath(QStringLiteral("book.txt"));
-    const QString story = QStringLiteral("前言很短。正文从这里开始，一个字一个字地读下去，读到哪里算哪里。后记也很短。");
-    writeFile(book, story.toUtf8());
+  // An unchanged text is dropped without a question; a Save that fails
+  // (the target is a read-only file) stops the command that asked.
+  void noQuestionWhenUnchangedAndNoLossWhenSaveFails() {
+    TForm1& form = newForm();
+    ModalDriver none;
+    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    QCOMPARE(form.Memo1->toPlainText(), QString());
+    QVERIFY(none.boxTexts.isEmpty());
 
-    int heardAt = -1;
-    QString yue;
-    {
-      ScriptedDialogs dialogs;
-      options.fileToOpen = book;  // as `vexlora book.txt`
-      TForm1 form(dialogs, options);
-      form.show();
-      QVERIFY(QTest::qWaitForWindowExposed(&form));
-      QCOMPARE(form.Memo1->toPlainText(), story);
-      QCOMPARE(form.windowTitle(), QStringLiteral("book.txt - ") + kBase);
-      // The first run starts as the window always did.
-      QCOMPARE(form.TrackBar1->value(), 10);
-      QCOMPARE(form.TrackBar2->value(), 90);
-      QCOMPARE(form.ComboBox1->currentIndex(), 0);
-      QCOMPARE(form.ComboBox2->currentIndex(), 0);
-
-      form.TrackBar1->setValue(13);
-      form.TrackBar2->setValue(40);
-      form.ComboBox2->setCurrentIndex(7);
-      form.resize(800, 560);
-      SpeechObserver observer(*form.SpVoice1);
-      form.SpeedButton4->click();
-      QTRY_VERIFY_WITH_TIMEOUT(observer.wordCount() >= 8, 20000);
-      form.SpeedButton5->click();  // Pause remembers the place
-      heardAt = form.session()->lastHeardPosition();
-      QVERIFY(heardAt > 5);
-      QVERIFY(QSettings(options.settingsFile, QSettings::IniFormat).value("recent/1/position").toInt() > 0);
-      form.SpeedButton6->click();
-      form.SpeedButton7->click();
-      heardAt = form.session()->lastHeardPosition();
-      form.ComboBox1->setCurrentIndex(1);
-      yue = form.SpVoice1->GetVoices().Item(1).Id();
-      form.close();
-      QVERIFY(dialogs.errors.isEmpty());
-    }
-    {
-      ScriptedDialogs dialogs;
-      options.fileToOpen.clear();
-      TForm1 form(dialogs, options);
-      form.show();
-      QVERIFY(QTest::qWaitForWindowExposed(&form));
-      QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
-      QCOMPARE(form.Memo1->toPlainText(), story);
-      QCOMPARE(form.windowTitle(), QStringLiteral("book.txt - ") + kBase);
-      QCOMPARE(form.Memo1->textCursor().position(), heardAt);
-      QCOMPARE(form.TrackBar1->value(), 13);
-      QCOMPARE(form.TrackBar2->value(), 40);
-      QCOMPARE(form.ComboBox2->currentIndex(), 7);
-      QCOMPARE(form.ComboBox1->currentIndex(), 1);
-      QCOMPARE(form.size(), QSize(800, 560));
-      QSignalSpy queued(&form, &TForm1::readingQueued);
-      form.N9->trigger();  // read from the caret: from the place reached
-      QCOMPARE(queued.value(0).value(1).toString(), story.mid(heardAt));
-      form.SpeedButton7->click();
-      form.close();
-    }
-    // A voice no longer installed leaves the first voice chosen.
-    {
-      QSettings edit(options.settingsFile, QSettings::IniFormat);
-      QCOMPARE(edit.value("voice/id").toString(), yue);
-      edit.setValue("voice/id", "espeak:no-such-voice");
-    }
-    ScriptedDialogs dialogs;
-    TForm1 form(dialogs, options);
-    QCOMPARE(form.ComboBox1->currentIndex(), 0);
-    QCOMPARE(form.TrackBar1->value(), 13);
+    const QString readOnly = path("read-only.txt");
+    putFile(readOnly, "只读");
+    QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    typeAtEnd(form, QStringLiteral("新内容"));
+    ModalDriver driver;
+    driver.press(QStringLiteral("保存")).type(readOnly).press(QStringLiteral("是")).press(QStringLiteral("确定"));
+    RUN(driver, QTest::mouseClick(form.SpeedButton1, Qt::LeftButton));
+    QVERIFY2(driver.boxTexts.last().startsWith(QStringLiteral("Cannot create file \"%1\".").arg(readOnly)),
+             qPrintable(driver.boxTexts.join(u'|')));
+    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("新内容"));
+    QCOMPARE(contents(readOnly), QByteArray("只读"));
   }
 
-  // The ten last files, newest first, under 文件 after 保存; one that is
-  // gone is taken off the list with a message.
-  void recentFilesMenu() {
-    QTemporaryDir dir;
-    TForm1::Options options;
-    options.settingsFile = dir.filePath(QStringLiteral("vexlora.conf"));
-    ScriptedDialogs dialogs;
-    TForm1 form(dialogs, options);
-    QMenu* recent = form.session()->recentMenu();
-    QCOMPARE(form.N1->actions().indexOf(recent->menuAction()), form.N1->actions().indexOf(form.N4) + 1);
-    QVERIFY(!recent->isEnabled());
-
-    QStringList paths;
-    for (int i = 0; i < 12; ++i) {
-      paths << dir.filePath(QStringLiteral("%1.txt").arg(i));
-      writeFile(paths.last(), QString::number(i).toUtf8());
-      dialogs.answerFile(paths.last());
-      form.N3->trigger();
+  // Both save dialogs ask before replacing a file; the text Save proposes
+  // the name last saved to, not the file opened since.
+  void saveDialogsAskBeforeReplacing_data() {
+    QTest::addColumn<bool>("wave");
+    QTest::newRow("text") << false;
+    QTest::newRow("WAV") << true;
+  }
+  void saveDialogsAskBeforeReplacing() {
+    QFETCH(bool, wave);
+    const QString opened = path("opened.txt"), target = path(wave ? "taken.wav" : "taken.txt");
+    putFile(opened, "打开的文件");
+    putFile(target, "已有的文件");
+    TForm1& form = newForm();
+    QToolButton* button = wave ? form.SpeedButton8 : form.SpeedButton3;
+    if (!wave) {
+      saveAs(form, path("first-save.txt"));
+      openFile(form, opened);
     }
-    // Saved under a new name: that file is now the one open.
-    const QString saved = dir.filePath(QStringLiteral("saved.txt"));
-    dialogs.answerFile(saved);
-    form.N4->trigger();
-    QCOMPARE(form.windowTitle(), QStringLiteral("saved.txt - ") + kBase);
-    QCOMPARE(recent->actions().size(), 10);
-    QCOMPARE(recent->actions()[0]->data().toString(), saved);
-    QCOMPARE(recent->actions()[1]->data().toString(), paths[11]);
-    QCOMPARE(recent->actions()[9]->data().toString(), paths[3]);
+    ModalDriver refuse;
+    refuse.type(target).press(QStringLiteral("否")).escape();
+    RUN(refuse, QTest::mouseClick(button, Qt::LeftButton));
+    QCOMPARE(refuse.boxTexts.size(), 1);
+    QVERIFY2(refuse.boxTexts[0].contains(QFileInfo(target).fileName()), qPrintable(refuse.boxTexts[0]));
+    QCOMPARE(contents(target), QByteArray("已有的文件"));
+    QCOMPARE(contents(opened), QByteArray("打开的文件"));
+    if (!wave) QCOMPARE(refuse.proposedNames.value(0), QStringLiteral("first-save.txt"));
 
-    recent->actions()[4]->trigger();
-    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("8"));
-    QCOMPARE(recent->actions()[0]->data().toString(), paths[8]);
-
-    QVERIFY(QFile::remove(paths[5]));
-    QAction* gone = nullptr;
-    for (QAction* action : recent->actions())
-      if (action->data().toString() == paths[5]) gone = action;
-    QVERIFY(gone);
-    gone->trigger();
-    QCOMPARE(dialogs.messages.size(), 1);
-    QVERIFY2(dialogs.messages[0].contains(QDir::toNativeSeparators(paths[5])), qPrintable(dialogs.messages[0]));
-    QCOMPARE(recent->actions().size(), 9);
-    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("8"));
-    QVERIFY(dialogs.errors.isEmpty());
+    ModalDriver agree;
+    agree.type(target).press(QStringLiteral("是"));
+    if (wave) agree.press(QStringLiteral("确定"));  // the success message
+    RUN(agree, QTest::mouseClick(button, Qt::LeftButton));
+    if (wave) {
+      QVERIFY2(agree.boxTexts.last().startsWith(QStringLiteral("文本已成功转换为声音文件")), qPrintable(agree.boxTexts.last()));
+      QVERIFY(contents(target).startsWith("RIFF"));
+    } else {
+      QCOMPARE(contents(target), QByteArray("打开的文件"));
+    }
   }
 
-  // The program itself, started twice with a HOME of its own: `vexlora FILE`
-  // opens FILE, Ctrl+Q writes the settings, the next start reopens the file;
-  // a damaged settings file is ignored.
-  void realProgramRestart() {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) QSKIP("needs the X server (DISPLAY)");
-    QTemporaryDir home;
-    const QString config = home.filePath(QStringLiteral("config"));
-    const QString settings = config + QStringLiteral("/vexlora/vexlora.conf");
-    const QString file = home.filePath(QStringLiteral("novel.txt"));
-    writeFile(file, gb18030(QStringLiteral("第一章。他走进了银行。")));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/vexlora");
+  // The export proposes a clean name made from the selection; a name the
+  // folder cannot take is refused before any speech is rendered.
+  void exportNameIsCheckedBeforeRendering() {
+    TForm1& form = newForm();
+    const QString paragraph = QStringLiteral("  第一章/开始\t") + QString(150, u'长') + QStringLiteral("\n第二行");
+    form.Memo1->setPlainText(paragraph);
+    form.Memo1->selectAll();
+    int streams = 0;
+    connect(form.SpVoice1.get(), &TSpVoice::StartStream, this, [&streams] { ++streams; });
 
-    const auto run = [&](const QStringList& arguments, const QString& caption) {
-      QProcess vexlora;
-      vexlora.setProcessEnvironment(env);
-      vexlora.start(program, arguments);
-      if (!vexlora.waitForStarted(5000)) return QStringLiteral("did not start");
-      const QString window = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--pid"),
-                                      QString::number(vexlora.processId()), QStringLiteral("--name"),
-                                      QStringLiteral("^") + QRegularExpression::escape(caption) + u'$'})
-                                 .section(u'\n', 0, 0);
-      if (window.isEmpty()) {
-        vexlora.kill();
-        vexlora.waitForFinished();
-        return QStringLiteral("no window named ") + caption;
-      }
-      xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"),
-               QStringLiteral("ctrl+q")});
-      if (!vexlora.waitForFinished(10000)) {
-        vexlora.kill();
-        vexlora.waitForFinished();
-        return QStringLiteral("Ctrl+Q did not end it");
-      }
-      return vexlora.exitStatus() == QProcess::NormalExit && vexlora.exitCode() == 0 ? QString()
-                                                                                      : QStringLiteral("failed exit");
-    };
+    const QString tooLong = path(QString(120, u'名') + QStringLiteral(".wav"));  // 363 bytes
+    const QString fifo = path("pipe.wav");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0 || QFileInfo(fifo).exists());
+    ModalDriver driver;
+    driver.type(tooLong).press(QStringLiteral("确定"));
+    driver.type(fifo).press(QStringLiteral("是")).press(QStringLiteral("确定"));
+    RUN(driver, QTest::mouseClick(form.SpeedButton8, Qt::LeftButton); QTest::mouseClick(form.SpeedButton8, Qt::LeftButton));
 
-    QCOMPARE(run({file}, QStringLiteral("novel.txt - ") + kBase), QString());
-    QCOMPARE(QSettings(settings, QSettings::IniFormat).value("session/lastFile").toString(), file);
-    QCOMPARE(run({}, QStringLiteral("novel.txt - ") + kBase), QString());
+    const QString proposed = driver.proposedNames.value(0);
+    QCOMPARE(proposed, QStringLiteral("第一章开始") + QString(95, u'长'));
+    QVERIFY2(driver.boxTexts.value(0).contains(QStringLiteral("文件名太长")), qPrintable(driver.boxTexts.join(u'|')));
+    QVERIFY2(driver.boxTexts.last().contains(QStringLiteral("不是普通文件")), qPrintable(driver.boxTexts.join(u'|')));
+    QTest::qWait(200);
+    QCOMPARE(streams, 0);
+    QVERIFY(QFileInfo(fifo).isFile() == false);
+    QCOMPARE(QDir(dir_.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
+  }
 
-    writeFile(settings, QByteArray("\x00\x01garbage\xff[[[\nversion=\n", 22));
-    QCOMPARE(run({}, kBase), QString());
-    QCOMPARE(QSettings(settings, QSettings::IniFormat).value("version").toInt(), 1);
+  // What the save dialogs make of a selection.
+  void fileNameProposal_data() {
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "标题" << "标题";
+    QTest::newRow("first line with text") << "\n  \r\n 第一行 \n第二行" << "第一行";
+    QTest::newRow("slashes and controls") << "a/b\tc\x01" << "abc";
+    QTest::newRow("shift+enter break") << u"上\u2028下"_qs << "上";
+    QTest::newRow("100 characters, 𠀀 counts one") << QString(99, u'字') + u"𠀀𠀀"_qs << QString(99, u'字') + u"𠀀"_qs;
+    QTest::newRow("nothing usable") << "/\n" << "";
+  }
+  void fileNameProposal() {
+    QFETCH(QString, selection);
+    QFETCH(QString, name);
+    QCOMPARE(Vexlora::FileNameProposal::fromSelection(selection), name);
+  }
+
+  // Opened and saved: the line breaks come back as they were; a break
+  // typed with Shift+Enter is written in the file's kind; U+2029 and stray
+  // bytes of a UTF-8 file survive.
+  void lineBreaksAndBytesSurvive_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("LF") << QByteArray("一\n二\n") << "" << QByteArray("一\n二\n");
+    QTest::newRow("CR") << QByteArray("一\r二\r") << "" << QByteArray("一\r二\r");
+    QTest::newRow("CR LF") << QByteArray("一\r\n二") << "" << QByteArray("一\r\n二");
+    QTest::newRow("mixed becomes CR LF") << QByteArray("一\n二\r\n三\r四") << "" << QByteArray("一\r\n二\r\n三\r\n四");
+    QTest::newRow("U+2029") << QByteArray("一\xE2\x80\xA9二\n三") << "" << QByteArray("一\xE2\x80\xA9二\n三");
+    QTest::newRow("Shift+Enter in an LF file") << QByteArray("一\n二") << "⇧三" << QByteArray("一\n二\n三");
+    QTest::newRow("Shift+Enter in a CR file") << QByteArray("一\r二") << "⇧三" << QByteArray("一\r二\r三");
+    QTest::newRow("Enter after U+2029") << QByteArray("一\xE2\x80\xA9二") << "↵三"
+                                        << QByteArray("一\xE2\x80\xA9二\r\n三");
+    QTest::newRow("UTF-8 cut short") << QByteArray("中国人民\n今天\xE4\xB8") << "" << QByteArray("中国人民\n今天\xE4\xB8");
+    QTest::newRow("UTF-8 stray byte, edited") << QByteArray("中\xFF国\n") << "人" << QByteArray("中\xFF国\n人");
+  }
+  void lineBreaksAndBytesSurvive() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, saved);
+    const QString in = path("breaks-in.txt"), out = path("breaks-out.txt");
+    putFile(in, file);
+    QFile::remove(out);
+    TForm1& form = newForm();
+    openFile(form, in);
+    form.Memo1->moveCursor(QTextCursor::End);
+    for (const QChar c : typed) {
+      if (c == u'⇧')
+        QTest::keyClick(form.Memo1, Qt::Key_Return, Qt::ShiftModifier);
+      else if (c == u'↵')
+        QTest::keyClick(form.Memo1, Qt::Key_Return);
+      else
+        ModalDriver::typeText(form.Memo1, QString(c));
+    }
+    saveAs(form, out);
+    QCOMPARE(contents(out).toHex(' '), saved.toHex(' '));
+    QCOMPARE(contents(in), file);
+  }
+
+  // Characters the document encoding cannot hold: Save names them and
+  // offers UTF-8, saving anyway, or nothing.
+  void unencodableCharactersAreNamed_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("另存为 UTF-8") << "另存为 UTF-8" << QByteArray("\xEF\xBB\xBF中文😀한😀");
+    QTest::newRow("仍然保存") << "仍然保存" << QByteArray("\xD6\xD0\xCE\xC4???");
+    QTest::newRow("取消") << "取消" << QByteArray("已有的文件");
+  }
+  void unencodableCharactersAreNamed() {
+    QFETCH(QString, answer);
+    QFETCH(QByteArray, saved);
+    const QString target = path("gbk.txt");
+    putFile(target, "已有的文件");
+    TForm1& form = newForm();
+    form.DocumentFormat.encoding = TextEncoding::ansi("GBK");  // as a GBK locale starts
+    form.Memo1->setPlainText(QString());
+    ModalDriver::typeText(form.Memo1, u"中文😀한😀"_qs);
+    ModalDriver driver;
+    driver.type(target).press(QStringLiteral("是")).press(answer);
+    RUN(driver, QTest::mouseClick(form.SpeedButton3, Qt::LeftButton));
+    const QString question = driver.boxTexts.last();
+    QVERIFY2(question.contains(QStringLiteral("GBK")) && question.contains(QStringLiteral("3 个字符")) &&
+                 question.contains(u"😀、한"_qs),
+             qPrintable(question));
+    QCOMPARE(contents(target).toHex(' '), saved.toHex(' '));
+    const bool utf8 = answer == QStringLiteral("另存为 UTF-8");
+    QCOMPARE(form.DocumentFormat.encoding, utf8 ? TextEncoding::utf8() : TextEncoding::ansi("GBK"));
   }
 };
 
+// Without an X server the test skips instead of failing to start.
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

@@ -5,7 +5,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <signal.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "SpeechLib_TLB.h"
 
@@ -26,6 +31,25 @@ Run say(const QStringList& args, const QByteArray& input = {}) {
   p.waitForFinished(60000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
           QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// What a path is, as lstat and stat see it.
+QString kindOf(const QString& path) {
+  struct stat st {};
+  const QByteArray native = QFile::encodeName(path);
+  if (::lstat(native.constData(), &st) != 0) return QStringLiteral("missing");
+  QString kind = S_ISLNK(st.st_mode) ? QStringLiteral("link to ") : QString();
+  if (::stat(native.constData(), &st) != 0) return kind + QStringLiteral("nothing");
+  if (S_ISREG(st.st_mode)) kind += QStringLiteral("file %1").arg(st.st_mode & 0777, 0, 8);
+  else if (S_ISDIR(st.st_mode)) kind += QStringLiteral("folder");
+  else if (S_ISFIFO(st.st_mode)) kind += QStringLiteral("fifo");
+  else if (S_ISCHR(st.st_mode)) kind += QStringLiteral("device %1,%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev));
+  return kind;
 }
 
 SF_INFO wavInfo(const QString& path) {
@@ -145,6 +169,127 @@ class TestVexloraSay : public QObject {
     QVERIFY2(run.err.endsWith(QLatin1Char('\n')) && run.err.count(QLatin1Char('\n')) == 1, qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
     QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("x.wav"))));
+  }
+
+  // The WAV output replaces only a regular file the user may write; every
+  // other target is refused before rendering and left exactly as it was.
+  void outputTargets_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("regular file") << "regular" << true;
+    QTest::newRow("new name") << "missing" << true;
+    QTest::newRow("link to a regular file") << "link" << true;
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("character device") << "device" << false;
+    QTest::newRow("mode 444 file") << "readonly" << false;
+    QTest::newRow("link to a mode 444 file") << "link-readonly" << false;
+    QTest::newRow("folder") << "folder" << false;
+  }
+  void outputTargets() {
+    QFETCH(QString, kind);
+    QFETCH(bool, written);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("target.wav")), real = folder.filePath(QStringLiteral("real.wav"));
+    const QByteArray native = QFile::encodeName(target);
+    const QByteArray old("earlier bytes");
+    auto put = [&](const QString& path, mode_t mode) {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(old);
+      f.close();
+      QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    if (kind == QLatin1String("regular")) put(target, 0644);
+    if (kind == QLatin1String("readonly")) put(target, 0444);
+    if (kind.startsWith(QLatin1String("link"))) {
+      put(real, kind == QLatin1String("link") ? 0644 : 0444);
+      QCOMPARE(::symlink("real.wav", native.constData()), 0);
+    }
+    if (kind == QLatin1String("fifo")) QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+    if (kind == QLatin1String("device") && ::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+      QSKIP("creating a device node needs root");  // /dev/null's numbers, in a folder of our own
+    if (kind == QLatin1String("folder")) QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("target.wav")));
+    const QString before = kindOf(target);
+
+    const Run run = say({QStringLiteral("--output"), target}, QByteArray("中国人"));
+    QCOMPARE(run.exitCode == 0, written);
+    const QString afterwards = kindOf(target);
+    if (written) {
+      QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+      QCOMPARE(afterwards, kind == QLatin1String("link") ? QStringLiteral("link to file 644") : QStringLiteral("file 644"));
+      QVERIFY(bytesOf(target).startsWith("RIFF"));
+    } else {
+      QVERIFY2(run.err.startsWith(QStringLiteral("vexlora-say: 无法创建文件“%1”：").arg(target)), qPrintable(run.err));
+      QCOMPARE(afterwards, before);
+      if (kind.contains(QLatin1String("readonly"))) QCOMPARE(bytesOf(target), old);
+    }
+    if (kind.startsWith(QLatin1String("link")) && !written) QCOMPARE(bytesOf(real), old);
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+  }
+
+  // "-" and /dev/stdout stream the WAV file to standard output: into a
+  // pipe with the sizes unknown, into a redirected file with them filled in.
+  void streamsToStandardOutput() {
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vexlora-say"), {QStringLiteral("--output"), QStringLiteral("-")});
+    QVERIFY(p.waitForStarted(10000));
+    p.write(QStringLiteral("中国人").toUtf8());
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray piped = p.readAllStandardOutput();
+    QVERIFY(piped.startsWith(QByteArray("RIFF\xff\xff\xff\xffWAVEfmt ", 16)));
+    QVERIFY(piped.size() > 44 + 22050);  // half a second or more of 16-bit audio
+
+    const QString redirected = dir_.filePath(QStringLiteral("redirected.wav"));
+    QProcess q;
+    q.setStandardOutputFile(redirected);
+    q.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vexlora-say"),
+            {QStringLiteral("--output"), QStringLiteral("/dev/stdout")});
+    QVERIFY(q.waitForStarted(10000));
+    q.write(QStringLiteral("中国人").toUtf8());
+    q.closeWriteChannel();
+    QVERIFY(q.waitForFinished(60000));
+    QCOMPARE(q.exitCode(), 0);
+    const SF_INFO info = wavInfo(redirected);
+    QCOMPARE(info.samplerate, 22050);
+    QCOMPARE(info.frames, sf_count_t(piped.size() - 44) / 2);  // the same audio, sizes filled in
+    QCOMPARE(bytesOf(redirected).mid(44), piped.mid(44));
+  }
+
+  // Interrupted while it writes the file: the temporary file is removed,
+  // an earlier file of that name stays as it was, and the program ends by
+  // the signal as it would have.
+  void interruptedExportLeavesNothing_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+  }
+  void interruptedExportLeavesNothing() {
+    QFETCH(int, signal);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("long.wav"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("earlier export");
+    old.close();
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vexlora-say"),
+            {QStringLiteral("--format"), QStringLiteral("35"), QStringLiteral("--output"), target});
+    QVERIFY(p.waitForStarted(10000));
+    p.write(QString(20000, u'长').append(u'。').repeated(5).toUtf8());
+    p.closeWriteChannel();
+    const QStringList parts{QStringLiteral(".long.wav.*.part")};
+    QVERIFY(QTest::qWaitFor([&] {
+      const QStringList found = QDir(folder.path()).entryList(parts, QDir::Files | QDir::Hidden);
+      return !found.isEmpty() && QFileInfo(folder.filePath(found.first())).size() > 100000;
+    }, 30000));
+    QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("long.wav")});
+    QCOMPARE(bytesOf(target), QByteArray("earlier export"));
   }
 
   void failedExportLeavesNoFile() {

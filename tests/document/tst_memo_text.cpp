@@ -27,12 +27,13 @@ class TestMemoText : public QObject {
     QCOMPARE(MemoText::toEditor(u"a\rb\nc\n\rd"_qs), u"a\nb\nc\n\nd"_qs);
   }
 
-  // Editor positions count a break as one, document positions as two; both
-  // count 𠀀 as two UTF-16 code units.
+  // A document position is a text area position: every line break counts
+  // one, 𠀀 two. In the document text (CR LF breaks) the LF of a pair has
+  // no position of its own.
   void positions_data() {
     QTest::addColumn<QString>("editor");
-    QTest::addColumn<int>("editorPosition");
-    QTest::addColumn<int>("documentPosition");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("documentIndex");
     QTest::addColumn<QString>("fromCaret");
     const QString text = u"𠀀a\n\nb𠀀\nc"_qs;  // document: 𠀀a␍␊␍␊b𠀀␍␊c
     QTest::newRow("start") << text << 0 << 0 << u"𠀀a\r\n\r\nb𠀀\r\nc"_qs;
@@ -45,24 +46,38 @@ class TestMemoText : public QObject {
     QTest::newRow("past the end") << text << 99 << 13 << QString();
     QTest::newRow("negative") << text << -1 << 0 << u"𠀀a\r\n\r\nb𠀀\r\nc"_qs;
     QTest::newRow("U+2029 separators") << u"a\u2029b"_qs << 2 << 3 << u"b"_qs;
+    // Shift+Enter: a line break inside the block, one position like any other.
+    QTest::newRow("U+2028 line separator") << u"a\u2028b\u2029c"_qs << 2 << 3 << u"b\r\nc"_qs;
   }
   void positions() {
     QFETCH(QString, editor);
-    QFETCH(int, editorPosition);
-    QFETCH(int, documentPosition);
+    QFETCH(int, position);
+    QFETCH(int, documentIndex);
     QFETCH(QString, fromCaret);
-    QCOMPARE(MemoText::documentPosition(editor, editorPosition), qsizetype(documentPosition));
-    QCOMPARE(MemoText::documentFrom(editor, editorPosition), fromCaret);
+    QCOMPARE(MemoText::documentFrom(editor, position), fromCaret);
     const QString document = MemoText::toDocument(editor);
-    QCOMPARE(document.mid(documentPosition), fromCaret);
-    QCOMPARE(MemoText::editorPosition(document, documentPosition),
-             qsizetype(std::clamp<int>(editorPosition, 0, editor.size())));
+    QCOMPARE(document.mid(documentIndex), fromCaret);
+    QCOMPARE(MemoText::position(MemoText::lineFeedsOfPairs(document), documentIndex),
+             std::clamp<int>(position, 0, editor.size()));
   }
 
-  void documentPositionInsideABreakMapsToTheBreak() {
-    const QString document = u"a\r\nb"_qs;
-    QCOMPARE(MemoText::editorPosition(document, 2), qsizetype(1));
-    QCOMPARE(MemoText::editorPosition(document, 3), qsizetype(2));
+  // U+2029 read from a file is a block break in the text area and comes
+  // back as U+2029 where it stood; every other break comes back as CR LF.
+  void paragraphSeparatorsSurvive_data() {
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QList<qsizetype>>("separators");
+    QTest::newRow("none") << u"a\r\nb"_qs << QList<qsizetype>{};
+    QTest::newRow("one among CR LF") << u"a\r\nb\u2029c\r\n"_qs << QList<qsizetype>{1};
+    QTest::newRow("first and last") << u"\u2029a\r\n\u2029"_qs << QList<qsizetype>{0, 2};
+    QTest::newRow("two in a row") << u"a\u2029\u2029b"_qs << QList<qsizetype>{0, 1};
+  }
+  void paragraphSeparatorsSurvive() {
+    QFETCH(QString, document);
+    QFETCH(QList<qsizetype>, separators);
+    QCOMPARE(MemoText::paragraphSeparators(document), separators);
+    const QString editor = MemoText::toEditor(document);
+    QVERIFY(!editor.contains(QChar::ParagraphSeparator));
+    QCOMPARE(MemoText::toDocument(editor, separators), document);
   }
 };
 

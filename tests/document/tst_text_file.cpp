@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 #include <QDir>
@@ -83,6 +84,43 @@ class TestTextFile : public QObject {
     QVERIFY(QDir(dir_.path()).mkpath("taken.txt"));
     expectError([&] { TextFile::write(path("taken.txt"), u"x"_qs, TextEncoding::utf8()); },
                 QStringLiteral("Cannot create file \"%1\". Is a directory").arg(path("taken.txt")));
+  }
+
+  // Save replaces only what the WAV export may replace: a regular file the
+  // user may write, also through a link (which stays a link); a FIFO, a
+  // read-only file (also through a link) and a folder are left as they were.
+  void saveTargets_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("regular file") << "regular" << true;
+    QTest::newRow("link to a regular file") << "link" << true;
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("mode 444 file") << "readonly" << false;
+    QTest::newRow("link to a mode 444 file") << "link-readonly" << false;
+  }
+  void saveTargets() {
+    QFETCH(QString, kind);
+    QFETCH(bool, written);
+    QTemporaryDir folder;
+    const QString target = folder.filePath("doc.txt"), real = folder.filePath("real.txt");
+    const QString file = kind.startsWith("link") ? real : target;
+    if (kind == "fifo") {
+      QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+    } else {
+      putFile(file, "earlier text");
+      if (kind.endsWith("readonly")) QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+      if (kind.startsWith("link")) QVERIFY(QFile::link("real.txt", target));
+    }
+    bool refused = false;
+    try {
+      TextFile::write(target, u"新的"_qs, TextEncoding::ansi("UTF-8"));
+    } catch (const std::runtime_error& e) {
+      refused = QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot create file \"%1\".").arg(target));
+    }
+    QCOMPARE(refused, !written);
+    if (kind != "fifo") QCOMPARE(contents(file), written ? u"新的"_qs.toUtf8() : QByteArray("earlier text"));
+    QCOMPARE(QFileInfo(target).isSymLink(), kind.startsWith("link"));
+    if (kind == "fifo") QVERIFY(!QFileInfo(target).isFile());
   }
 
   // The disk fills up in the middle of a Save (a file size limit stands in

@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QTest>
 
 #include "TextFileCodec.h"
@@ -104,9 +105,10 @@ class TestTextFileCodec : public QObject {
     QTest::newRow("UTF-16BE odd byte count") << hex("feff0061ff") << u"a\uFFFD"_qs << TextEncoding::utf16BE();
     QTest::newRow("UTF-8 mark, invalid bytes") << hex("efbbbf61ff62") << u"a\uFFFDb"_qs << TextEncoding::utf8();
     // Cut in the middle of the last character: still a UTF-8 file (as
-    // GB18030 it would break at every line of an odd byte count).
+    // GB18030 it would break at every line of an odd byte count). The cut
+    // character is one replacement.
     QTest::newRow("UTF-8 cut short") << u"中文。\n第一行\n第二行\n"_qs.toUtf8() + hex("e4b8")
-                                     << u"中文。\r\n第一行\r\n第二行\r\n\uFFFD\uFFFD"_qs << kUtf8System;
+                                     << u"中文。\r\n第一行\r\n第二行\r\n\uFFFD"_qs << kUtf8System;
     // GBK's euro sign 0x80 is not GB18030: one replacement, the rest Chinese.
     QTest::newRow("GBK euro byte") << hex("d6d080cec4") << u"中\uFFFD文"_qs << kGbSystem;
     // A GBK file cut after the first byte of its last character: the cut byte
@@ -120,6 +122,100 @@ class TestTextFileCodec : public QObject {
     const DecodedText decoded = TextFileCodec::decode(file, kUtf8System);
     QCOMPARE(decoded.text, text);
     QCOMPARE(decoded.encoding, encoding);
+  }
+
+  // Opened and saved unchanged, a file keeps its line breaks byte for byte;
+  // one that mixes kinds is written with CR LF. U+2028 and U+2029 are
+  // characters of the text, not breaks of the file.
+  void lineBreaksRoundTrip_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("lineBreak");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("LF") << QByteArray("a\nb\n") << int(LineBreak::Lf) << QByteArray("a\nb\n");
+    QTest::newRow("CR") << QByteArray("a\rb\r") << int(LineBreak::Cr) << QByteArray("a\rb\r");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb") << int(LineBreak::CrLf) << QByteArray("a\r\nb");
+    QTest::newRow("LF CR: two breaks of two kinds") << QByteArray("a\n\rb") << int(LineBreak::CrLf)
+                                                            << QByteArray("a\r\n\r\nb");
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << int(LineBreak::CrLf) << QByteArray("a\r\nb\r\nc\r\nd");
+    QTest::newRow("no break") << QByteArray("abc") << int(LineBreak::CrLf) << QByteArray("abc");
+    QTest::newRow("U+2028 in an LF file") << QByteArray("a\xE2\x80\xA8" "b\nc") << int(LineBreak::Lf)
+                                          << QByteArray("a\xE2\x80\xA8" "b\nc");
+    QTest::newRow("U+2029 in a CR file") << QByteArray("a\xE2\x80\xA9" "b\rc") << int(LineBreak::Cr)
+                                         << QByteArray("a\xE2\x80\xA9" "b\rc");
+    QTest::newRow("UTF-16LE, LF") << hex("fffe61000a006200") << int(LineBreak::Lf) << hex("fffe61000a006200");
+    QTest::newRow("GB18030, CR") << hex("d6d00dcec4") << int(LineBreak::Cr) << hex("d6d00dcec4");
+  }
+  void lineBreaksRoundTrip() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, lineBreak);
+    QFETCH(QByteArray, saved);
+    const DecodedText decoded = TextFileCodec::decode(file, kUtf8System);
+    QCOMPARE(int(decoded.lineBreak), lineBreak);
+    QVERIFY(!decoded.text.contains(QRegularExpression(QStringLiteral("\r(?!\n)|(?<!\r)\n"))));
+    QCOMPARE(TextFileCodec::encode(decoded.text, decoded.format()).toHex(' '), saved.toHex(' '));
+  }
+
+  // A UTF-8 file with a stray or cut byte stays UTF-8 (one U+FFFD for each
+  // broken piece) and, saved unchanged, is written back as read; legacy
+  // Chinese text stays GB18030 although some of its pairs look like UTF-8.
+  void damagedUtf8_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::newRow("cut character at the end") << u"中国人民\n今天"_qs.toUtf8() + hex("e4b8") << u"中国人民\r\n今天\uFFFD"_qs
+                                               << kUtf8System;
+    QTest::newRow("stray byte") << u"你好"_qs.toUtf8() + hex("ff") + u"世界"_qs.toUtf8() << u"你好\uFFFD世界"_qs << kUtf8System;
+    QTest::newRow("stray byte and a real U+FFFD") << hex("efbfbd80") + u"中文字"_qs.toUtf8() << u"\uFFFD\uFFFD中文字"_qs
+                                                  << kUtf8System;
+    QTest::newRow("surrogate encoded in UTF-8") << hex("eda080") + u"中文字文本中文字文本"_qs.toUtf8()
+                                                << u"\uFFFD\uFFFD\uFFFD中文字文本中文字文本"_qs
+                                                << kUtf8System;
+    QTest::newRow("with mark, overlong slash") << hex("efbbbf") + u"中国"_qs.toUtf8() + hex("c0af") << u"中国\uFFFD\uFFFD"_qs
+                                               << TextEncoding::utf8();
+    // 中华人民共和国 in GB18030: two of its pairs are valid UTF-8 by chance.
+    QTest::newRow("GB18030 text") << hex("d6d0bbaac8cbc3f1b9b2bacdb9fa") << u"中华人民共和国"_qs << kGbSystem;
+  }
+  void damagedUtf8() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    QFETCH(TextEncoding, encoding);
+    const DecodedText decoded = TextFileCodec::decode(file, kUtf8System);
+    QCOMPARE(decoded.text, text);
+    QCOMPARE(decoded.encoding, encoding);
+    QCOMPARE(TextFileCodec::encode(decoded.text, decoded.format()).toHex(' '), file.toHex(' '));
+    // Once a U+FFFD is deleted the bytes can no longer be matched to their
+    // places: every U+FFFD is then written as the character.
+    if (decoded.text.count(QChar::ReplacementCharacter) > 0 && encoding != kGbSystem) {
+      const QString edited = QString(decoded.text).remove(decoded.text.indexOf(QChar::ReplacementCharacter), 1);
+      const QByteArray written = TextFileCodec::encode(edited, decoded.format());
+      QCOMPARE(written, encoding.byteOrderMark() + QString(edited).replace(u"\r\n"_qs, u"\n"_qs).toUtf8());
+    }
+  }
+
+  // Characters a legacy code page cannot hold, for Save to name.
+  void unencodableCharacters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<QStringList>("examples");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("distinct");
+    QTest::newRow("GBK: emoji, Hangul, rare Han") << u"中😀한😀𠀀文"_qs << TextEncoding::ansi("GBK")
+                                                  << QStringList{u"😀"_qs, u"한"_qs, u"𠀀"_qs} << 4 << 3;
+    QTest::newRow("GB18030 holds everything") << u"中😀한"_qs << kGbSystem << QStringList{} << 0 << 0;
+    QTest::newRow("UTF-8 holds everything") << u"中😀한"_qs << TextEncoding::utf16LE() << QStringList{} << 0 << 0;
+    QTest::newRow("first five of seven") << u"αβγδεζη"_qs << TextEncoding::ansi("ISO-8859-1")
+                                         << QStringList{u"α"_qs, u"β"_qs, u"γ"_qs, u"δ"_qs, u"ε"_qs} << 7 << 7;
+  }
+  void unencodableCharacters() {
+    QFETCH(QString, text);
+    QFETCH(TextEncoding, encoding);
+    QFETCH(QStringList, examples);
+    QFETCH(int, count);
+    QFETCH(int, distinct);
+    const TextFileCodec::Unencodable lost = TextFileCodec::unencodable(text, encoding);
+    QCOMPARE(lost.examples, examples);
+    QCOMPARE(lost.count, qsizetype(count));
+    QCOMPARE(lost.distinct, qsizetype(distinct));
   }
 
   void everyByteValueDecodesInEveryEncoding() {

@@ -1,0 +1,58 @@
+#include "MemoFile.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "MemoText.h"
+
+namespace Vexlora {
+
+void MemoFile::load(const QString& document) {
+  if (document != documentText()) {
+    memo_->setPlainText(MemoText::toEditor(document));
+    separators_.clear();
+    for (const qsizetype lineBreak : MemoText::paragraphSeparators(document)) {
+      // Break k ends block k.
+      const QTextBlock block = memo_->document()->findBlockByNumber(int(lineBreak));
+      if (!block.isValid()) continue;
+      QTextCursor cursor(memo_->document());
+      cursor.setPosition(block.position() + block.length() - 1);
+      separators_.push_back(cursor);
+    }
+  }
+  markSaved();
+}
+
+void MemoFile::clear() {
+  memo_->clear();
+  separators_.clear();
+  markSaved();
+}
+
+QList<qsizetype> MemoFile::paragraphSeparators() const {
+  QList<qsizetype> breaks;
+  const QTextDocument* document = memo_->document();
+  for (const QTextCursor& cursor : separators_) {
+    // Edits may have joined the block with the next one, or moved the
+    // cursor off the end of a block: then the break it marked is gone.
+    if (cursor.document() != document || !cursor.atBlockEnd()) continue;
+    const QTextBlock block = cursor.block();
+    if (!block.next().isValid()) continue;
+    breaks.append(block.blockNumber());
+  }
+  std::sort(breaks.begin(), breaks.end());
+  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+  return breaks;
+}
+
+QString MemoFile::documentText() const {
+  return MemoText::toDocument(memo_->document()->toRawText(), paragraphSeparators());
+}
+
+bool MemoFile::isModified() const { return memo_->document()->isModified(); }
+
+void MemoFile::markSaved() { memo_->document()->setModified(false); }
+
+}  // namespace Vexlora
