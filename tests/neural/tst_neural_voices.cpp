@@ -2,8 +2,8 @@
 // make_tiny_voice.py) installed in a user's voice folder, listed, spoken
 // through the real engine and sherpa-onnx, exported through vexlora-say,
 // cancelled; broken copies of it fail their requests clearly while the other
-// voices go on in the same engine process, and a library of another release
-// is refused.
+// voices go on in the same engine process, a library of another release is
+// refused, and an archive of it goes in through the installer and speaks.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "EngineClient.h"
+#include "VoiceInstaller.h"
 
 namespace {
 
@@ -242,6 +243,32 @@ class TestNeuralVoices : public QObject {
     QVERIFY(refused.exitCode != 0);
     QVERIFY2(refused.err.contains("版本为 0.0.1，本程序需要 1.13.4"), qPrintable(refused.err));
     QVERIFY(!QFile::exists(bin + "/x.wav"));
+  }
+
+  // The way a user gets a voice: an archive as the model sites publish them,
+  // installed by the installer behind 安装语音包…, is listed and speaks.
+  void installedArchiveSpeaks() {
+    const QString source = data_.filePath("download");
+    const Run made = run("/usr/bin/python3", {QStringLiteral(VEXLORA_TINY_VOICE_SCRIPT), source + "/vits-tiny-en",
+                                              "--language", "English"});
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    const QString archive = source + "/vits-tiny-en.tar.bz2";
+    QCOMPARE(run("tar", {"-cjf", archive, "-C", source, "vits-tiny-en"}).exitCode, 0);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data_.filePath("home")));
+    const std::string installed =
+        Vexlora::Engine::installVoice(archive.toStdString(), Vexlora::Engine::userVoicesFolder());
+    QCOMPARE(QString::fromStdString(installed), voices_ + "/vits-tiny-en");
+
+    const Run listed = say({"--list-voices"});
+    QVERIFY(listed.out.contains("\t英语 (VITS)\n"));
+    const int index = listed.out.section("\t英语 (VITS)", 0, 0).section('\n', -1).toInt();
+    const QString wav = data_.filePath("installed.wav");
+    const Run spoken = say({"--voice", QString::number(index), "--format", "18", "--output", wav, "-"}, "hello world.");
+    QVERIFY2(spoken.exitCode == 0, qPrintable(spoken.err));
+    SF_INFO info{};
+    if (SNDFILE* f = sf_open(QFile::encodeName(wav).constData(), SFM_READ, &info)) sf_close(f);
+    // hello, blank, world, blank, ".", blank: 2 + 1 + 2 + 1 + 1 + 1 tokens.
+    QCOMPARE(info.frames, sf_count_t(8 * 800));
   }
 };
 
