@@ -7,6 +7,7 @@
 
 #include "EspeakCharacterReadings.h"
 #include "Synthesizer.h"
+#include "UserDictionary.h"
 
 namespace Vexlora::Engine {
 
@@ -17,13 +18,15 @@ class MandarinVoice : public Synthesizer {
   static constexpr const char* kChineseVoice = "cmn-Latn-pinyin";
   static constexpr const char* kLatinVoice = "en";
 
-  explicit MandarinVoice(EspeakLibrary& espeak) : espeak_(espeak), readings_(espeak, kChineseVoice) {}
+  explicit MandarinVoice(EspeakLibrary& espeak)
+      : espeak_(espeak), readings_(espeak, kChineseVoice), dictionary_(UserDictionary::defaultPath()) {}
   std::uint32_t sampleRate() const override;
   void speak(const PreparedText& text, int rate, AudioSink& sink) override;
 
  private:
   EspeakLibrary& espeak_;
   EspeakCharacterReadings readings_;
+  UserDictionary dictionary_;  // looked at again for every text
 };
 
 }  // namespace Vexlora::Engine
