@@ -3,7 +3,10 @@
 #include <cstdio>
 
 #include "EspeakLibrary.h"
+#include "ContextRules.h"
 #include "LatinSpelling.h"
+#include "Lexicon.h"
+#include "SimplifiedView.h"
 #include "MandarinReading.h"
 #include "PreparedText.h"
 #include "ScriptRuns.h"
@@ -11,6 +14,17 @@
 #include "TextPieces.h"
 
 namespace Vexlora::Engine {
+
+MandarinVoice::MandarinVoice(EspeakLibrary& espeak)
+    : espeak_(espeak), readings_(espeak, kChineseVoice), dictionary_(UserDictionary::defaultPath()) {
+  // Only pure code with its own locking runs here: espeak-ng is never touched.
+  warmUp_ = std::async(std::launch::async, [] {
+    Lexicon::builtIn().find("的");
+    Lexicon::builtIn().characterReading(U'的');
+    ContextRules::builtIn();
+    simplifiedView(U"們");
+  });
+}
 
 std::uint32_t MandarinVoice::sampleRate() const { return espeak_.sampleRate(); }
 

@@ -5,6 +5,8 @@
 // it as pinyin (see MandarinReading.h).
 #pragma once
 
+#include <future>
+
 #include "EspeakCharacterReadings.h"
 #include "Synthesizer.h"
 #include "UserDictionary.h"
@@ -18,8 +20,7 @@ class MandarinVoice : public Synthesizer {
   static constexpr const char* kChineseVoice = "cmn-Latn-pinyin";
   static constexpr const char* kLatinVoice = "en";
 
-  explicit MandarinVoice(EspeakLibrary& espeak)
-      : espeak_(espeak), readings_(espeak, kChineseVoice), dictionary_(UserDictionary::defaultPath()) {}
+  explicit MandarinVoice(EspeakLibrary& espeak);
   std::uint32_t sampleRate() const override;
   void speak(const PreparedText& text, int rate, AudioSink& sink) override;
 
@@ -27,6 +28,10 @@ class MandarinVoice : public Synthesizer {
   EspeakLibrary& espeak_;
   EspeakCharacterReadings readings_;
   UserDictionary dictionary_;  // looked at again for every text
+  // The front end's tables made ready while the engine waits for its first
+  // request, so the first words are heard without that delay; waited for on
+  // destruction.
+  std::future<void> warmUp_;
 };
 
 }  // namespace Vexlora::Engine
