@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <exception>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "InterruptCleanup.h"
 #include "SayCommand.h"
+#include "UserDictionary.h"
 
 namespace {
 
@@ -47,6 +51,8 @@ int main(int argc, char* argv[]) {
       {QStringLiteral("output"), QStringLiteral("写入这个 WAV 文件，而不是朗读；- 或 /dev/stdout 写到标准输出。"),
        QStringLiteral("FILE")},
       {QStringLiteral("pinyin"), QStringLiteral("不朗读，只输出“普通话”语音的读法（带声调数字的拼音）。")},
+      {QStringLiteral("dictionary"), QStringLiteral("使用这个读音词典文件（每行“词<TAB>拼音”），而不是用户配置目录里的那个。"),
+       QStringLiteral("FILE")},
   });
   parser.addPositionalArgument(QStringLiteral("TEXTFILE"), QStringLiteral("文本文件；省略或 - 时读标准输入（UTF-8）。"),
                                QStringLiteral("[TEXTFILE|-]"));
@@ -66,6 +72,20 @@ int main(int argc, char* argv[]) {
   // The reading is printed, never spoken: a WAV file asked for with it would silently not appear.
   if (options.pinyin && parser.isSet(QStringLiteral("output"))) die(QStringLiteral("--pinyin 不能与 --output 一起使用"), 2);
   if (!parser.positionalArguments().isEmpty()) options.textFile = parser.positionalArguments().first();
+  if (parser.isSet(QStringLiteral("dictionary"))) {
+    const QString path = parser.value(QStringLiteral("dictionary"));
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile() || !file.isReadable()) die(QStringLiteral("无法读取读音词典“%1”").arg(path), 2);
+    // The engine reads the dictionary itself and inherits the environment.
+    qputenv("VEXLORA_DICTIONARY", QFile::encodeName(file.absoluteFilePath()));
+  }
+  // The lines of the dictionary that cannot be used, with their numbers; the
+  // engine skips them.
+  if (options.pinyin || parser.isSet(QStringLiteral("dictionary"))) {
+    Vexlora::Engine::UserDictionary dictionary(Vexlora::Engine::UserDictionary::defaultPath());
+    dictionary.current();
+    std::fputs(dictionary.describeProblems().c_str(), stderr);
+  }
 
   try {
     Vexlora::SayCommand(options).run();

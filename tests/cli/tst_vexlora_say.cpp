@@ -148,6 +148,20 @@ class TestVexloraSay : public QObject {
     QCOMPARE(run.out, QStringLiteral("chong2 qing4\n"));
   }
 
+  // The dictionary given wins; its bad lines are reported with their numbers
+  // and the good ones still count.
+  void readsWithTheDictionaryGiven() {
+    const QString path = dir_.filePath(QStringLiteral("pronunciations.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("# mine\n重庆\tzhong4 qing4\nno tab\n").toUtf8());
+    file.close();
+    const Run run = say({QStringLiteral("--pinyin"), QStringLiteral("--dictionary"), path}, QStringLiteral("重庆的银行").toUtf8());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("zhong4 qing4 de5 yin2 hang2\n"));
+    QVERIFY2(run.err.startsWith(path + QStringLiteral(":3: ")) && run.err.count(QLatin1Char('\n')) == 1, qPrintable(run.err));
+  }
+
   void badArgumentsFailWithOneLine_data() {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--loud")};
@@ -159,6 +173,7 @@ class TestVexloraSay : public QObject {
     QTest::newRow("reading of a missing file") << QStringList{QStringLiteral("--pinyin"), QStringLiteral("/nonexistent/text.txt")};
     QTest::newRow("reading into a file") << QStringList{QStringLiteral("--pinyin"), QStringLiteral("--output"), QStringLiteral("x.wav")};
     QTest::newRow("two text files") << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")};
+    QTest::newRow("missing dictionary") << QStringList{QStringLiteral("--pinyin"), QStringLiteral("--dictionary"), QStringLiteral("/nonexistent/d.txt")};
   }
 
   void badArgumentsFailWithOneLine() {

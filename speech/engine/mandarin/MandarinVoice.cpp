@@ -1,7 +1,12 @@
 #include "MandarinVoice.h"
 
+#include <cstdio>
+
 #include "EspeakLibrary.h"
+#include "ContextRules.h"
 #include "LatinSpelling.h"
+#include "Lexicon.h"
+#include "SimplifiedView.h"
 #include "MandarinReading.h"
 #include "PreparedText.h"
 #include "ScriptRuns.h"
@@ -10,12 +15,27 @@
 
 namespace Vexlora::Engine {
 
+MandarinVoice::MandarinVoice(EspeakLibrary& espeak)
+    : espeak_(espeak), readings_(espeak, kChineseVoice), dictionary_(UserDictionary::defaultPath()) {
+  // Only pure code with its own locking runs here: espeak-ng is never touched.
+  warmUp_ = std::async(std::launch::async, [] {
+    Lexicon::builtIn().find("的");
+    Lexicon::builtIn().characterReading(U'的');
+    ContextRules::builtIn();
+    simplifiedView(U"們");
+  });
+}
+
 std::uint32_t MandarinVoice::sampleRate() const { return espeak_.sampleRate(); }
 
 // Piece by piece, so that a long text is never scanned as a whole before it
 // is heard; pieces never cut a Latin word or a number.
 void MandarinVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
   const std::u32string_view all(text.codePoints());
+  // The user's dictionary as it is now; what is wrong in it is said once per change.
+  bool fresh = false;
+  const PhraseDictionary* user = dictionary_.current(&fresh);
+  if (fresh && !dictionary_.problems().empty()) std::fputs(dictionary_.describeProblems().c_str(), stderr);
   for (std::size_t piece = 0; piece < all.size();) {
     const std::size_t pieceStop = pieceEnd(all, piece, all.size());
     for (const ScriptRun& run : splitScriptRuns(all.substr(piece, pieceStop - piece))) {
@@ -30,6 +50,7 @@ void MandarinVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
       }
       ReadingSources sources;
       sources.fallback = &readings_;
+      sources.user = user;
       const auto parts = readMandarin(all, begin, end, sources);
       if (!espeak_.speak(kChineseVoice, rate, spokenText(all, parts), sink)) return;
     }

@@ -5,8 +5,11 @@
 // it as pinyin (see MandarinReading.h).
 #pragma once
 
+#include <future>
+
 #include "EspeakCharacterReadings.h"
 #include "Synthesizer.h"
+#include "UserDictionary.h"
 
 namespace Vexlora::Engine {
 
@@ -17,13 +20,18 @@ class MandarinVoice : public Synthesizer {
   static constexpr const char* kChineseVoice = "cmn-Latn-pinyin";
   static constexpr const char* kLatinVoice = "en";
 
-  explicit MandarinVoice(EspeakLibrary& espeak) : espeak_(espeak), readings_(espeak, kChineseVoice) {}
+  explicit MandarinVoice(EspeakLibrary& espeak);
   std::uint32_t sampleRate() const override;
   void speak(const PreparedText& text, int rate, AudioSink& sink) override;
 
  private:
   EspeakLibrary& espeak_;
   EspeakCharacterReadings readings_;
+  UserDictionary dictionary_;  // looked at again for every text
+  // The front end's tables made ready while the engine waits for its first
+  // request, so the first words are heard without that delay; waited for on
+  // destruction.
+  std::future<void> warmUp_;
 };
 
 }  // namespace Vexlora::Engine

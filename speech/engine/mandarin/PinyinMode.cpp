@@ -12,6 +12,7 @@
 #include "MandarinReading.h"
 #include "PinyinText.h"
 #include "PreparedText.h"
+#include "UserDictionary.h"
 
 namespace Vexlora::Engine {
 
@@ -53,6 +54,9 @@ int printPinyin() {
     EspeakCharacterReadings readings(espeak, MandarinVoice::kChineseVoice);
     ReadingSources sources;
     sources.fallback = &readings;
+    UserDictionary dictionary(UserDictionary::defaultPath());
+    sources.user = dictionary.current();
+    std::fputs(dictionary.describeProblems().c_str(), stderr);
     if (!writeAll(STDOUT_FILENO, pinyinText(text, sources))) {
       std::perror("vexlora-engine: write");
       return 1;

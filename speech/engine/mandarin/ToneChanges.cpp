@@ -25,7 +25,7 @@ void applyToneChanges(std::u32string_view text, std::vector<ReadingToken>& token
   const std::size_t last = tokens.back().end;
   std::vector<Place> places(last - first);
   for (ReadingToken& token : tokens) {
-    if (token.kind != ReadingToken::Kind::Word) continue;
+    if (token.kind == ReadingToken::Kind::Number) continue;
     for (std::size_t i = 0; i < token.size() && i < token.syllables.size(); ++i) places[token.begin + i - first] = {&token, i};
   }
   auto syllableAt = [&](std::size_t i) -> std::string {
@@ -36,7 +36,7 @@ void applyToneChanges(std::u32string_view text, std::vector<ReadingToken>& token
 
   for (std::size_t i = first; i < last; ++i) {
     Place& p = places[i - first];
-    if (!p.token) continue;
+    if (!p.token || p.token->kind != ReadingToken::Kind::Word) continue;  // the user's readings stay as written
     std::string& syllable = p.token->syllables[p.index];
     const bool one = text[i] == U'一' && syllable == "yi1";
     const bool no = text[i] == U'不' && syllable == "bu4";

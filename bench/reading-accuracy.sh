@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Accuracy of the Mandarin reading on the reading corpus (polyphones in
+# context, simplified and traditional, and numbers in context), Vexlora and
+# the npm package pinyin-pro side by side. -v lists Vexlora's misses.
+# Needs a built tree (BUILD_DIR, default build/) and npm (pinyin-pro is
+# fetched with npm pack into a temporary folder).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+build="$(cd "${BUILD_DIR:-$root/build}" && pwd)"
+cmake --build "$build" --target vexlora-bench-reading-accuracy >/dev/null
+cd "$root/tests/engine/data"
+files=(mandarin-corpus-polyphones.txt mandarin-corpus-traditional.txt mandarin-corpus-numbers.txt)
+echo "== Vexlora"
+"$build/bin/vexlora-bench-reading-accuracy" "$@" "${files[@]}"
+echo "== pinyin-pro 3.29.5"
+node "$here/pinyin-pro-accuracy.mjs" "${files[@]}"
+echo "== written after the rules (first measured 93.94% before any fix): Vexlora, then pinyin-pro"
+"$build/bin/vexlora-bench-reading-accuracy" "$@" "$here/reading-heldout.txt"
+node "$here/pinyin-pro-accuracy.mjs" "$here/reading-heldout.txt"

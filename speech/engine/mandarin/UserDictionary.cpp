@@ -1,0 +1,230 @@
+#include "UserDictionary.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unordered_set>
+
+#include "LexiconData.h"
+#include "PreparedText.h"
+#include "WordSegmenter.h"
+
+namespace Vexlora::Engine {
+
+namespace {
+
+const std::unordered_set<std::string_view>& pinyinSyllables() {
+  static const std::unordered_set<std::string_view> syllables = [] {
+    std::unordered_set<std::string_view> set;
+    for (const std::string_view s : splitAtSpaces(kPinyinSyllables)) set.insert(s);
+    return set;
+  }();
+  return syllables;
+}
+
+// "zhong4", "lv4", "lü4", "de" (neutral) → "zhong4", "lv4", "lv4", "de5";
+// empty when it is no pinyin syllable.
+std::string normalizedSyllable(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s.substr(i, 2) == "\xC3\xBC" || s.substr(i, 2) == "\xC3\x9C") {  // ü Ü
+      out += 'v';
+      ++i;
+    } else if (s[i] >= 'A' && s[i] <= 'Z') {
+      out += static_cast<char>(s[i] - 'A' + 'a');
+    } else {
+      out += s[i];
+    }
+  }
+  if (out.empty()) return {};
+  const char last = out.back();
+  if (last >= '0' && last <= '5') {
+    out.back() = last == '0' ? '5' : last;
+  } else {
+    out += '5';
+  }
+  const std::string_view base(out.data(), out.size() - 1);
+  return pinyinSyllables().count(base) ? out : std::string();
+}
+
+}  // namespace
+
+ParsedDictionary parseUserDictionary(std::string_view content) {
+  ParsedDictionary parsed;
+  if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);  // a byte order mark from some editors
+  int number = 0;
+  while (!content.empty()) {
+    const std::size_t end = std::min(content.find('\n'), content.size());
+    std::string_view line = content.substr(0, end);
+    content.remove_prefix(std::min(end + 1, content.size()));
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+    auto problem = [&](std::string message) { parsed.problems.push_back({number, std::move(message)}); };
+
+    const std::u32string decoded = decodeUtf8(line);
+    if (decoded.find(0xFFFD) != std::u32string::npos && line.find("\xEF\xBF\xBD") == std::string_view::npos) {
+      problem("不是有效的 UTF-8 文本");
+      continue;
+    }
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) {
+      problem("缺少制表符：应为“词<TAB>拼音”，例如“重庆<TAB>chong2 qing4”");
+      continue;
+    }
+    std::string_view word = line.substr(0, tab);
+    while (!word.empty() && word.front() == ' ') word.remove_prefix(1);
+    while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
+    const std::u32string characters = decodeUtf8(word);
+    if (characters.empty()) {
+      problem("词为空");
+      continue;
+    }
+    if (characters.size() > 32) {
+      problem("词太长（最多 32 个字）");
+      continue;
+    }
+    bool allHan = true;
+    for (const char32_t c : characters) allHan = allHan && isHanCharacter(c);
+    if (!allHan) {
+      problem("词里只能有汉字");
+      continue;
+    }
+    const std::vector<std::string_view> syllables = splitAtSpaces(line.substr(tab + 1));
+    if (syllables.empty()) {
+      problem("读音为空");
+      continue;
+    }
+    std::string reading;
+    std::string bad;
+    for (const std::string_view s : syllables) {
+      const std::string normal = normalizedSyllable(s);
+      if (normal.empty()) {
+        bad = std::string(s);
+        break;
+      }
+      reading += (reading.empty() ? "" : " ") + normal;
+    }
+    if (!bad.empty()) {
+      problem("“" + bad + "”不是拼音音节（例如 zhong4、lv4，声调用 1–5 表示）");
+      continue;
+    }
+    if (syllables.size() != characters.size()) {
+      problem("有 " + std::to_string(characters.size()) + " 个字，却有 " + std::to_string(syllables.size()) + " 个音节");
+      continue;
+    }
+    parsed.lines.append(word).append("\t").append(reading).append("\n");
+  }
+  return parsed;
+}
+
+std::string UserDictionary::defaultPath() {
+  if (const char* path = std::getenv("VEXLORA_DICTIONARY"); path && *path) return path;
+  std::string config;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
+    config = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    config = std::string(home) + "/.config";
+  } else {
+    return {};
+  }
+  return config + "/vexlora/pronunciations.txt";
+}
+
+std::string UserDictionary::exampleText() {
+  return "# Vexlora 读音词典\n"
+         "#\n"
+         "# 这里的读音优先于程序自己的读法，保存后下一次朗读即生效，无需重启。\n"
+         "# 每行一个词：先写词，再按 Tab 键，再写拼音，音节之间用空格隔开，\n"
+         "# 声调写在音节后面：1 阴平、2 阳平、3 上声、4 去声、5 轻声；ü 写作 v。\n"
+         "# 以 # 开头的行是注释。去掉下面例子前面的 # 就能使用。\n"
+         "#\n"
+         "#重庆\tchong2 qing4\n"
+         "#银行\tyin2 hang2\n"
+         "#绿林\tlu4 lin2\n"
+         "#张小凡\tzhang1 xiao3 fan2\n";
+}
+
+bool UserDictionary::createIfMissing(const std::string& path) {
+  std::error_code error;
+  if (path.empty()) return false;
+  if (std::filesystem::exists(path, error)) return true;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  // Written under another name and moved into place: never a half-written file.
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << exampleText();
+    if (!out.flush()) return false;
+  }
+  std::filesystem::rename(temporary, path, error);
+  if (error) std::filesystem::remove(temporary, error);
+  return !error;
+}
+
+const PhraseDictionary* UserDictionary::current(bool* fresh) {
+  if (fresh) *fresh = false;
+  struct stat info {};
+  if (path_.empty() || ::stat(path_.c_str(), &info) != 0) {
+    const bool wasThere = loaded_ != nullptr || !problems_.empty();
+    loaded_.reset();
+    problems_.clear();
+    if (!path_.empty() && std::getenv("VEXLORA_DICTIONARY") && path_ == std::getenv("VEXLORA_DICTIONARY")) {
+      problems_.push_back({0, "无法打开读音词典"});
+    }
+    if (fresh) *fresh = wasThere || !seen_;
+    seen_ = true;
+    size_ = -1;
+    return nullptr;
+  }
+  if (seen_ && info.st_mtim.tv_sec == modified_.tv_sec && info.st_mtim.tv_nsec == modified_.tv_nsec && info.st_size == size_ &&
+      info.st_ino == inode_) {
+    return loaded_ ? &loaded_->dictionary : nullptr;
+  }
+  seen_ = true;
+  modified_ = info.st_mtim;
+  size_ = info.st_size;
+  inode_ = info.st_ino;
+  if (fresh) *fresh = true;
+
+  problems_.clear();
+  std::string content;
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) {
+    problems_.push_back({0, "无法读取读音词典"});
+    loaded_.reset();
+    return nullptr;
+  }
+  content.resize(kMaxBytes + 1);
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  content.resize(static_cast<std::size_t>(in.gcount()));
+  if (content.size() > kMaxBytes) {
+    content.resize(kMaxBytes);
+    content.erase(content.rfind('\n') == std::string::npos ? 0 : content.rfind('\n') + 1);  // whole lines only
+    problems_.push_back({0, "文件超过 4 MB，只读取了前 4 MB"});
+  }
+  ParsedDictionary parsed = parseUserDictionary(content);
+  problems_.insert(problems_.end(), parsed.problems.begin(), parsed.problems.end());
+  if (parsed.lines.empty()) {
+    loaded_.reset();
+    return nullptr;
+  }
+  loaded_ = std::make_unique<Loaded>(std::move(parsed.lines));
+  return &loaded_->dictionary;
+}
+
+std::string UserDictionary::describeProblems() const {
+  std::string out;
+  for (const DictionaryProblem& p : problems_) {
+    out += path_;
+    if (p.line > 0) out += ":" + std::to_string(p.line);
+    out += ": " + p.message + "\n";
+  }
+  return out;
+}
+
+}  // namespace Vexlora::Engine
