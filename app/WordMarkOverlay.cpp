@@ -8,12 +8,12 @@
 
 #include "WordHighlighter.h"
 
-WordMarkOverlay::WordMarkOverlay(QPlainTextEdit* memo) : QWidget(memo), memo_(memo) {
+WordMarkOverlay::WordMarkOverlay(QPlainTextEdit* memo) : QWidget(memo), memo_(memo), viewport_(memo->viewport()) {
   setObjectName(QStringLiteral("WordMarkOverlay"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
-  memo->viewport()->installEventFilter(this);
+  viewport_->installEventFilter(this);
   // Scrolling and edits move the word on the screen; the overlay follows
   // the next time it is painted.
   connect(memo->verticalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
@@ -36,13 +36,15 @@ void WordMarkOverlay::setMark(const QTextCursor& word) {
 }
 
 bool WordMarkOverlay::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == memo_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+  // The viewport is asked directly: while the text area is being destroyed
+  // its viewport still moves, and the text area is no longer one.
+  if (watched == viewport_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
     fitToViewport();
   }
   return QWidget::eventFilter(watched, event);
 }
 
-void WordMarkOverlay::fitToViewport() { setGeometry(memo_->viewport()->geometry()); }
+void WordMarkOverlay::fitToViewport() { setGeometry(viewport_->geometry()); }
 
 QList<WordMarkOverlay::Piece> WordMarkOverlay::pieces(const QPlainTextEdit& memo, const QTextCursor& range) {
   // cursorRect is the public way to ask where a position is drawn; a word is

@@ -41,5 +41,6 @@ class WordMarkOverlay : public QWidget {
   void fitToViewport();
 
   QPlainTextEdit* memo_;
+  QWidget* viewport_;
   QTextCursor mark_;
 };

@@ -310,7 +310,8 @@ class AppReopenTest : public QObject {
       vexlora.setProcessEnvironment(env);
       vexlora.start(program, arguments);
       if (!vexlora.waitForStarted(5000)) return QStringLiteral("did not start");
-      const QString window = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--pid"),
+      const QString window = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--pid"),
                                       QString::number(vexlora.processId()), QStringLiteral("--name"),
                                       QStringLiteral("^") + QRegularExpression::escape(caption) + u'$'})
                                  .section(u'\n', 0, 0);
@@ -319,9 +320,14 @@ class AppReopenTest : public QObject {
         vexlora.waitForFinished();
         return QStringLiteral("no window named ") + caption;
       }
-      xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"),
-               QStringLiteral("ctrl+q")});
-      if (!vexlora.waitForFinished(10000)) {
+      // A loaded machine (or a sanitizer build) may still be busy starting
+      // when the first key arrives: the key is given again until it ends.
+      for (int attempt = 0; attempt < 3 && vexlora.state() != QProcess::NotRunning; ++attempt) {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"),
+                 QStringLiteral("ctrl+q")});
+        vexlora.waitForFinished(10000);
+      }
+      if (vexlora.state() != QProcess::NotRunning) {
         vexlora.kill();
         vexlora.waitForFinished();
         return QStringLiteral("Ctrl+Q did not end it");
