@@ -94,7 +94,6 @@ class TForm1 : public QMainWindow {
   TSpFileStream* SpFileStream1 = nullptr;
 
   std::array<std::int32_t, 10> FormatTypes{};
-  std::uint8_t Paused = 0;
   // What Open found and Save writes.
   Vexlora::TextEncoding DocumentEncoding;
 

@@ -7,13 +7,14 @@
 #include "Form1Layout.h"
 #include "QtUserDialogs.h"
 #include "Unit1.h"
+#include "VexloraVersion.h"
 #include "VisualStyle.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   Vexlora::ChineseQtTranslations::install(app);
   QApplication::setApplicationName(Vexlora::applicationTitle());
-  QApplication::setApplicationVersion(QStringLiteral("1.0.20160117"));
+  QApplication::setApplicationVersion(QStringLiteral(VEXLORA_VERSION));
   QApplication::setWindowIcon(Vexlora::Form1Layout::programIcon());
 
   Vexlora::QtUserDialogs dialogs;

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   try {
     TSpVoice voice;
     voice.setEnginePath(QString::fromLocal8Bit(argv[1]));
-    voice.setEventInterests(SVEAllEvents);
+    voice.GetVoices();  // connects: the engine is up before the clock starts
     QElapsedTimer clock;
     qint64 firstHeard = -1;
     QObject::connect(&voice, &TSpVoice::StartStream, [&](int) {

@@ -8,6 +8,7 @@
 #include <sndfile.h>
 
 #include "SpeechLib_TLB.h"
+#include "WavFile.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ Run say(const QStringList& args, const QByteArray& input = {}) {
           QString::fromUtf8(p.readAllStandardError())};
 }
 
-SF_INFO wavInfo(const QString& path) {
-  SF_INFO info{};
-  if (SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info)) sf_close(f);
-  return info;
-}
 
 }  // namespace
 
@@ -57,8 +53,8 @@ class TestVexloraSay : public QObject {
     const QString fromStdin = dir_.filePath(QStringLiteral("stdin.wav"));
     Run run = say({QStringLiteral("--output"), fromStdin, QStringLiteral("-")}, QStringLiteral("中国人").toUtf8());
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    const SF_INFO info = wavInfo(fromStdin);
-    QCOMPARE(info.samplerate, 22050);
+    const TestSupport::WavInfo info = TestSupport::readWav(fromStdin);
+    QCOMPARE(info.sampleRate, 22050);
     QCOMPARE(info.channels, 1);
     QCOMPARE(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     QVERIFY(info.frames > 22050 / 2);
@@ -74,8 +70,8 @@ class TestVexloraSay : public QObject {
     const QString fromFile = dir_.filePath(QStringLiteral("file.wav"));
     run = say({QStringLiteral("--format"), QStringLiteral("35"), QStringLiteral("--output"), fromFile, textFile});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    const SF_INFO stereo = wavInfo(fromFile);
-    QCOMPARE(stereo.samplerate, 44100);
+    const TestSupport::WavInfo stereo = TestSupport::readWav(fromFile);
+    QCOMPARE(stereo.sampleRate, 44100);
     QCOMPARE(stereo.channels, 2);
     QVERIFY(std::abs(double(stereo.frames) / 44100 - double(info.frames) / 22050) < 0.05);
   }
