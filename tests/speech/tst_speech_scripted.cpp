@@ -1,13 +1,14 @@
 // The speech service against a scripted engine (vexlora-fake-engine): the
 // orders of frames that are hard to produce with the real engine, checked
 // exactly. Speech goes into a real WAV file through the file stream, so no
-// sound server is needed.
+// sound server is needed, except for the pause of reading aloud.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "SoundServer.h"
 #include "SpeechLib_TLB.h"
 #include "WavFile.h"
 
@@ -314,6 +315,39 @@ class TestSpeechScripted : public QObject {
     QCOMPARE(voices.Count(), 2);
     QCOMPARE(voices.Item(1).Id(), QStringLiteral("slt"));
     QCOMPARE(engineLog().count(QStringLiteral("start")), 1);
+  }
+  // While reading is paused the engine runs out of credit and waits: that
+  // is no hang. An engine that stops answering while it still holds credit
+  // is one, paused or not. (Reading aloud: needs the sound server.)
+  void hangWhilePaused_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("hung");
+    QTest::newRow("waits for credit") << QStringLiteral("hello\nspeak\nbegin\naudio 2000000\ndone\n") << false;
+    QTest::newRow("silent with credit") << QStringLiteral("hello\nspeak\nbegin\naudio 1000\nhang\n") << true;
+  }
+  void hangWhilePaused() {
+    REQUIRE_SOUND_SERVER();
+    QFETCH(QString, script);
+    QFETCH(bool, hung);
+    this->script(script);
+    TSpVoice voice;
+    voice.setEnginePath(fakeEngine());
+    QSignalSpy errors(&voice, &TSpVoice::errorOccurred);
+    voice.Pause();
+    voice.Speak(QStringLiteral("暂停中"), SVSFlagsAsync);
+    // The hang check allows 10 s without a frame.
+    const bool reported = errors.wait(13000);
+    QCOMPARE(reported, hung);
+    QCOMPARE(voice.state(), TSpVoice::State::Paused);
+    if (hung) {
+      QCOMPARE(errors.at(0).at(0).value<TSpVoice::ErrorReason>(), TSpVoice::ErrorReason::Engine);
+      QVERIFY2(errors.at(0).at(1).toString().startsWith(QStringLiteral("语音引擎无响应")),
+               qPrintable(errors.at(0).at(1).toString()));
+    }
+    voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+    voice.Resume();
+    QTRY_VERIFY(!voice.isBusy());
+    QCOMPARE(errors.size(), hung ? 1 : 0);
   }
 };
 
