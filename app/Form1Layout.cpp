@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "VexloraVersion.h"
 #include "AudioQualities.h"
 #include "Fonts.h"
 #include "PanelStatusBar.h"
@@ -120,7 +121,7 @@ void Form1Layout::build(TForm1& form) {
   form.setContextMenuPolicy(Qt::NoContextMenu);  // toolbars cannot be hidden
   form.menuBar()->setObjectName(QStringLiteral("MainMenu1"));
 
-  form.Edit_SoftVer = new QLineEdit(QStringLiteral("1.0.20160117"), &form);
+  form.Edit_SoftVer = new QLineEdit(QStringLiteral(VEXLORA_VERSION), &form);
   form.Edit_SoftVer->setObjectName(QStringLiteral("Edit_SoftVer"));
   form.Edit_SoftVer->hide();
 

@@ -23,11 +23,9 @@ ReadingStatus::ReadingStatus(TForm1& form) : QLabel(&form) {
   connect(voice, &TSpVoice::Word, this, &ReadingStatus::wordHeard);
   connect(voice, &TSpVoice::EndStream, this, &ReadingStatus::streamEnded);
   connect(voice, &TSpVoice::errorOccurred, this, &ReadingStatus::stopped);
-  // The buttons run their command first (connected when the window was
-  // built); the flag then tells whether Pause or Resume took effect.
-  const auto followPaused = [this, &form] { setPaused(form.Paused != 0); };
-  connect(form.SpeedButton5, &QToolButton::clicked, this, followPaused);
-  connect(form.SpeedButton6, &QToolButton::clicked, this, followPaused);
+  // Paused or not follows the voice's own state, whichever command changed it.
+  connect(voice, &TSpVoice::stateChanged, this,
+          [this](Vexlora::SpeechState state) { setPaused(state == Vexlora::SpeechState::Paused); });
   connect(form.SpeedButton7, &QToolButton::clicked, this, &ReadingStatus::stopped);
   refresh();
 }

@@ -63,7 +63,10 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   SpVoice1 = std::make_unique<TSpVoice>();
   SpVoice1->setObjectName(QStringLiteral("SpVoice1"));
   if (!options.enginePath.isEmpty()) SpVoice1->setEnginePath(options.enginePath);
-  connect(SpVoice1.get(), &TSpVoice::errorOccurred, this, [this](const QString& message) { errorBox_.show(message); });
+  // Delivered from the event loop: the box never opens inside the speech
+  // service's own handlers.
+  connect(SpVoice1.get(), &TSpVoice::errorOccurred, this,
+          [this](TSpVoice::ErrorReason, const QString& message) { errorBox_.show(message); });
   highlighter_ = new WordHighlighter(Memo1, SpVoice1.get(), this);
   SpFileStream1 = new TSpFileStream(this);
   SpFileStream1->setObjectName(QStringLiteral("SpFileStream1"));
@@ -129,7 +132,7 @@ TSpVoice& TForm1::voice() const {
 }
 
 void TForm1::warnIfPaused() {
-  if (Paused == 1) dialogs_.message(this, QStringLiteral("系统正处于暂停状态，请先点继续"));
+  if (voice().state() == TSpVoice::State::Paused) dialogs_.message(this, QStringLiteral("系统正处于暂停状态，请先点继续"));
 }
 
 void TForm1::applyRate() { voice().setRate(TrackBar1->value() - 10); }
@@ -189,12 +192,10 @@ void TForm1::ReadClipboardClick() {
 
 void TForm1::SpeedButton5Click() {
   voice().Pause();
-  Paused = 1;
 }
 
 void TForm1::SpeedButton6Click() {
   voice().Resume();
-  Paused = 0;
 }
 
 void TForm1::SpeedButton7Click() {

@@ -104,7 +104,6 @@ class TForm1 : public QMainWindow {
   TSpFileStream* SpFileStream1 = nullptr;
 
   std::array<std::int32_t, 10> FormatTypes{};
-  std::uint8_t Paused = 0;
   // What Open found and Save writes: the document encoding, the kind of line
   // break, and the bytes of a UTF-8 file that were not UTF-8.
   Vexlora::TextFileFormat DocumentFormat;

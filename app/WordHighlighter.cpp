@@ -47,7 +47,7 @@ WordHighlighter::WordHighlighter(QPlainTextEdit* memo, TSpVoice* voice, QObject*
   connect(voice, &TSpVoice::Word, this, &WordHighlighter::onWord);
   connect(voice, &TSpVoice::EndStream, this, &WordHighlighter::onEndStream);
   // A failed request may end without EndStream: do not leave its last word marked.
-  connect(voice, &TSpVoice::errorOccurred, this, &WordHighlighter::hide);
+  connect(voice, &TSpVoice::errorOccurred, this, [this] { hide(); });
 
   // Scrolling by hand (clicks and drags on the scroll bar, the wheel) shows
   // up as scroll bar actions; scrolling by program does not.

@@ -10,6 +10,7 @@
 #include "QtUserDialogs.h"
 #include "Unit1.h"
 #include "UserSettings.h"
+#include "VexloraVersion.h"
 #include "VisualStyle.h"
 
 int main(int argc, char* argv[]) {
@@ -18,7 +19,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   Vexlora::ChineseQtTranslations::install(app);
   QApplication::setApplicationName(Vexlora::applicationTitle());
-  QApplication::setApplicationVersion(QStringLiteral("1.0.20160117"));
+  QApplication::setApplicationVersion(QStringLiteral(VEXLORA_VERSION));
   QApplication::setWindowIcon(Vexlora::Form1Layout::programIcon());
 
   // `vexlora FILE` opens FILE (as a file manager's "Open with" does).

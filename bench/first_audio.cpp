@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   try {
     TSpVoice voice;
     voice.setEnginePath(QString::fromLocal8Bit(argv[1]));
-    voice.setEventInterests(SVEAllEvents);
+    voice.GetVoices();  // connects: the engine is up before the clock starts
     if (argc > 2) voice.setVoice(voice.GetVoices().Item(std::atoi(argv[2])));
     QElapsedTimer clock;
     qint64 firstHeard = -1;

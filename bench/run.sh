@@ -61,12 +61,18 @@ printf 'reading %s ms (start-up %s ms taken off), export %ss, share %s%%\n' "$((
   "$(awk -v r="$((full - empty))" -v e="$ours" 'BEGIN { printf "%.2f", r / (e * 10) }')"
 
 echo "== time from Speak to first audio heard (goal < 100 ms, flat)"
-cmake --build "$build" --target vexlora-bench-first-audio vexlora-bench-open-text vexlora-bench-window-shown >/dev/null
+cmake -S "$root" -B "$build" -DVEXLORA_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target vexlora-bench-first-audio vexlora-bench-open-text vexlora-bench-window-shown \
+  vexlora-bench-window-latency >/dev/null
 for t in 10c 1m; do
   ms=()
   for _ in 1 2 3; do ms+=("$("$bin/vexlora-bench-first-audio" "$bin/vexlora-engine" <"$work/$t.txt")"); done
   printf '%-4s %s ms\n' "$t" "${ms[*]}"
 done
+
+echo "== the program's thread during the export of a 1 GB WAV file (goal: answers within 50 ms)"
+"$bin/vexlora-bench-window-latency" "$bin/vexlora-engine" "$work/latency.wav" 1000 <"$root/bench/prose.txt"
+rm -f "$work/latency.wav"
 
 echo "== peak memory exporting (goal flat)"
 for t in 100k 1m; do

@@ -138,14 +138,11 @@ std::int64_t DeviceOutput::room(int sampleRate) const {
   return static_cast<std::int64_t>((kAheadSeconds - unplayed) * sampleRate) * 2;
 }
 
-void DeviceOutput::pause() {
-  paused_ = true;
-  if (sink_) sink_->suspend();
-}
-
-void DeviceOutput::resume() {
-  paused_ = false;
-  if (sink_) sink_->resume();
+void DeviceOutput::setPaused(bool paused) {
+  paused_ = paused;
+  if (!sink_) return;
+  if (paused) sink_->suspend();
+  else sink_->resume();
 }
 
 void DeviceOutput::pushToSink() {

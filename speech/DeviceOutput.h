@@ -37,9 +37,8 @@ class DeviceOutput : public SpeechOutput {
   bool isBusy() const override { return !segments_.empty(); }
   std::int64_t room(int sampleRate) const override;
 
-  void pause();
-  void resume();
-  bool isPaused() const { return paused_; }
+  void setPaused(bool paused) override;
+  SpeechError failureReason() const override { return SpeechError::AudioDevice; }
 
  private:
   struct WordMark {

@@ -1,6 +1,6 @@
 #include "EngineProcess.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <stdexcept>
 
 namespace Vexlora {
@@ -15,7 +15,16 @@ const QString kUnexpectedExit = QStringLiteral("语音引擎意外退出");
 
 EngineProcess::EngineProcess(QString program, QObject* parent) : QObject(parent), program_(std::move(program)) {
   process_.setProcessChannelMode(QProcess::SeparateChannels);
+  helloTimer_.setSingleShot(true);
   connect(&process_, &QProcess::readyReadStandardError, this, &EngineProcess::readErrors);
+  connect(&process_, &QProcess::readyReadStandardOutput, this, &EngineProcess::readOutput);
+  connect(&process_, &QProcess::finished, this, &EngineProcess::onFinished);
+  connect(&process_, &QProcess::errorOccurred, this, &EngineProcess::onProcessError);
+  connect(&helloTimer_, &QTimer::timeout, this, &EngineProcess::onHelloTimeout);
+}
+
+void EngineProcess::onHelloTimeout() {
+  fail(QStringLiteral("语音引擎 %1 在 %2 秒内没有应答").arg(program_).arg(helloTimeoutMs_ / 1000));
 }
 
 EngineProcess::~EngineProcess() {
@@ -24,54 +33,39 @@ EngineProcess::~EngineProcess() {
 }
 
 void EngineProcess::start(int helloTimeoutMs) {
+  if (state_ != State::Idle) return;
+  state_ = State::Starting;
+  helloTimeoutMs_ = helloTimeoutMs;
+  helloTimer_.start(helloTimeoutMs);
   process_.start(program_, {}, QIODevice::ReadWrite | QIODevice::Unbuffered);
-  if (!process_.waitForStarted(helloTimeoutMs)) {
-    throw std::runtime_error(startFailedMessage(program_, process_.errorString()).toStdString());
-  }
-  QElapsedTimer clock;
-  clock.start();
-  try {
-    for (;;) {
-      if (auto frame = parser_.next()) {
-        if (frame->type != FrameType::Hello) throw EngineProtocol::ProtocolError("first frame is not Hello");
-        voices_ = EngineProtocol::decodeHello(frame->payload).voices;
-        break;
-      }
-      const qint64 left = helloTimeoutMs - clock.elapsed();
-      if (left <= 0) {
-        throw std::runtime_error(
-            QStringLiteral("语音引擎 %1 在 %2 秒内没有应答").arg(program_).arg(helloTimeoutMs / 1000).toStdString());
-      }
-      if (!process_.waitForReadyRead(static_cast<int>(left))) {
-        if (process_.state() == QProcess::NotRunning) {
-          readErrors();
-          throw std::runtime_error((kUnexpectedExit + lastWords(stderrTail_)).toStdString());
-        }
-        continue;
-      }
-      const QByteArray bytes = process_.readAllStandardOutput();
-      parser_.feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void EngineProcess::waitForReady() {
+  const QDeadlineTimer deadline(helloTimer_.isActive() ? helloTimer_.remainingTime() : 0);
+  while (state_ == State::Starting) {
+    if (deadline.hasExpired()) {
+      onHelloTimeout();
+      break;
     }
-  } catch (const EngineProtocol::ProtocolError& e) {
-    kill();
-    throw std::runtime_error(QStringLiteral("语音引擎的应答无法识别：%1").arg(QString::fromUtf8(e.what())).toStdString());
-  } catch (...) {
-    kill();
-    throw;
+    if (process_.state() == QProcess::Starting) {
+      process_.waitForStarted(int(deadline.remainingTime()));
+    } else if (!process_.waitForReadyRead(int(deadline.remainingTime())) && process_.state() == QProcess::NotRunning) {
+      // waitForReadyRead has reported the exit through finished().
+      break;
+    }
   }
-  alive_ = true;
-  connect(&process_, &QProcess::readyReadStandardOutput, this, &EngineProcess::readOutput);
-  connect(&process_, &QProcess::finished, this, &EngineProcess::onFinished);
-  if (process_.bytesAvailable() > 0 || parser_.buffered() > 0) readOutput();
+  if (state_ != State::Ready) throw std::runtime_error(failure_.toStdString());
 }
 
 void EngineProcess::send(const std::string& frame) {
-  if (!alive_) return;
+  if (state_ != State::Starting && state_ != State::Ready) return;
   process_.write(frame.data(), static_cast<qint64>(frame.size()));
 }
 
 void EngineProcess::kill() {
-  alive_ = false;
+  if (state_ != State::Dead && failure_.isEmpty()) failure_ = kUnexpectedExit;
+  state_ = State::Dead;
+  helloTimer_.stop();
   if (process_.state() != QProcess::NotRunning) {
     process_.disconnect(this);
     process_.kill();
@@ -84,13 +78,23 @@ void EngineProcess::readOutput() {
   parser_.feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   try {
     // The owner may kill this process while it handles a frame.
-    while (alive_) {
+    while (state_ == State::Starting || state_ == State::Ready) {
       std::optional<Frame> frame = parser_.next();
       if (!frame) break;
+      if (state_ == State::Starting) {
+        if (frame->type != FrameType::Hello) throw EngineProtocol::ProtocolError("first frame is not Hello");
+        voices_ = EngineProtocol::decodeHello(frame->payload).voices;
+        state_ = State::Ready;
+        helloTimer_.stop();
+        emit ready();
+        continue;
+      }
       emit frameReceived(*frame);
     }
   } catch (const EngineProtocol::ProtocolError& e) {
-    fail(QStringLiteral("语音引擎的输出无法识别（%1）").arg(QString::fromUtf8(e.what())));
+    const QString what = QString::fromUtf8(e.what());
+    fail(state_ == State::Starting ? QStringLiteral("语音引擎的应答无法识别：%1").arg(what)
+                                   : QStringLiteral("语音引擎的输出无法识别（%1）").arg(what));
   }
 }
 
@@ -100,14 +104,21 @@ void EngineProcess::readErrors() {
 }
 
 void EngineProcess::onFinished(int exitCode, QProcess::ExitStatus status) {
-  if (!alive_) return;
+  if (state_ == State::Dead || state_ == State::Idle) return;
   readOutput();
   readErrors();
-  if (!alive_) return;
+  if (state_ == State::Dead) return;
   fail(exitMessage(status, exitCode, stderrTail_));
 }
 
+void EngineProcess::onProcessError(QProcess::ProcessError error) {
+  if (error != QProcess::FailedToStart || state_ != State::Starting) return;
+  fail(startFailedMessage(program_, process_.errorString()));
+}
+
 void EngineProcess::fail(const QString& message) {
+  if (state_ == State::Dead) return;
+  failure_ = message;
   kill();
   emit failed(message);
 }

@@ -1,13 +1,16 @@
-// One vexlora-engine process: spawns it, waits for its Hello, sends frames to
-// it and hands every frame it sends back to the owner. An exit, a crash or a
-// stream that cannot be parsed is reported once through failed(); after that
-// the process is dead and the owner starts a new one.
+// One vexlora-engine process: spawns it, takes its Hello, sends frames to it
+// and hands every frame it sends back to the owner. Starting never blocks:
+// ready() follows the Hello; an engine that cannot start, exits or stays
+// silent for the start timeout is reported through failed() instead. After
+// the start the same holds for an exit, a crash or a stream that cannot be
+// parsed: failed() once, and the owner starts a new engine.
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -21,14 +24,18 @@ class EngineProcess : public QObject {
   explicit EngineProcess(QString program, QObject* parent = nullptr);
   ~EngineProcess() override;  // kills the process and reaps it
 
-  // Spawns the engine and waits (blocking, at most helloTimeoutMs) for its
-  // Hello. Throws when it cannot start, exits or stays silent.
+  // Spawns the engine and returns at once.
   void start(int helloTimeoutMs = 5000);
+  bool isReady() const { return state_ == State::Ready; }
+  // Waits (blocking) for the Hello of an engine being started. Only for
+  // the first enumeration of the voices, which the caller needs at once.
+  // Throws with a message for the user when the engine fails to start.
+  void waitForReady();
 
   const std::vector<EngineProtocol::VoiceInfo>& voices() const { return voices_; }
-  bool isAlive() const { return alive_; }
   qint64 processId() const { return process_.processId(); }
 
+  // Frames sent before the Hello wait in the pipe until the engine reads them.
   void send(const std::string& frame);
   // Ends the process at once; no failed() follows.
   void kill();
@@ -40,22 +47,30 @@ class EngineProcess : public QObject {
   static QString exitMessage(QProcess::ExitStatus status, int exitCode, const QByteArray& stderrText);
 
  signals:
+  void ready();
   void frameReceived(const Vexlora::EngineProtocol::Frame& frame);
   void failed(const QString& message);
 
  private:
+  enum class State { Idle, Starting, Ready, Dead };
+
   void readOutput();
   void readErrors();
   void onFinished(int exitCode, QProcess::ExitStatus status);
+  void onProcessError(QProcess::ProcessError error);
+  void onHelloTimeout();
   void fail(const QString& message);
   static QString lastWords(const QByteArray& stderrText);
 
   QString program_;
   QProcess process_;
+  QTimer helloTimer_;
   EngineProtocol::FrameParser parser_{EngineProtocol::Direction::ToProgram};
   std::vector<EngineProtocol::VoiceInfo> voices_;
   QByteArray stderrTail_;
-  bool alive_ = false;
+  State state_ = State::Idle;
+  int helloTimeoutMs_ = 0;
+  QString failure_;  // why it died, for waitForReady
 };
 
 }  // namespace Vexlora

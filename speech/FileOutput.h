@@ -23,6 +23,7 @@ class FileOutput : public SpeechOutput {
   void clear() override;
   bool isBusy() const override { return false; }
   std::int64_t room(int sampleRate) const override;
+  SpeechError failureReason() const override { return SpeechError::OutputFile; }
 
  private:
   WavFileWriter& writer() const;

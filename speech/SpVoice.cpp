@@ -7,7 +7,8 @@ TSpVoice::TSpVoice(QObject* parent) : QObject(parent), service_(std::make_unique
   connect(service_.get(), &SpeechService::streamStarted, this, &TSpVoice::StartStream);
   connect(service_.get(), &SpeechService::streamEnded, this, &TSpVoice::EndStream);
   connect(service_.get(), &SpeechService::word, this, &TSpVoice::Word);
-  connect(service_.get(), &SpeechService::errorOccurred, this, &TSpVoice::errorOccurred);
+  connect(service_.get(), &SpeechService::stateChanged, this, &TSpVoice::stateChanged, Qt::QueuedConnection);
+  connect(service_.get(), &SpeechService::errorOccurred, this, &TSpVoice::errorOccurred, Qt::QueuedConnection);
 }
 
 TSpVoice::~TSpVoice() = default;
@@ -41,3 +42,4 @@ TSpFileStream* TSpVoice::AudioOutputStream() const { return service_->outputStre
 
 bool TSpVoice::WaitUntilDone(int msTimeout) { return service_->waitUntilDone(msTimeout); }
 bool TSpVoice::isBusy() const { return service_->isBusy(); }
+TSpVoice::State TSpVoice::state() const { return service_->state(); }

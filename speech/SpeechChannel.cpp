@@ -31,13 +31,13 @@ SpeechChannel::SpeechChannel(std::function<QString()> enginePath, std::unique_pt
     emit streamEnded(stream);
     checkIdle();
   });
-  connect(output_.get(), &SpeechOutput::progressed, this, &SpeechChannel::grantCredit);
+  connect(output_.get(), &SpeechOutput::progressed, this, [this] { guarded([this] { grantCredit(); }); });
   connect(output_.get(), &SpeechOutput::failed, this, [this](const QString& message) {
-    purge();
-    fail(message);
+    guarded([this] { purge(); });
+    fail(output_->failureReason(), message);
   });
   hangTimer_.setInterval(500);
-  connect(&hangTimer_, &QTimer::timeout, this, &SpeechChannel::checkHang);
+  connect(&hangTimer_, &QTimer::timeout, this, [this] { guarded([this] { checkHang(); }); });
 }
 
 SpeechChannel::~SpeechChannel() {
@@ -45,31 +45,48 @@ SpeechChannel::~SpeechChannel() {
   engine_.reset();
 }
 
-EngineProcess& SpeechChannel::engine() {
+// The engine, started when there is none; it may still be starting. Null
+// when it failed to start at once (reported through failed()).
+EngineProcess* SpeechChannel::ensureEngine() {
   if (!engine_) {
-    auto engine = std::make_unique<EngineProcess>(enginePath_());
-    engine->start();
-    connect(engine.get(), &EngineProcess::frameReceived, this, &SpeechChannel::onFrame);
-    connect(engine.get(), &EngineProcess::failed, this, [this](const QString& message) {
-      // An engine that dies while idle is simply replaced by the next request.
-      const bool requestLost = inHand_ && !inHandCancelled_;
-      dropEngine();
-      if (requestLost) fail(message);
-    });
-    engine_ = std::move(engine);
+    engine_ = std::make_unique<EngineProcess>(enginePath_());
     creditOutstanding_ = 0;
+    EngineProcess* engine = engine_.get();
+    connect(engine, &EngineProcess::ready, this, [this] { guarded([this] { pump(); }); });
+    connect(engine, &EngineProcess::frameReceived, this, &SpeechChannel::onFrame);
+    connect(engine, &EngineProcess::failed, this, [this](const QString& message) {
+      lastEngineFailure_ = message;
+      // Requests waiting for an engine that cannot start fail with it; an
+      // engine that dies while idle is simply replaced by the next request.
+      const bool starting = engine_ && !engine_->isReady();
+      const bool requestsLost = starting && !queue_.empty();
+      const bool requestLost = inHand_ && !inHandCancelled_;
+      if (starting) queue_.clear();
+      guarded([this] { dropEngine(); });
+      if (requestsLost) fail(SpeechError::EngineStart, message);
+      else if (requestLost) fail(SpeechError::Engine, message);
+    });
+    engine->start(startTimeoutMs_);
   }
-  return *engine_;
+  return engine_.get();
+}
+
+std::vector<EngineProtocol::VoiceInfo> SpeechChannel::voices() {
+  EngineProcess* engine = ensureEngine();
+  if (!engine) throw std::runtime_error(lastEngineFailure_.toStdString());
+  if (!engine->isReady()) engine->waitForReady();
+  return engine->voices();
 }
 
 void SpeechChannel::enqueue(SpeechRequest request) {
   output_->prepare(request);
-  engine();
+  failure_.reset();  // a failure belongs to the requests it ended, not to this one
   queue_.push_back(std::move(request));
   pump();
 }
 
 void SpeechChannel::purge() {
+  failure_.reset();
   queue_.clear();
   if (inHand_ && !inHandCancelled_) {
     inHandCancelled_ = true;
@@ -81,18 +98,15 @@ void SpeechChannel::purge() {
 
 bool SpeechChannel::isBusy() const { return inHand_ || !queue_.empty() || output_->isBusy(); }
 
+void SpeechChannel::setPaused(bool paused) { output_->setPaused(paused); }
+
 std::optional<QString> SpeechChannel::takeFailure() { return std::exchange(failure_, std::nullopt); }
 
 // Sends the next request when the engine is free.
 void SpeechChannel::pump() {
   if (inHand_ || queue_.empty()) return;
-  try {
-    engine();
-  } catch (const std::exception& e) {
-    queue_.clear();
-    fail(QString::fromUtf8(e.what()));
-    return;
-  }
+  const EngineProcess* engine = ensureEngine();
+  if (!engine || !engine->isReady()) return;  // ready() pumps again; a failure has cleared the queue
   inHand_ = std::move(queue_.front());
   queue_.pop_front();
   inHandCancelled_ = false;
@@ -153,15 +167,16 @@ void SpeechChannel::onFrame(const Frame& frame) {
       const QString text = QString::fromStdString(failed->message);
       if (!cancelled && inHandBegun_) output_->endStream();
       finishInHand();
-      if (!cancelled) fail(text);
+      if (!cancelled) fail(SpeechError::Engine, text);
     }
   } catch (const EngineProtocol::ProtocolError& e) {
-    dropEngine();
-    fail(QStringLiteral("语音引擎的输出无法识别（%1）").arg(QString::fromUtf8(e.what())));
+    guarded([this] { dropEngine(); });
+    fail(SpeechError::Engine, QStringLiteral("语音引擎的输出无法识别（%1）").arg(QString::fromUtf8(e.what())));
   } catch (const std::exception& e) {
     // The output could not take the audio (disk full...).
-    purge();
-    fail(QString::fromUtf8(e.what()));
+    const QString message = QString::fromUtf8(e.what());
+    guarded([this] { purge(); });
+    fail(output_->failureReason(), message);
   }
 }
 
@@ -183,10 +198,26 @@ void SpeechChannel::finishInHand() {
   checkIdle();
 }
 
-void SpeechChannel::fail(const QString& message) {
+void SpeechChannel::fail(SpeechError reason, const QString& message) {
   if (!failure_) failure_ = message;
-  emit failed(message);
+  emit failed(reason, message);
   checkIdle();
+}
+
+template <typename Handler>
+void SpeechChannel::guarded(Handler&& handler) noexcept {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    // Whatever broke, the request in hand is lost; the queue goes on.
+    inHand_.reset();
+    hangTimer_.stop();
+    fail(output_->failureReason(), QString::fromUtf8(e.what()));
+  } catch (...) {
+    inHand_.reset();
+    hangTimer_.stop();
+    fail(output_->failureReason(), QStringLiteral("未知错误"));
+  }
 }
 
 // The engine is dead or broken: the request in hand fails with it, the rest of
@@ -203,14 +234,14 @@ void SpeechChannel::dropEngine() {
     if (!inHandCancelled_ && inHandBegun_) output_->endStream();
     inHand_.reset();
   }
-  QTimer::singleShot(0, this, &SpeechChannel::pump);
+  QTimer::singleShot(0, this, [this] { guarded([this] { pump(); }); });
 }
 
 void SpeechChannel::checkHang() {
   if (!engine_ || !inHand_ || creditOutstanding_ <= 0) return;
   if (sinceLastFrame_.elapsed() < hangTimeoutMs_) return;
   dropEngine();
-  fail(QStringLiteral("语音引擎无响应（%1 秒没有输出）").arg(hangTimeoutMs_ / 1000));
+  fail(SpeechError::Engine, QStringLiteral("语音引擎无响应（%1 秒没有输出）").arg(hangTimeoutMs_ / 1000));
 }
 
 void SpeechChannel::checkIdle() {

@@ -12,9 +12,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "EngineProtocol.h"
 #include "SpeechRequest.h"
+#include "SpeechState.h"
 
 namespace Vexlora {
 
@@ -28,9 +30,10 @@ class SpeechChannel : public QObject {
   SpeechChannel(std::function<QString()> enginePath, std::unique_ptr<SpeechOutput> output, QObject* parent = nullptr);
   ~SpeechChannel() override;
 
-  // The running engine, started when there is none. Throws when it cannot start.
-  EngineProcess& engine();
-  SpeechOutput& output() const { return *output_; }
+  // The voices of this channel's engine, which is started when there is
+  // none. Waits for the engine's Hello when it is still starting (the only
+  // wait of the channel). Throws when the engine cannot start.
+  std::vector<EngineProtocol::VoiceInfo> voices();
 
   // Queues request behind the others. Throws when the output cannot take it.
   void enqueue(SpeechRequest request);
@@ -38,27 +41,39 @@ class SpeechChannel : public QObject {
   // output still holds.
   void purge();
   bool isBusy() const;
-  // The first failure since the last call, if any.
+  // Holds or releases what the output plays (the sound device); queued
+  // requests still go to the engine, which waits for credit.
+  void setPaused(bool paused);
+  // The first failure of the requests queued since the last enqueue() or
+  // purge(), if any; taking it clears it.
   std::optional<QString> takeFailure();
 
   // Limits, changeable for tests.
   void setHangTimeout(int ms) { hangTimeoutMs_ = ms; }
+  void setStartTimeout(int ms) { startTimeoutMs_ = ms; }
 
  signals:
   void streamStarted(int streamNumber);
   void streamEnded(int streamNumber);
   void word(int streamNumber, int position, int length);
-  void failed(const QString& message);
+  // A request failed; emitted from inside the channel's handlers, so
+  // listeners must not run a nested event loop directly.
+  void failed(Vexlora::SpeechError reason, const QString& message);
   // Nothing is left queued, rendering or playing.
   void idle();
 
  private:
+  EngineProcess* ensureEngine();
   void pump();
   void grantCredit();
   void onFrame(const EngineProtocol::Frame& frame);
   void onAudio(std::string_view samples);
   void finishInHand();
-  void fail(const QString& message);
+  void fail(SpeechError reason, const QString& message);
+  // Runs a handler of the channel; whatever it throws fails the request in
+  // hand instead of escaping into the event loop.
+  template <typename Handler>
+  void guarded(Handler&& handler) noexcept;
   void dropEngine();
   void checkHang();
   void checkIdle();
@@ -75,6 +90,8 @@ class SpeechChannel : public QObject {
   QElapsedTimer sinceLastFrame_;
   QTimer hangTimer_;
   int hangTimeoutMs_ = 10000;
+  int startTimeoutMs_ = 5000;
+  QString lastEngineFailure_;
   std::optional<QString> failure_;
 };
 

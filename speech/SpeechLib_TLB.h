@@ -2,9 +2,10 @@
 // (engine process, queue, audio outputs) stays inside speech/.
 //
 // Errors are thrown as std::runtime_error whose what() is a UTF-8 message for
-// the user (mostly Chinese). Calls are made on the thread that owns the
-// objects (the window's thread); none of them blocks on audio except
-// WaitUntilDone.
+// the user (mostly Chinese); failures in the background come as
+// errorOccurred. Calls are made on the thread that owns the objects (the
+// window's thread). None of them blocks on audio except WaitUntilDone, and
+// none waits for the engine to start except the first GetVoices.
 #pragma once
 
 #include <QObject>
@@ -12,6 +13,8 @@
 #include <QStringList>
 #include <memory>
 #include <vector>
+
+#include "SpeechState.h"
 
 class TSpVoice;
 class TSpFileStream;
@@ -109,6 +112,9 @@ class TSpFileStream : public QObject {
 class TSpVoice : public QObject {
   Q_OBJECT
  public:
+  using State = Vexlora::SpeechState;
+  using ErrorReason = Vexlora::SpeechError;
+
   explicit TSpVoice(QObject* parent = nullptr);
   ~TSpVoice() override;
 
@@ -117,11 +123,12 @@ class TSpVoice : public QObject {
   void setEnginePath(const QString& path);
   QString enginePath() const;
 
-  // The first call connects the voice: it starts the engine process and
-  // learns the installed voices. Throws when the engine cannot start.
+  // Every event is delivered whatever the interests; the value is kept.
   void setEventInterests(int interests);
   int EventInterests() const;
 
+  // The first call starts the engine process and waits for it to name its
+  // voices (at most 5 s). Throws when the engine cannot start.
   ISpeechObjectTokens GetVoices(const QString& requiredAttributes = {}, const QString& optionalAttributes = {});
   void setVoice(const ISpeechObjectToken& token);
   ISpeechObjectToken Voice() const;
@@ -134,7 +141,9 @@ class TSpVoice : public QObject {
   // flags SVSFlagsAsync: queue text behind earlier requests, return at once.
   // flags SVSFPurgeBeforeSpeak: first discard what plays and what is queued
   // on the current output. Returns the request's stream number (0 when
-  // nothing was queued). Throws when no sound device can be opened.
+  // nothing was queued). Throws when no sound device can be opened or the
+  // text is longer than one request can carry. An engine still starting
+  // does not hold the call up: the request waits in the queue.
   int Speak(const QString& text, int flags);
   void Pause();
   void Resume();
@@ -150,6 +159,10 @@ class TSpVoice : public QObject {
   bool WaitUntilDone(int msTimeout);
   // True while anything is queued, rendering or playing on the current output.
   bool isBusy() const;
+  // Paused from Pause until Resume, whatever is queued; otherwise
+  // Synthesizing during an export, Speaking while reading aloud, Error after
+  // a request failed (until the next one), Ready.
+  State state() const;
 
  signals:
   // A request started or finished playing (sound device) or rendering (file).
@@ -158,9 +171,13 @@ class TSpVoice : public QObject {
   // The word being heard (sound device) or just rendered (file): UTF-16
   // position and length in the text given to Speak.
   void Word(int streamNumber, int position, int length);
-  // A request in the background failed (engine died, sound server gone...).
-  // The request is dropped; later requests still run.
-  void errorOccurred(const QString& message);
+  // The state changed; delivered from the event loop.
+  void stateChanged(Vexlora::SpeechState state);
+  // Reading aloud failed in the background (engine died, sound server
+  // gone...). The request is dropped; later requests still run. Delivered
+  // from the event loop, never from inside the service's own handlers, so a
+  // listener may open a modal box.
+  void errorOccurred(Vexlora::SpeechError reason, const QString& message);
 
  private:
   std::unique_ptr<Vexlora::SpeechService> service_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "SpeechRequest.h"
+#include "SpeechState.h"
 
 namespace Vexlora {
 
@@ -33,6 +34,11 @@ class SpeechOutput : public QObject {
   virtual bool isBusy() const = 0;
   // How many more bytes of audio at sampleRate the engine may send now.
   virtual std::int64_t room(int sampleRate) const = 0;
+  // Holds what is handed over without losing it, or lets it go on. Only a
+  // sound device has anything to hold.
+  virtual void setPaused(bool /*paused*/) {}
+  // What a failure of this output is, for the listener.
+  virtual SpeechError failureReason() const = 0;
 
  signals:
   void streamStarted(int streamNumber);

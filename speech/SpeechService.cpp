@@ -41,10 +41,10 @@ QString SpeechService::enginePath() const {
   return QDir::cleanPath(here.filePath(QStringLiteral(VEXLORA_LIBEXEC_RELATIVE "/") + kEngineName));
 }
 
-void SpeechService::connectEngine() { deviceChannel().engine(); }
-
 ISpeechObjectTokens SpeechService::voices() {
-  const auto& infos = deviceChannel().engine().voices();
+  // The catalogue is the same for every engine: the first one asked answers.
+  if (catalogue_.empty()) catalogue_ = (stream_ ? fileChannel() : deviceChannel()).voices();
+  const auto& infos = catalogue_;
   std::vector<ISpeechObjectToken> tokens;
   tokens.reserve(infos.size());
   for (std::size_t i = 0; i < infos.size(); ++i) {
@@ -54,10 +54,7 @@ ISpeechObjectTokens SpeechService::voices() {
   return ISpeechObjectTokens(std::move(tokens));
 }
 
-void SpeechService::setEventInterests(int interests) {
-  eventInterests_ = interests;
-  connectEngine();
-}
+void SpeechService::setEventInterests(int interests) { eventInterests_ = interests; }
 
 void SpeechService::setVoice(const ISpeechObjectToken& token) {
   if (token.index() < 0) throwMessage(QStringLiteral("无效的语音"));
@@ -76,7 +73,10 @@ void SpeechService::setVolume(int volume) {
 
 int SpeechService::speak(const QString& text, int flags) {
   SpeechChannel& channel = stream_ ? fileChannel() : deviceChannel();
-  if (flags & SVSFPurgeBeforeSpeak) channel.purge();
+  if (flags & SVSFPurgeBeforeSpeak) {
+    channel.purge();
+    updateState();
+  }
   if (text.isEmpty() && (flags & SVSFPurgeBeforeSpeak)) return 0;
   if (text.size() > qsizetype(EngineProtocol::kMaxTextUnits)) {
     throwMessage(QStringLiteral("文本太长：%1 个字符，一次最多能朗读 %2 个字符").arg(text.size()).arg(EngineProtocol::kMaxTextUnits));
@@ -89,12 +89,23 @@ int SpeechService::speak(const QString& text, int flags) {
   request.rate = rate_;
   request.volume = volume_;
   request.file = stream_;
+  failed_ = false;
   channel.enqueue(std::move(request));
+  updateState();
   return nextStream_++;
 }
 
-void SpeechService::pause() { static_cast<DeviceOutput&>(deviceChannel().output()).pause(); }
-void SpeechService::resume() { static_cast<DeviceOutput&>(deviceChannel().output()).resume(); }
+void SpeechService::pause() {
+  deviceChannel().setPaused(true);
+  paused_ = true;
+  updateState();
+}
+
+void SpeechService::resume() {
+  deviceChannel().setPaused(false);
+  paused_ = false;
+  updateState();
+}
 
 void SpeechService::setOutputStream(TSpFileStream* stream) { stream_ = stream; }
 TSpFileStream* SpeechService::outputStream() const { return stream_; }
@@ -130,8 +141,11 @@ bool SpeechService::isBusy() const {
 SpeechChannel& SpeechService::deviceChannel() {
   if (!device_) {
     device_ = std::make_unique<SpeechChannel>([this] { return enginePath(); }, std::make_unique<DeviceOutput>());
+    device_->setPaused(paused_);
     wire(*device_);
-    connect(device_.get(), &SpeechChannel::failed, this, &SpeechService::errorOccurred);
+    // Reading aloud runs in the background: its failures are reported.
+    connect(device_.get(), &SpeechChannel::failed, this,
+            [this](SpeechError reason, const QString& message) { onFailure(reason, message, true); });
   }
   return *device_;
 }
@@ -140,6 +154,9 @@ SpeechChannel& SpeechService::fileChannel() {
   if (!file_) {
     file_ = std::make_unique<SpeechChannel>([this] { return enginePath(); }, std::make_unique<FileOutput>());
     wire(*file_);
+    // An export's failure is thrown by the wait for it.
+    connect(file_.get(), &SpeechChannel::failed, this,
+            [this](SpeechError reason, const QString& message) { onFailure(reason, message, false); });
   }
   return *file_;
 }
@@ -150,6 +167,27 @@ void SpeechService::wire(SpeechChannel& channel) {
   connect(&channel, &SpeechChannel::streamStarted, this, &SpeechService::streamStarted);
   connect(&channel, &SpeechChannel::streamEnded, this, &SpeechService::streamEnded);
   connect(&channel, &SpeechChannel::word, this, &SpeechService::word);
+  connect(&channel, &SpeechChannel::idle, this, &SpeechService::updateState);
+}
+
+void SpeechService::onFailure(SpeechError reason, const QString& message, bool report) {
+  failed_ = true;
+  updateState();
+  if (report) emit errorOccurred(reason, message);
+}
+
+// Paused first: the window's pause warning follows Pause and Resume alone,
+// whatever is queued; then an export, then reading aloud, then the outcome
+// of the last request.
+void SpeechService::updateState() {
+  SpeechState next = SpeechState::Ready;
+  if (paused_) next = SpeechState::Paused;
+  else if (file_ && file_->isBusy()) next = SpeechState::Synthesizing;
+  else if (device_ && device_->isBusy()) next = SpeechState::Speaking;
+  else if (failed_) next = SpeechState::Error;
+  if (next == state_) return;
+  state_ = next;
+  emit stateChanged(state_);
 }
 
 }  // namespace Vexlora

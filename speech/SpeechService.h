@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "EngineProtocol.h"
 #include "SpeechLib_TLB.h"
+#include "SpeechState.h"
 
 namespace Vexlora {
 
@@ -23,9 +25,8 @@ class SpeechService : public QObject {
   void setEnginePath(const QString& path);
   QString enginePath() const;
 
-  // Starts the sound-device channel's engine when it is not running and
-  // learns the voices. Throws when the engine cannot start.
-  void connectEngine();
+  // The installed voices, learnt from the first engine asked (that of the
+  // current output, started for it). Throws when the engine cannot start.
   ISpeechObjectTokens voices();
 
   void setEventInterests(int interests);
@@ -46,14 +47,20 @@ class SpeechService : public QObject {
 
   bool waitUntilDone(int msTimeout);
   bool isBusy() const;
+  SpeechState state() const { return state_; }
 
  signals:
   void streamStarted(int streamNumber);
   void streamEnded(int streamNumber);
   void word(int streamNumber, int position, int length);
-  void errorOccurred(const QString& message);
+  // Emitted from inside the handlers of engines and devices: connect with
+  // Qt::QueuedConnection before opening anything modal.
+  void stateChanged(Vexlora::SpeechState state);
+  void errorOccurred(Vexlora::SpeechError reason, const QString& message);
 
  private:
+  void updateState();
+  void onFailure(SpeechError reason, const QString& message, bool report);
   SpeechChannel& deviceChannel();
   SpeechChannel& fileChannel();
   SpeechChannel* currentChannel() const;
@@ -65,6 +72,10 @@ class SpeechService : public QObject {
   int rate_ = 0;
   int volume_ = 100;
   int nextStream_ = 1;
+  bool paused_ = false;
+  bool failed_ = false;  // the last request failed; cleared by the next one
+  SpeechState state_ = SpeechState::Ready;
+  std::vector<EngineProtocol::VoiceInfo> catalogue_;
   std::unique_ptr<SpeechChannel> device_;
   std::unique_ptr<SpeechChannel> file_;
   QPointer<TSpFileStream> stream_;

@@ -14,26 +14,12 @@
 #include "ScriptedDialogs.h"
 #include "SpeechLib_TLB.h"
 #include "SpeechObserver.h"
+#include "SoundServer.h"
 #include "Unit1.h"
+#include "WavFile.h"
 
 namespace {
 
-// Seconds of the recording louder than -40 dBFS, in 20 ms windows.
-double loudSeconds(const QString& path) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-  if (!file) return -1;
-  const int window = info.samplerate / 50;
-  std::vector<float> samples(std::size_t(window) * info.channels);
-  int loud = 0;
-  while (sf_readf_float(file, samples.data(), window) == window) {
-    double sum = 0;
-    for (float s : samples) sum += double(s) * s;
-    if (std::sqrt(sum / samples.size()) > 0.01) ++loud;
-  }
-  sf_close(file);
-  return loud / 50.0;
-}
 
 }  // namespace
 
@@ -42,8 +28,8 @@ class AppEndToEndTest : public QObject {
 
  private slots:
   void clickReadIsHeard() {
-    const QString sink = qEnvironmentVariable("VEXLORA_TEST_SINK");
-    if (sink.isEmpty()) QSKIP("VEXLORA_TEST_SINK is not set: no sound server to record");
+    REQUIRE_SOUND_SERVER();
+    const QString sink = TestSupport::testSink();
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) QSKIP("needs the X server (DISPLAY)");
 
     ScriptedDialogs dialogs;
@@ -74,7 +60,7 @@ class AppEndToEndTest : public QObject {
     QVERIFY(recorder.waitForFinished(5000));
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
 
-    const double heard = loudSeconds(recording);
+    const double heard = TestSupport::readWav(recording).valid() ? TestSupport::readWav(recording).activeSeconds : -1;
     QVERIFY2(heard >= 0.5 && heard >= spoken * 0.4,
              qPrintable(QStringLiteral("heard %1 s of %2 s").arg(heard).arg(spoken)));
     form.close();

@@ -16,29 +16,16 @@
 #include "ExportProgressDialog.h"
 #include "PanelStatusBar.h"
 #include "ScriptedDialogs.h"
+#include "SoundServer.h"
 #include "SpeechLib_TLB.h"
 #include "SpeechObserver.h"
 #include "Unit1.h"
+#include "WavFile.h"
 
 namespace {
 
 const QString kSuccess = QStringLiteral("文本已成功转换为声音文件,并存放在");
 const QString kHint = QStringLiteral("提示：自动取文中选中的文本作文件名");
-
-struct WavHeader {
-  int sampleRate = 0;
-  int channels = 0;
-  int subtype = 0;
-  qint64 frames = 0;
-};
-
-WavHeader readWav(const QString& path) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-  if (!file) return {};
-  sf_close(file);
-  return {info.samplerate, info.channels, info.format & SF_FORMAT_SUBMASK, info.frames};
-}
 
 QByteArray contents(const QString& path) {
   QFile file(path);
@@ -102,7 +89,7 @@ class AppExportTest : public QObject {
     QTest::mouseClick(form.SpeedButton8, Qt::LeftButton);
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
     QCOMPARE(dialogs.messages, QStringList{kSuccess + target});
-    const WavHeader wav = readWav(target);
+    const TestSupport::WavInfo wav = TestSupport::readWav(target);
     QCOMPARE(wav.sampleRate, rate);
     QCOMPARE(wav.channels, channels);
     QCOMPARE(wav.subtype, subtype);
@@ -138,7 +125,7 @@ class AppExportTest : public QObject {
     QCOMPARE(dialogs.fileRequests[2].request.fileName, named);
     // Rendering is not bit-exact between runs; the selection alone would be a
     // quarter of the length.
-    const qint64 wholeFrames = readWav(whole).frames, namedFrames = readWav(named).frames;
+    const qint64 wholeFrames = TestSupport::readWav(whole).frames, namedFrames = TestSupport::readWav(named).frames;
     QVERIFY2(std::abs(namedFrames - wholeFrames) < wholeFrames / 50,
              qPrintable(QStringLiteral("%1 vs %2").arg(namedFrames).arg(wholeFrames)));
     QCOMPARE(dialogs.messages, (QStringList{kSuccess + whole, kSuccess + named}));
@@ -165,7 +152,7 @@ class AppExportTest : public QObject {
     dialogs.answerFile(target);
     form.SpeedButton8Click();
     QCOMPARE(dialogs.messages, QStringList{kSuccess + target});
-    QCOMPARE(readWav(target).sampleRate, 16000);
+    QCOMPARE(TestSupport::readWav(target).sampleRate, 16000);
   }
 
   // Cancel during a long export: no file, an earlier file untouched, no
@@ -214,7 +201,7 @@ class AppExportTest : public QObject {
   }
 
   void readingAloudAfterAnExport() {
-    if (qEnvironmentVariableIsEmpty("VEXLORA_TEST_SINK")) QSKIP("VEXLORA_TEST_SINK is not set");
+    REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
     form.TrackBar1->setValue(20);
@@ -231,7 +218,7 @@ class AppExportTest : public QObject {
   // A paused reading stays paused through an export, which renders only its
   // own text.
   void exportWhilePaused() {
-    if (qEnvironmentVariableIsEmpty("VEXLORA_TEST_SINK")) QSKIP("VEXLORA_TEST_SINK is not set");
+    REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
     form.SpeedButton5Click();
@@ -243,7 +230,7 @@ class AppExportTest : public QObject {
     QCOMPARE(dialogs.messages.size(), 2);
     QCOMPARE(dialogs.messages[1], kSuccess + target);
     QVERIFY(form.SpVoice1->isBusy());  // the reading still waits
-    QCOMPARE(form.Paused, std::uint8_t(1));
+    QCOMPARE(form.SpVoice1->state(), TSpVoice::State::Paused);
     form.SpeedButton7Click();
   }
 };

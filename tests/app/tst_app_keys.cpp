@@ -135,9 +135,9 @@ class AppKeysTest : public QObject {
         const QString spoken = queued[0][1].toString();
         observed = spoken == text ? "reads all" : spoken == text.mid(4) ? "reads from caret"
                  : spoken == QApplication::clipboard()->text() ? "reads clipboard" : "reads " + spoken;
-      } else if (form.Paused == 1) {
+      } else if (form.SpVoice1->state() == TSpVoice::State::Paused) {
         observed = "paused";
-      } else if (effect == "resumed" && form.Paused == 0) {
+      } else if (effect == "resumed" && form.SpVoice1->state() != TSpVoice::State::Paused) {
         observed = "resumed";
       } else if (effect == "stopped" && !statusOf(form)->isActive()) {
         observed = "stopped";

@@ -16,6 +16,7 @@
 #include "ErrorBox.h"
 #include "PanelStatusBar.h"
 #include "ScriptedDialogs.h"
+#include "SoundServer.h"
 #include "SpeechLib_TLB.h"
 #include "SpeechObserver.h"
 #include "Unit1.h"
@@ -25,9 +26,6 @@ namespace {
 
 const QString kPauseMessage = QStringLiteral("系统正处于暂停状态，请先点继续");
 
-#define REQUIRE_SINK()                                                          \
-  if (qEnvironmentVariableIsEmpty("VEXLORA_TEST_SINK"))                         \
-    QSKIP("VEXLORA_TEST_SINK is not set: no sound server to play on");
 
 // Puts the caret at `start` and, when `end` differs, selects up to it
 // (text area positions).
@@ -82,7 +80,7 @@ class AppWindowTest : public QObject {
     QCOMPARE(form.ComboBox2->currentText(), qualities[0]);
     const std::array<std::int32_t, 10> codes{16, 17, 18, 19, 22, 23, 30, 31, 34, 35};
     QCOMPARE(form.FormatTypes, codes);
-    QCOMPARE(form.Paused, std::uint8_t(0));
+    QCOMPARE(form.SpVoice1->state(), TSpVoice::State::Ready);
 
     QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("中国人"));
     QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -299,7 +297,7 @@ class AppWindowTest : public QObject {
       observed = "message " + dialogs.messages[0];
     else if (form.Memo1->toPlainText().isEmpty())
       observed = "cleared";
-    else if (form.Paused == 1)
+    else if (form.SpVoice1 && form.SpVoice1->state() == TSpVoice::State::Paused)
       observed = "paused";
     else if (!form.isVisible() && !form.SpVoice1)
       observed = "closed";
@@ -324,7 +322,7 @@ class AppWindowTest : public QObject {
     QTest::newRow("read from caret, at the start") << "N9" << 0 << 0 << text;
   }
   void readCommands() {
-    REQUIRE_SINK();
+    REQUIRE_SOUND_SERVER();
     QFETCH(QString, command);
     QFETCH(int, start);
     QFETCH(int, end);
@@ -356,7 +354,7 @@ class AppWindowTest : public QObject {
   }
 
   void readFromCaretAtEndSpeaksNothing() {
-    REQUIRE_SINK();
+    REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
     form.Memo1->setPlainText(QStringLiteral("中国人\n你好"));
@@ -380,7 +378,7 @@ class AppWindowTest : public QObject {
     QTest::newRow("highest") << 20 << 100 << 10 << 100;
   }
   void rateAndVolumeFollowTheSliders() {
-    REQUIRE_SINK();
+    REQUIRE_SOUND_SERVER();
     QFETCH(int, rateSlider);
     QFETCH(int, volumeSlider);
     QFETCH(int, rate);
@@ -405,13 +403,13 @@ class AppWindowTest : public QObject {
   // Pause is remembered until Resume: Stop keeps it, and a read while
   // paused warns and still queues its text.
   void pauseStopAndReadAgain() {
-    REQUIRE_SINK();
+    REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
     form.SpeedButton5Click();
-    QCOMPARE(form.Paused, std::uint8_t(1));
+    QCOMPARE(form.SpVoice1->state(), TSpVoice::State::Paused);
     form.SpeedButton7Click();
-    QCOMPARE(form.Paused, std::uint8_t(1));
+    QCOMPARE(form.SpVoice1->state(), TSpVoice::State::Paused);
     QVERIFY(dialogs.messages.isEmpty());
     form.SpeedButton4Click();
     QCOMPARE(dialogs.messages, QStringList{kPauseMessage});
@@ -419,9 +417,9 @@ class AppWindowTest : public QObject {
     form.N9Click();
     QCOMPARE(dialogs.messages.size(), 2);
     form.SpeedButton6Click();
-    QCOMPARE(form.Paused, std::uint8_t(0));
+    QVERIFY(form.SpVoice1->state() != TSpVoice::State::Paused);
     form.SpeedButton7Click();
-    QCOMPARE(form.Paused, std::uint8_t(0));
+    QVERIFY(form.SpVoice1->state() != TSpVoice::State::Paused);
     form.SpeedButton4Click();
     QCOMPARE(dialogs.messages.size(), 2);
     form.SpeedButton7Click();

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "SpeechLib_TLB.h"
+#include "WavFile.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ class TestVexloraSay : public QObject {
     const QString fromStdin = dir_.filePath(QStringLiteral("stdin.wav"));
     Run run = say({QStringLiteral("--output"), fromStdin, QStringLiteral("-")}, QStringLiteral("中国人").toUtf8());
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    const SF_INFO info = wavInfo(fromStdin);
-    QCOMPARE(info.samplerate, 22050);
+    const TestSupport::WavInfo info = TestSupport::readWav(fromStdin);
+    QCOMPARE(info.sampleRate, 22050);
     QCOMPARE(info.channels, 1);
     QCOMPARE(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     QVERIFY(info.frames > 22050 / 2);
@@ -98,8 +99,8 @@ class TestVexloraSay : public QObject {
     const QString fromFile = dir_.filePath(QStringLiteral("file.wav"));
     run = say({QStringLiteral("--format"), QStringLiteral("35"), QStringLiteral("--output"), fromFile, textFile});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    const SF_INFO stereo = wavInfo(fromFile);
-    QCOMPARE(stereo.samplerate, 44100);
+    const TestSupport::WavInfo stereo = TestSupport::readWav(fromFile);
+    QCOMPARE(stereo.sampleRate, 44100);
     QCOMPARE(stereo.channels, 2);
     QVERIFY(std::abs(double(stereo.frames) / 44100 - double(info.frames) / 22050) < 0.05);
   }

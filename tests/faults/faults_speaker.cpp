@@ -59,7 +59,7 @@ int main(int argc, char* argv[]) {
   TSpVoice voice;
   if (QCoreApplication::arguments().contains(QStringLiteral("--idle"))) {
     bool reported = false;
-    QObject::connect(&voice, &TSpVoice::errorOccurred, [&](const QString& message) {
+    QObject::connect(&voice, &TSpVoice::errorOccurred, [&](TSpVoice::ErrorReason, const QString& message) {
       reported = true;
       std::printf("error: %s\n", qPrintable(message));
       std::fflush(stdout);

@@ -14,6 +14,7 @@
 #include <sys/mount.h>
 
 #include "ProcessTable.h"
+#include "WavFile.h"
 #include "SpeechLib_TLB.h"
 
 namespace {
@@ -60,13 +61,6 @@ QByteArray readAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-sf_count_t wavFrames(const QString& path) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-  if (!file) return -1;
-  sf_close(file);
-  return info.frames;
-}
 
 // The export as the window runs it: Open, output to the stream, Speak,
 // WaitUntilDone, Close; on an error the stream is discarded. Returns the
@@ -140,7 +134,7 @@ class TestFaultsExport : public QObject {
       QTemporaryDir roomy;
       const QString next = roomy.filePath(QStringLiteral("next.wav"));
       QCOMPARE(exportText(voice, stream, next, kShortText, kStereo44k), QString());
-      QVERIFY(wavFrames(next) > 0);
+      QVERIFY(TestSupport::readWav(next).frames > 0);
     }
     QCOMPARE(readAll(target), old);
     QCOMPARE(disk.entries(), before);  // no temporary file left
@@ -148,7 +142,7 @@ class TestFaultsExport : public QObject {
 
   void hungEngineFailsExport() {
     TSpVoice voice;
-    voice.setEventInterests(SVEAllEvents);  // the sound device's engine
+    voice.GetVoices();  // starts the sound device's engine, the output in use
     const QList<pid_t> deviceEngines = TestSupport::ownEngines();
     QCOMPARE(deviceEngines.size(), 1);
     QTemporaryDir dir;
@@ -183,7 +177,7 @@ class TestFaultsExport : public QObject {
     // The next export renders completely with a new engine.
     const QString next = dir.filePath(QStringLiteral("next.wav"));
     QCOMPARE(exportText(voice, stream, next, kShortText, kMono16k8bit), QString());
-    QVERIFY(wavFrames(next) > 16000 / 2);
+    QVERIFY(TestSupport::readWav(next).frames > 16000 / 2);
   }
 };
 

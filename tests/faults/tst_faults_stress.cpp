@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "ProcessTable.h"
+#include "SoundServer.h"
 #include "SpeechLib_TLB.h"
 
 namespace {
@@ -91,7 +92,7 @@ class EventLedger : public QObject {
       if (position < 0 || length < 0 || position + length > size)
         fault(QStringLiteral("Word %1+%2 outside the %3 characters of stream %4").arg(position).arg(length).arg(size).arg(stream));
     });
-    connect(&voice, &TSpVoice::errorOccurred, this, [this](const QString& message) { fault(QStringLiteral("error: ") + message); });
+    connect(&voice, &TSpVoice::errorOccurred, this, [this](TSpVoice::ErrorReason, const QString& message) { fault(QStringLiteral("error: ") + message); });
   }
 
   void spoken(int stream, const QString& text) {
@@ -119,7 +120,7 @@ class TestFaultsStress : public QObject {
 
  private slots:
   void commandStormLeavesVoiceWorking() {
-    if (qEnvironmentVariableIsEmpty("VEXLORA_TEST_SINK")) QSKIP("VEXLORA_TEST_SINK is not set: no sound server");
+    REQUIRE_SOUND_SERVER();
     bool seeded = false;
     const quint32 seed = qEnvironmentVariableIntValue("VEXLORA_FAULTS_SEED", &seeded);
     QRandomGenerator rng(seeded ? seed : kDefaultSeed);

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "SoundServer.h"
 #include "SpeechLib_TLB.h"
 #include "WordHighlighter.h"
 #include "WordMarkOverlay.h"
@@ -224,7 +225,7 @@ class TestWordHighlighter : public QObject {
 
     if (how == "end") emit reader.voice.EndStream(4);
     if (how == "clear") reader.highlighter.clear();
-    if (how == "error") emit reader.voice.errorOccurred(QStringLiteral("语音引擎意外退出"));
+    if (how == "error") emit reader.voice.errorOccurred(TSpVoice::ErrorReason::Engine, QStringLiteral("语音引擎意外退出"));
     QVERIFY(mark(reader.memo).isNull());
     QVERIFY(reader.highlighter.highlighted().isNull());
 
@@ -353,7 +354,7 @@ class TestWordHighlighter : public QObject {
   // its own characters, the selection and caret never move, and the mark
   // goes with the end of speech.
   void followsRealSpeech() {
-    if (qEnvironmentVariableIsEmpty("VEXLORA_TEST_SINK")) QSKIP("VEXLORA_TEST_SINK is not set");
+    REQUIRE_SOUND_SERVER();
     Reader reader("前言\n读 2024 年的书，𠀀 字。\nhello world 3.5");
     QTextCursor caret(reader.memo.document());
     caret.setPosition(1);
@@ -389,7 +390,7 @@ class TestWordHighlighter : public QObject {
   }
 
   void pauseFreezesAndStopClearsRealSpeech() {
-    if (qEnvironmentVariableIsEmpty("VEXLORA_TEST_SINK")) QSKIP("VEXLORA_TEST_SINK is not set");
+    REQUIRE_SOUND_SERVER();
     Reader reader(QStringLiteral("这是一段比较长的文字，用来听暂停和停止。").repeated(6));
     reader.voice.setEventInterests(SVEAllEvents);
     const QString spoken = reader.memo.toPlainText();
@@ -412,7 +413,7 @@ class TestWordHighlighter : public QObject {
   }
 
   void exportMarksNothing() {
-    if (qEnvironmentVariableIsEmpty("VEXLORA_TEST_SINK")) QSKIP("VEXLORA_TEST_SINK is not set");
+    REQUIRE_SOUND_SERVER();
     Reader reader("导出的文字不标记 words");
     reader.voice.setEventInterests(SVEAllEvents);
     QTemporaryDir dir;

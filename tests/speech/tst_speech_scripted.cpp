@@ -1,12 +1,14 @@
 // The speech service against a scripted engine (vexlora-fake-engine): the
 // orders of frames that are hard to produce with the real engine, checked
 // exactly. Speech goes into a real WAV file through the file stream, so no
-// sound server is needed.
+// sound server is needed, except for the pause of reading aloud.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "SoundServer.h"
 #include "SpeechLib_TLB.h"
 #include "WavFile.h"
 
@@ -69,11 +71,22 @@ class TestSpeechScripted : public QObject {
 
  private slots:
   // A request cancelled before the engine began it leaves no trace: no
-  // stream starts or ends, nothing fails, and the next request renders.
+  // stream starts or ends, nothing fails, and the next request renders. When
+  // the engine is still starting, the request never reaches it at all.
+  void cancelBeforeBegin_data() {
+    QTest::addColumn<bool>("engineReady");
+    QTest::addColumn<QString>("script");
+    QTest::newRow("engine ready") << true
+                                  << QStringLiteral("hello\nspeak\ncancel-wait\ndone\nspeak\nbegin\naudio 2205\ndone\n");
+    QTest::newRow("engine starting") << false << QStringLiteral("sleep 300\nhello\nspeak\nbegin\naudio 2205\ndone\n");
+  }
   void cancelBeforeBegin() {
-    script(QStringLiteral("hello\nspeak\ncancel-wait\ndone\nspeak\nbegin\naudio 2205\ndone\n"));
+    QFETCH(bool, engineReady);
+    QFETCH(QString, script);
+    this->script(script);
     Export e;
     openExport(e, QStringLiteral("cancel-before-begin.wav"));
+    if (engineReady) QCOMPARE(e.voice.GetVoices().Count(), 1);
     QSignalSpy started(&e.voice, &TSpVoice::StartStream);
     QSignalSpy ended(&e.voice, &TSpVoice::EndStream);
     const int first = e.voice.Speak(QStringLiteral("第一"), SVSFlagsAsync);
@@ -88,7 +101,9 @@ class TestSpeechScripted : public QObject {
     QCOMPARE(rendered.failure, QString());
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended.at(0).at(0).toInt(), second);
-    QVERIFY(engineLog().contains(QStringLiteral("cancel %1").arg(first)));
+    const QStringList log = engineLog();
+    QCOMPARE(log.contains(QStringLiteral("cancel %1").arg(first)), engineReady);
+    QCOMPARE(!log.filter(QStringLiteral("speak %1 ").arg(first)).isEmpty(), engineReady);
     e.stream.Close();
     QCOMPARE(TestSupport::readWav(e.path).frames, 2205);
   }
@@ -202,6 +217,137 @@ class TestSpeechScripted : public QObject {
     QVERIFY(next.finished);
     QCOMPARE(next.failure, QString());
     QVERIFY(!engineLog().filter(QStringLiteral("units 1")).isEmpty());
+  }
+  // The one state the window follows: Synthesizing while an export renders,
+  // Error once it failed and only until the next request, Paused from Pause
+  // to Resume whatever else happens (Stop included).
+  void stateFollowsRequestsFailuresAndPause() {
+    script(QStringLiteral("hello\nspeak\nbegin\naudio 1000\ncrash\nnext-start\nhello\nserve\n"));
+    Export e;
+    openExport(e, QStringLiteral("state.wav"));
+    QSignalSpy states(&e.voice, &TSpVoice::stateChanged);
+    const auto seen = [&states] {
+      QList<TSpVoice::State> out;
+      for (const auto& args : states) out << args.at(0).value<TSpVoice::State>();
+      return out;
+    };
+    using S = TSpVoice::State;
+    QCOMPARE(e.voice.state(), S::Ready);
+    e.voice.Speak(QStringLiteral("崩溃"), SVSFlagsAsync);
+    QCOMPARE(e.voice.state(), S::Synthesizing);
+    QVERIFY(!waitForEnd(e.voice).failure.isEmpty());
+    QCOMPARE(e.voice.state(), S::Error);
+    QTRY_COMPARE(seen(), (QList<S>{S::Synthesizing, S::Error}));
+    states.clear();
+    e.stream.Open(e.path);
+    e.voice.Speak(QStringLiteral("好"), SVSFlagsAsync);
+    QCOMPARE(e.voice.state(), S::Synthesizing);  // the failure is gone with the new request
+    QCOMPARE(waitForEnd(e.voice).failure, QString());
+    QCOMPARE(e.voice.state(), S::Ready);
+    QTRY_COMPARE(seen(), (QList<S>{S::Synthesizing, S::Ready}));
+    states.clear();
+
+    e.voice.setAudioOutputStream(nullptr);
+    e.voice.Pause();
+    QCOMPARE(e.voice.state(), S::Paused);
+    e.voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+    QCOMPARE(e.voice.state(), S::Paused);
+    e.voice.Resume();
+    QCOMPARE(e.voice.state(), S::Ready);
+    QTRY_COMPARE(seen(), (QList<S>{S::Paused, S::Ready}));
+  }
+  // Speak never waits for an engine that is starting: requests wait in the
+  // queue and are rendered in order once the engine has said Hello.
+  void requestsWaitForASlowStart() {
+    script(QStringLiteral("sleep 2500\nhello\nserve\n"));
+    Export e;
+    openExport(e, QStringLiteral("slow-start.wav"));
+    QSignalSpy ended(&e.voice, &TSpVoice::EndStream);
+    QElapsedTimer clock;
+    clock.start();
+    const int a = e.voice.Speak(QStringLiteral("一二"), SVSFlagsAsync);
+    const int b = e.voice.Speak(QStringLiteral("三"), SVSFlagsAsync);
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(e.voice.state(), TSpVoice::State::Synthesizing);
+    const Outcome outcome = waitForEnd(e.voice);
+    QCOMPARE(outcome.failure, QString());
+    QCOMPARE(ended.size(), 2);
+    QCOMPARE(ended.at(0).at(0).toInt(), a);
+    QCOMPARE(ended.at(1).at(0).toInt(), b);
+    e.stream.Close();
+    QCOMPARE(TestSupport::readWav(e.path).frames, 3 * 200);
+  }
+
+  // An engine that cannot start fails the requests waiting for it, with
+  // the reason; the voice starts a new engine for the next request.
+  void startFailuresFailTheWaitingRequests_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("silent") << QStringLiteral("hang") << QStringLiteral("秒内没有应答");
+    QTest::newRow("exit before Hello") << QStringLiteral("stderr 找不到语音数据\nexit 1")
+                                       << QStringLiteral("语音引擎意外退出（退出码 1：找不到语音数据）");
+    QTest::newRow("not Hello first") << QStringLiteral("begin")
+                                     << QStringLiteral("语音引擎的应答无法识别：first frame is not Hello");
+  }
+  void startFailuresFailTheWaitingRequests() {
+    QFETCH(QString, start);
+    QFETCH(QString, message);
+    script(start + QStringLiteral("\nnext-start\nhello\nserve\n"));
+    Export e;
+    openExport(e, QStringLiteral("start-failure.wav"));
+    e.voice.Speak(QStringLiteral("一"), SVSFlagsAsync);
+    e.voice.Speak(QStringLiteral("二"), SVSFlagsAsync);
+    const Outcome failed = waitForEnd(e.voice);
+    QVERIFY(failed.finished);
+    QVERIFY2(failed.failure.contains(message), qPrintable(failed.failure));
+    QVERIFY(!e.voice.isBusy());
+    e.stream.Open(e.path);
+    e.voice.Speak(QStringLiteral("三"), SVSFlagsAsync);
+    QCOMPARE(waitForEnd(e.voice).failure, QString());
+  }
+
+  // The voices come from the engine's Hello, whichever output asks first.
+  void voicesComeFromTheHello() {
+    script(QStringLiteral("hello mandarin:22050 slt:16000\nserve\n"));
+    Export e;
+    openExport(e, QStringLiteral("voices.wav"));
+    const ISpeechObjectTokens voices = e.voice.GetVoices();
+    QCOMPARE(voices.Count(), 2);
+    QCOMPARE(voices.Item(1).Id(), QStringLiteral("slt"));
+    QCOMPARE(engineLog().count(QStringLiteral("start")), 1);
+  }
+  // While reading is paused the engine runs out of credit and waits: that
+  // is no hang. An engine that stops answering while it still holds credit
+  // is one, paused or not. (Reading aloud: needs the sound server.)
+  void hangWhilePaused_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("hung");
+    QTest::newRow("waits for credit") << QStringLiteral("hello\nspeak\nbegin\naudio 2000000\ndone\n") << false;
+    QTest::newRow("silent with credit") << QStringLiteral("hello\nspeak\nbegin\naudio 1000\nhang\n") << true;
+  }
+  void hangWhilePaused() {
+    REQUIRE_SOUND_SERVER();
+    QFETCH(QString, script);
+    QFETCH(bool, hung);
+    this->script(script);
+    TSpVoice voice;
+    voice.setEnginePath(fakeEngine());
+    QSignalSpy errors(&voice, &TSpVoice::errorOccurred);
+    voice.Pause();
+    voice.Speak(QStringLiteral("暂停中"), SVSFlagsAsync);
+    // The hang check allows 10 s without a frame.
+    const bool reported = errors.wait(13000);
+    QCOMPARE(reported, hung);
+    QCOMPARE(voice.state(), TSpVoice::State::Paused);
+    if (hung) {
+      QCOMPARE(errors.at(0).at(0).value<TSpVoice::ErrorReason>(), TSpVoice::ErrorReason::Engine);
+      QVERIFY2(errors.at(0).at(1).toString().startsWith(QStringLiteral("语音引擎无响应")),
+               qPrintable(errors.at(0).at(1).toString()));
+    }
+    voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+    voice.Resume();
+    QTRY_VERIFY(!voice.isBusy());
+    QCOMPARE(errors.size(), hung ? 1 : 0);
   }
 };
 

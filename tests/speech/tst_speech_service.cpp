@@ -11,9 +11,10 @@
 
 #include "ProcessTable.h"
 #include "SpeechLib_TLB.h"
-#include "SpeechTestSupport.h"
+#include "SoundServer.h"
+#include "WavFile.h"
 
-using SpeechTest::WavStats;
+using TestSupport::WavInfo;
 
 namespace {
 
@@ -21,8 +22,6 @@ const QString kShortText = QStringLiteral("中国人");
 const QString kMediumText = QStringLiteral("今天天气很好，我们一起去公园散步。");
 QString longText() { return kMediumText.repeated(10); }
 
-#define REQUIRE_SINK() \
-  if (SpeechTest::testSink().isEmpty()) QSKIP("VEXLORA_TEST_SINK is not set: no sound server")
 
 // Waits for a signal argument: the stream number of a StartStream/EndStream.
 bool waitForStream(QSignalSpy& spy, int stream, int timeoutMs = 30000) {
@@ -46,7 +45,7 @@ class TestSpeechService : public QObject {
   QTemporaryDir dir_;
 
   // Renders text through the file channel and measures the result.
-  WavStats render(TSpVoice& voice, const QString& text, int rate = 0, int volume = 100) {
+  WavInfo render(TSpVoice& voice, const QString& text, int rate = 0, int volume = 100) {
     TSpFileStream stream;
     const QString path = dir_.filePath(QStringLiteral("render-%1-%2.wav").arg(rate).arg(volume));
     stream.Format().setType(22);
@@ -59,7 +58,7 @@ class TestSpeechService : public QObject {
     voice.setAudioOutputStream(nullptr);
     if (!done) throw std::runtime_error("export did not finish");
     stream.Close();
-    return SpeechTest::analyzeWav(path);
+    return TestSupport::readWav(path);
   }
 
  private slots:
@@ -134,8 +133,8 @@ class TestSpeechService : public QObject {
     QFETCH(double, minLoudness);
     QFETCH(double, maxLoudness);
     TSpVoice voice;
-    const WavStats base = render(voice, kMediumText);
-    const WavStats changed = render(voice, kMediumText, rate, volume);
+    const WavInfo base = render(voice, kMediumText);
+    const WavInfo changed = render(voice, kMediumText, rate, volume);
     QVERIFY(base.seconds() > 1.0 && base.rms > 0.01);
     const double length = changed.seconds() / base.seconds();
     const double loudness = changed.rms / base.rms;
@@ -144,7 +143,7 @@ class TestSpeechService : public QObject {
   }
 
   void requestsPlayInOrder() {
-    REQUIRE_SINK();
+    REQUIRE_SOUND_SERVER();
     TSpVoice voice;
     const double seconds = render(voice, kShortText).seconds();
     QSignalSpy started(&voice, &TSpVoice::StartStream);
@@ -167,7 +166,7 @@ class TestSpeechService : public QObject {
   }
 
   void purgeDiscardsPlayingAndQueued() {
-    REQUIRE_SINK();
+    REQUIRE_SOUND_SERVER();
     TSpVoice voice;
     QSignalSpy started(&voice, &TSpVoice::StartStream);
     QSignalSpy ended(&voice, &TSpVoice::EndStream);
@@ -186,7 +185,7 @@ class TestSpeechService : public QObject {
   }
 
   void pauseHoldsAndResumeLosesNothing() {
-    REQUIRE_SINK();
+    REQUIRE_SOUND_SERVER();
     TSpVoice voice;
     const double seconds = render(voice, kMediumText).seconds();
     QSignalSpy started(&voice, &TSpVoice::StartStream);
@@ -213,7 +212,7 @@ class TestSpeechService : public QObject {
   }
 
   void purgeKeepsVoicePaused() {
-    REQUIRE_SINK();
+    REQUIRE_SOUND_SERVER();
     TSpVoice voice;
     QSignalSpy ended(&voice, &TSpVoice::EndStream);
     voice.Pause();
@@ -251,7 +250,7 @@ class TestSpeechService : public QObject {
     QTest::newRow("hung") << int(SIGSTOP) << QStringLiteral("语音引擎无响应");
   }
   void engineFaultFailsRequestAndNextWorks() {
-    REQUIRE_SINK();
+    REQUIRE_SOUND_SERVER();
     QFETCH(int, signal);
     QFETCH(QString, message);
     TSpVoice voice;
@@ -264,7 +263,8 @@ class TestSpeechService : public QObject {
     QCOMPARE(engines.size(), 1);
     ::kill(engines.first(), signal);
     QVERIFY(errors.wait(30000));
-    QVERIFY2(errors.at(0).at(0).toString().contains(message), qPrintable(errors.at(0).at(0).toString()));
+    QCOMPARE(errors.at(0).at(0).value<TSpVoice::ErrorReason>(), TSpVoice::ErrorReason::Engine);
+    QVERIFY2(errors.at(0).at(1).toString().contains(message), qPrintable(errors.at(0).at(1).toString()));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, voice.WaitUntilDone(30000));
     QTRY_VERIFY_WITH_TIMEOUT(TestSupport::ownEngines().isEmpty(), 5000);
     const int b = voice.Speak(kShortText, SVSFPurgeBeforeSpeak);
@@ -273,7 +273,7 @@ class TestSpeechService : public QObject {
   }
 
   void exportWhileReadingPaused() {
-    REQUIRE_SINK();
+    REQUIRE_SOUND_SERVER();
     TSpVoice voice;
     QSignalSpy started(&voice, &TSpVoice::StartStream);
     QSignalSpy ended(&voice, &TSpVoice::EndStream);
@@ -281,8 +281,8 @@ class TestSpeechService : public QObject {
     QVERIFY(waitForStream(started, a));
     voice.Pause();
     // The export renders only its own text and is not held up.
-    const WavStats exported = render(voice, kShortText);
-    const WavStats alone = [&] { TSpVoice other; return render(other, kShortText); }();
+    const WavInfo exported = render(voice, kShortText);
+    const WavInfo alone = [&] { TSpVoice other; return render(other, kShortText); }();
     QCOMPARE(exported.frames, alone.frames);
     QVERIFY(ended.size() >= 1);  // the export's own stream
     for (const auto& args : ended) QVERIFY(args.at(0).toInt() != a);
@@ -295,13 +295,13 @@ class TestSpeechService : public QObject {
   }
 
   void speechReachesNullSink() {
-    REQUIRE_SINK();
+    REQUIRE_SOUND_SERVER();
     TSpVoice voice;
-    const WavStats rendered = render(voice, kMediumText);
+    const WavInfo rendered = render(voice, kMediumText);
     const QString recording = dir_.filePath(QStringLiteral("monitor.wav"));
     QProcess recorder;
     recorder.start(QStringLiteral("parecord"), {QStringLiteral("--latency-msec=20"),
-                                                QStringLiteral("-d"), SpeechTest::testSink() + QStringLiteral(".monitor"),
+                                                QStringLiteral("-d"), TestSupport::testSink() + QStringLiteral(".monitor"),
                                                 QStringLiteral("--rate=22050"), QStringLiteral("--channels=1"),
                                                 QStringLiteral("--file-format=wav"), recording});
     QVERIFY(recorder.waitForStarted(5000));
@@ -311,7 +311,7 @@ class TestSpeechService : public QObject {
     QTest::qWait(300);
     recorder.terminate();
     QVERIFY(recorder.waitForFinished(5000));
-    const WavStats heard = SpeechTest::analyzeWav(recording);
+    const WavInfo heard = TestSupport::readWav(recording);
     QVERIFY(heard.seconds() >= rendered.seconds());
     // Others may play on the sink too: only require our own sound to be there.
     QVERIFY2(heard.activeSeconds >= 0.8 * rendered.activeSeconds,

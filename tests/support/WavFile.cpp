@@ -13,6 +13,7 @@ WavInfo readWav(const QString& path) {
   if (!file) return wav;
   wav.sampleRate = info.samplerate;
   wav.channels = info.channels;
+  wav.format = info.format;
   wav.subtype = info.format & SF_FORMAT_SUBMASK;
   wav.frames = info.frames;
   wav.samples.resize(static_cast<std::size_t>(info.frames * info.channels));

@@ -9,6 +9,7 @@ namespace TestSupport {
 struct WavInfo {
   int sampleRate = 0;
   int channels = 0;
+  int format = 0;             // container | encoding, as libsndfile gives it
   int subtype = 0;            // SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16...
   qint64 frames = -1;         // -1 when the file cannot be read
   double rms = 0;             // of all samples, full scale = 1
