@@ -190,13 +190,14 @@ class AppKeysTest : public QObject {
     QVERIFY2(secondsLeft > 3 && secondsLeft < 120, qPrintable(status->text()));
 
     press(form, QKeySequence(Qt::Key_F7));
-    QVERIFY2(status->text().startsWith(QStringLiteral("已暂停  ")), qPrintable(status->text()));
+    // The voice's state reaches the window from the event loop.
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("已暂停  ")), qPrintable(status->text()), 2000);
     const QString whilePaused = status->text();
     QTest::qWait(1200);
     QCOMPARE(status->text(), whilePaused);  // nothing moves while paused
 
     press(form, QKeySequence(Qt::Key_F8));
-    QVERIFY2(status->text().startsWith(QStringLiteral("朗读中  ")), qPrintable(status->text()));
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("朗读中  ")), qPrintable(status->text()), 2000);
     QTRY_VERIFY_WITH_TIMEOUT(reading.match(status->text()).captured(1).toInt() > firstShare, 10000);
 
     press(form, QKeySequence(Qt::Key_Escape));

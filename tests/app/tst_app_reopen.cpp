@@ -159,7 +159,10 @@ class AppReopenTest : public QObject {
     QVERIFY(!openError.isEmpty());
     const QString before = form.Memo1->toPlainText();
     const auto data = filesData({folder});
+    // The dropped text made the document unsaved: the drop asks first.
+    dialogs.answerQuestion(QStringLiteral("不保存"));
     drop(form.Memo1->viewport(), data.get());
+    QCOMPARE(dialogs.questions.size(), 1);
     QCOMPARE(dialogs.errors, QStringList{openError});
     QCOMPARE(form.Memo1->toPlainText(), before);
     QCOMPARE(form.windowTitle(), kBase);
