@@ -38,7 +38,8 @@ void ModalDriver::poll() {
   QWidget* window = QApplication::activeModalWidget();
   // A step that could not be done, or a window nobody expected for too
   // long: close it, so the test fails instead of waiting for ever.
-  if (failure.isEmpty() && clock_.elapsed() > 60000) failure = QStringLiteral("timed out");
+  if (failure.isEmpty() && !steps_.empty() && clock_.elapsed() > 60000)
+    failure = QStringLiteral("timed out waiting for the window of step %1").arg(int(steps_.front().kind));
   if (!failure.isEmpty()) {
     if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();
     return;
@@ -58,6 +59,7 @@ void ModalDriver::poll() {
 }
 
 void ModalDriver::act(QWidget* window) {
+  clock_.start();  // the time-out counts from the last step done
   const Step step = steps_.front();
   steps_.pop_front();
   auto* box = qobject_cast<QMessageBox*>(window);
