@@ -1,7 +1,9 @@
 #include "ModalDriver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -38,6 +40,9 @@ void ModalDriver::poll() {
   QWidget* window = QApplication::activeModalWidget();
   // A step that could not be done, or a window nobody expected for too
   // long: close it, so the test fails instead of waiting for ever.
+  const bool answerable = qobject_cast<QMessageBox*>(window) || qobject_cast<QFileDialog*>(window);
+  if (failure.isEmpty() && answerable && clock_.elapsed() > 20000)
+    failure = QStringLiteral("a %1 stayed open unanswered").arg(window->metaObject()->className());
   if (failure.isEmpty() && !steps_.empty() && clock_.elapsed() > 60000)
     failure = QStringLiteral("timed out waiting for the window of step %1").arg(int(steps_.front().kind));
   if (!failure.isEmpty()) {
@@ -101,6 +106,10 @@ void ModalDriver::act(QWidget* window) {
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(edit, Qt::Key_Backspace);
   typeText(edit, step.argument);
+  // The name field's completion list may have opened on what was typed:
+  // Escape closes it first, or Enter would pick from it.
+  if (edit->completer() && edit->completer()->popup()->isVisible())
+    QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
   QTest::keyClick(edit, Qt::Key_Return);
 }
 
