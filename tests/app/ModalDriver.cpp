@@ -1,7 +1,9 @@
 #include "ModalDriver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -38,7 +40,11 @@ void ModalDriver::poll() {
   QWidget* window = QApplication::activeModalWidget();
   // A step that could not be done, or a window nobody expected for too
   // long: close it, so the test fails instead of waiting for ever.
-  if (failure.isEmpty() && clock_.elapsed() > 60000) failure = QStringLiteral("timed out");
+  const bool answerable = qobject_cast<QMessageBox*>(window) || qobject_cast<QFileDialog*>(window);
+  if (failure.isEmpty() && answerable && clock_.elapsed() > 20000)
+    failure = QStringLiteral("a %1 stayed open unanswered").arg(window->metaObject()->className());
+  if (failure.isEmpty() && !steps_.empty() && clock_.elapsed() > 60000)
+    failure = QStringLiteral("timed out waiting for the window of step %1").arg(int(steps_.front().kind));
   if (!failure.isEmpty()) {
     if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();
     return;
@@ -46,7 +52,26 @@ void ModalDriver::poll() {
   if (steps_.empty()) return;
   // Progress dialogs are not for the person to answer.
   if (!qobject_cast<QMessageBox*>(window) && !qobject_cast<QFileDialog*>(window)) return;
-  if (!window->isVisible() || window == last_) return;
+  if (!window->isVisible()) return;
+  if (window == last_) {
+    // A completion list that opened late may have taken the Enter: close it
+    // and press Enter again, as a person would.
+    auto* dialog = qobject_cast<QFileDialog*>(window);
+    if (dialog && typedLast_ && clock_.elapsed() > 1500) {
+      clock_.start();
+      // Typed again: a dialog still reading its folder may have judged the
+      // name before it knew the file.
+      QTimer::singleShot(0, this, [this, dialog = QPointer<QFileDialog>(dialog)] {
+        if (!dialog) return;
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        typeText(edit, lastName_);
+        confirmName(edit);
+      });
+    }
+    return;
+  }
   // Acted on from the event loop, not inside this timer: the step may open
   // another modal window, which this timer must be free to answer.
   acting_ = true;
@@ -57,7 +82,18 @@ void ModalDriver::poll() {
   });
 }
 
+void ModalDriver::confirmName(QLineEdit* edit) {
+  if (!edit) return;
+  // The name field's completion list may have opened on what was typed:
+  // Escape closes it first, or Enter would pick from it.
+  if (edit->completer() && edit->completer()->popup()->isVisible())
+    QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
 void ModalDriver::act(QWidget* window) {
+  clock_.start();  // the time-out counts from the last step done
+  typedLast_ = false;
   const Step step = steps_.front();
   steps_.pop_front();
   auto* box = qobject_cast<QMessageBox*>(window);
@@ -99,7 +135,9 @@ void ModalDriver::act(QWidget* window) {
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(edit, Qt::Key_Backspace);
   typeText(edit, step.argument);
-  QTest::keyClick(edit, Qt::Key_Return);
+  confirmName(edit);
+  typedLast_ = true;
+  lastName_ = step.argument;
 }
 
 void ModalDriver::typeText(QWidget* widget, const QString& text) {

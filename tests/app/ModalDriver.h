@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <deque>
 
+class QLineEdit;
 class QWidget;
 
 class ModalDriver : public QObject {
@@ -46,10 +47,13 @@ class ModalDriver : public QObject {
   };
   void poll();
   void act(QWidget* window);
+  static void confirmName(QLineEdit* edit);
 
   std::deque<Step> steps_;
   QPointer<QWidget> last_;
   bool acting_ = false;
+  bool typedLast_ = false;  // the last step typed a name into a file dialog
+  QString lastName_;
   QTimer timer_;
   QElapsedTimer clock_;
 };
