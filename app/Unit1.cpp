@@ -22,6 +22,7 @@
 #include "MemoFile.h"
 #include "MemoText.h"
 #include "PanelStatusBar.h"
+#include "PronunciationDictionaryItem.h"
 #include "ReadingSession.h"
 #include "ReadingStatus.h"
 #include "SpeechLib_TLB.h"
@@ -77,6 +78,7 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   // settings and place remembered from the last run.
   auto* readingStatus = new ReadingStatus(*this);
   new KeyboardCommands(*this, *readingStatus);
+  new PronunciationDictionaryItem(*this);
   new FileDrop(*this);
   VoiceChooser::fitListToItems(ComboBox1);
   session_ = new ReadingSession(*this, options.settingsFile);

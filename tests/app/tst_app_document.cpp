@@ -1,4 +1,5 @@
 // New, Open and Save of the text area, the About message and the web links.
+#include <QAction>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLineEdit>
@@ -154,6 +155,43 @@ class AppDocumentTest : public QObject {
     for (QAction* action : menu->actions())
       if (!action->isSeparator()) texts << action->text().section(u'\t', 0, 0);
     QVERIFY2(texts.contains(QStringLiteral("粘贴(&P)")), qPrintable(texts.join(u'|')));
+  }
+
+  // 读音词典… hands the user's dictionary to the desktop, made with its
+  // commented example the first time and never overwritten afterwards.
+  void pronunciationDictionaryIsCreatedOnceAndOpened() {
+    QTemporaryDir config;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray oldDictionary = qgetenv("VEXLORA_DICTIONARY");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    qunsetenv("VEXLORA_DICTIONARY");
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    dialogs.errors.clear();
+    auto* item = form.findChild<QAction*>(QStringLiteral("DictionaryItem"));
+    QVERIFY(item);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    item->trigger();
+    const QString file = config.filePath(QStringLiteral("vexlora/pronunciations.txt"));
+    QFile created(file);
+    QVERIFY2(created.open(QIODevice::ReadOnly), qPrintable(file));
+    const QByteArray example = created.readAll();
+    created.close();
+    QVERIFY(example.startsWith('#'));
+    // The user's own entries survive the next use of the command.
+    QVERIFY(created.open(QIODevice::Append));
+    created.write("重庆\tchong2 qing4\n");
+    created.close();
+    item->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QVERIFY(created.open(QIODevice::ReadOnly));
+    QCOMPARE(created.readAll(), example + "重庆\tchong2 qing4\n");
+    QCOMPARE(catcher.urls, (QList<QUrl>{QUrl::fromLocalFile(file), QUrl::fromLocalFile(file)}));
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'|')));
+    if (oldConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", oldConfig);
+    if (!oldDictionary.isEmpty()) qputenv("VEXLORA_DICTIONARY", oldDictionary);
   }
 
   void webLinks() {
