@@ -10,22 +10,10 @@ namespace {
 
 constexpr int kMaxSpeakers = 2000;
 
-std::string lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-std::string value(const OnnxMetadata& metadata, const std::string& key) {
-  const auto it = metadata.find(key);
-  return it == metadata.end() ? std::string() : it->second;
-}
-
 // The language as a model's metadata names it ("Chinese", "English",
 // "Chinese + English", "multi-lang, e.g., English, Chinese").
 std::string languageName(const std::string& metadataLanguage) {
-  const std::string l = lower(metadataLanguage);
+  const std::string l = lowerAscii(metadataLanguage);
   const bool chinese = l.find("chinese") != std::string::npos || l == "zh" || l.rfind("zh-", 0) == 0;
   const bool english = l.find("english") != std::string::npos || l == "en" || l.rfind("en-", 0) == 0;
   if (chinese && english) return "中英";
@@ -55,14 +43,14 @@ void kokoroSpeaker(const std::string& name, std::string& language, std::string& 
 }
 
 std::string kindName(const VoiceFolderLayout& layout, const OnnxMetadata& metadata) {
-  if (value(metadata, "model_type") == "melo-vits") return "MeloTTS";
-  if (lower(value(metadata, "comment")) == "piper") return "Piper";
+  if (metadataValue(metadata, "model_type") == "melo-vits") return "MeloTTS";
+  if (lowerAscii(metadataValue(metadata, "comment")) == "piper") return "Piper";
   return familyName(layout.family);
 }
 
 int speakerCount(const OnnxMetadata& metadata) {
   try {
-    return std::clamp(std::stoi(value(metadata, "n_speakers")), 1, kMaxSpeakers);
+    return std::clamp(std::stoi(metadataValue(metadata, "n_speakers")), 1, kMaxSpeakers);
   } catch (const std::exception&) {
     return 1;
   }
@@ -74,9 +62,9 @@ std::vector<NeuralSpeaker> neuralSpeakers(const std::string& folderName, const V
                                           const OnnxMetadata& metadata) {
   const int count = speakerCount(metadata);
   std::vector<std::string> names;
-  std::istringstream list(value(metadata, "speaker_names"));
+  std::istringstream list(metadataValue(metadata, "speaker_names"));
   for (std::string name; std::getline(list, name, ',');) names.push_back(name);
-  const std::string language = languageName(value(metadata, "language"));
+  const std::string language = languageName(metadataValue(metadata, "language"));
   const std::string kind = " (" + kindName(layout, metadata) + ")";
 
   struct Labelled {

@@ -109,4 +109,16 @@ OnnxMetadata readOnnxMetadata(const std::string& path) {
   return metadata;
 }
 
+std::string metadataValue(const OnnxMetadata& metadata, const std::string& key) {
+  const auto it = metadata.find(key);
+  return it == metadata.end() ? std::string() : it->second;
+}
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
 }  // namespace Vexlora::Engine

@@ -17,4 +17,10 @@ using OnnxMetadata = std::map<std::string, std::string>;
 // is not a well-formed ONNX model at its top level.
 OnnxMetadata readOnnxMetadata(const std::string& path);
 
+// The value of key, empty when the model does not have it.
+std::string metadataValue(const OnnxMetadata& metadata, const std::string& key);
+// s with ASCII capitals made small: metadata values are compared this way
+// ("Chinese", "chinese"; "Piper", "piper").
+std::string lowerAscii(std::string s);
+
 }  // namespace Vexlora::Engine

@@ -46,24 +46,12 @@ void checkLexicon(const std::string& path, const std::string& name, const std::s
   }
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-std::string value(const OnnxMetadata& metadata, const std::string& key) {
-  const auto it = metadata.find(key);
-  return it == metadata.end() ? std::string() : it->second;
-}
-
 // The plain lexicon front end of a VITS model: no espeak-ng data, no jieba
 // or character front end, not MeloTTS.
 bool usesPlainLexicon(const VoiceFolderLayout& layout, const OnnxMetadata& metadata) {
-  return layout.family == VoiceModelFamily::Vits && layout.espeakData.empty() && value(metadata, "jieba") != "1" &&
-         value(metadata, "use_g2pw") != "1" && value(metadata, "frontend") != "characters" &&
-         value(metadata, "model_type") != "melo-vits";
+  return layout.family == VoiceModelFamily::Vits && layout.espeakData.empty() &&
+         metadataValue(metadata, "jieba") != "1" && metadataValue(metadata, "use_g2pw") != "1" &&
+         metadataValue(metadata, "frontend") != "characters" && metadataValue(metadata, "model_type") != "melo-vits";
 }
 
 }  // namespace
@@ -76,14 +64,14 @@ void checkTokens(const std::string& folder, const VoiceFolderLayout& layout, con
   auto require = [&tokens](const std::string& token, const std::string& what) {
     if (!tokens.count(token)) throw std::runtime_error("tokens.txt 缺少" + what + "（模型不完整）");
   };
-  const std::string language = lower(value(metadata, "language"));
+  const std::string language = lowerAscii(metadataValue(metadata, "language"));
   if (language.empty()) throw std::runtime_error("模型的元数据没有注明语言（language）");
   if (language == "chinese") {
     if (tokens.count("sil")) require("eos", "“eos”");
     return;
   }
   require(" ", "空白音素");
-  std::istringstream marks(value(metadata, "punctuation"));
+  std::istringstream marks(metadataValue(metadata, "punctuation"));
   for (std::string mark; marks >> mark;) require(mark, "标点“" + mark + "”");
 }
 
