@@ -35,7 +35,13 @@ int main(int argc, char* argv[]) {
   TForm1::Options options;
   options.settingsFile = Vexlora::UserSettings::defaultFile();
   options.fileToOpen = arguments.positionalArguments().value(0);
-  TForm1 form(dialogs, options);
-  form.show();
-  return app.exec();
+  int status = 0;
+  {
+    TForm1 form(dialogs, options);
+    form.show();
+    status = app.exec();
+  }
+  // Sound devices the window closed are deleted from the event queue.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return status;
 }

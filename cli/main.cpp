@@ -92,5 +92,7 @@ int main(int argc, char* argv[]) {
   } catch (const std::exception& e) {
     die(QString::fromUtf8(e.what()), 1);
   }
+  // The sound device closed by the voice is deleted from the event queue.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return 0;
 }

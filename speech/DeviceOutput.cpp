@@ -4,6 +4,7 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QMediaDevices>
+#include <QThread>
 #include <algorithm>
 #include <stdexcept>
 
@@ -19,6 +20,12 @@ constexpr double kAheadSeconds = 2.5;
 // The sink's clock stops a hair short of the last sample (rounding of its
 // microseconds): a position this close counts as played.
 constexpr std::int64_t kClockSlackFrames = DeviceOutput::kRate / 200;
+// Qt's PulseAudio backend tears its connection down at process exit without
+// holding the connection's lock; a server reply still on its way then (the
+// answer to closing a stream) aborts the program inside libpulse. An output
+// going away waits this long after closing its stream, so those replies have
+// arrived before anything can exit.
+constexpr qint64 kServerReplyMs = 150;
 
 QString sinkErrorText(QAudio::Error error) {
   switch (error) {
@@ -38,10 +45,9 @@ DeviceOutput::DeviceOutput(QObject* parent) : SpeechOutput(parent) {
 }
 
 DeviceOutput::~DeviceOutput() {
-  if (sink_) {
-    sink_->disconnect(this);
-    sink_->stop();
-  }
+  closeSink();
+  if (sinceSinkClosed_.isValid() && sinceSinkClosed_.elapsed() < kServerReplyMs)
+    QThread::msleep(static_cast<unsigned long>(kServerReplyMs - sinceSinkClosed_.elapsed()));
 }
 
 void DeviceOutput::prepare(const SpeechRequest& /*request*/) { open(); }
@@ -76,7 +82,11 @@ void DeviceOutput::closeSink() {
   if (!sink_) return;
   sink_->disconnect(this);
   sink_->stop();
-  // This may run inside one of the sink's own signals.
+  sinceSinkClosed_.start();
+  // Deleting a QAudioSink runs the event loop (Qt 6.4), so it must not happen
+  // inside the sink's own signals nor while the objects that own this output
+  // are being destroyed: leave it to the event loop. A sink stopped at exit
+  // has already closed its stream.
   sink_.release()->deleteLater();
   io_ = nullptr;
 }

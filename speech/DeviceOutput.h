@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAudio>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <deque>
 #include <memory>
@@ -66,6 +67,7 @@ class DeviceOutput : public SpeechOutput {
   void onStateChanged(QAudio::State state);
 
   std::unique_ptr<QAudioSink> sink_;
+  QElapsedTimer sinceSinkClosed_;
   QIODevice* io_ = nullptr;
   QTimer timer_;
   bool paused_ = false;
