@@ -1,13 +1,8 @@
 #include "DeviceOutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
-#include <QThread>
 #include <algorithm>
-#include <stdexcept>
 
+#include "PulseAudioSink.h"
 #include "Resampler.h"
 
 namespace Vexlora {
@@ -17,26 +12,9 @@ constexpr int kTickMs = 10;
 // Audio kept ahead of the listener: queued here, in the sink and promised
 // to the engine. Pausing stops the engine within this much.
 constexpr double kAheadSeconds = 2.5;
-// The sink's clock stops a hair short of the last sample (rounding of its
-// microseconds): a position this close counts as played.
+// The server's latency estimate leaves the clock a hair short of the last
+// sample: a position this close counts as played.
 constexpr std::int64_t kClockSlackFrames = DeviceOutput::kRate / 200;
-// Qt's PulseAudio backend tears its connection down at process exit without
-// holding the connection's lock; a server reply still on its way then (the
-// answer to closing a stream) aborts the program inside libpulse. An output
-// going away waits this long after closing its stream, so those replies have
-// arrived before anything can exit.
-constexpr qint64 kServerReplyMs = 150;
-
-QString sinkErrorText(QAudio::Error error) {
-  switch (error) {
-    case QAudio::OpenError: return QStringLiteral("无法连接声音服务器");
-    case QAudio::IOError: return QStringLiteral("声音设备读写出错");
-    case QAudio::UnderrunError: return QStringLiteral("声音数据供应不足");
-    case QAudio::FatalError: return QStringLiteral("声音服务器已断开");
-    case QAudio::NoError: break;
-  }
-  return QStringLiteral("未知错误");
-}
 }  // namespace
 
 DeviceOutput::DeviceOutput(QObject* parent) : SpeechOutput(parent) {
@@ -44,35 +22,19 @@ DeviceOutput::DeviceOutput(QObject* parent) : SpeechOutput(parent) {
   connect(&timer_, &QTimer::timeout, this, &DeviceOutput::tick);
 }
 
-DeviceOutput::~DeviceOutput() {
-  closeSink();
-  if (sinceSinkClosed_.isValid() && sinceSinkClosed_.elapsed() < kServerReplyMs)
-    QThread::msleep(static_cast<unsigned long>(kServerReplyMs - sinceSinkClosed_.elapsed()));
-}
+DeviceOutput::~DeviceOutput() = default;
 
 void DeviceOutput::prepare(const SpeechRequest& /*request*/) { open(); }
 
 void DeviceOutput::open() {
   if (sink_) return;
-  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-  if (device.isNull()) throw std::runtime_error("无法打开音频设备：没有可用的声音输出设备（声音服务器没有运行？）");
-  QAudioFormat format;
-  format.setSampleRate(kRate);
-  format.setChannelCount(1);
-  format.setSampleFormat(QAudioFormat::Int16);
-  auto sink = std::make_unique<QAudioSink>(device, format);
-  QIODevice* io = sink->start();
-  if (sink->error() != QAudio::NoError || !io) {
-    const QString why = sinkErrorText(sink->error());
-    sink->stop();
-    throw std::runtime_error(QStringLiteral("无法打开音频设备：%1（%2）").arg(why, device.description()).toStdString());
-  }
-  if (paused_) sink->suspend();
-  connect(sink.get(), &QAudioSink::stateChanged, this, &DeviceOutput::onStateChanged);
-  sink_ = std::move(sink);
-  io_ = io;
+  // A sink of its own connection each time: a sound server that restarted
+  // since the last one is found again.
+  sink_ = std::make_unique<PulseAudioSink>(kRate, paused_);
+  connect(sink_.get(), &PulseAudioSink::failed, this, &DeviceOutput::onSinkFailed);
   // A fresh sink starts a fresh timeline.
-  appended_ = pushed_ = clockOffset_ = 0;
+  appended_ = pushed_ = 0;
+  triggered_ = false;
   pending_.clear();
   pendingPos_ = 0;
 }
@@ -81,14 +43,8 @@ void DeviceOutput::closeSink() {
   timer_.stop();
   if (!sink_) return;
   sink_->disconnect(this);
-  sink_->stop();
-  sinceSinkClosed_.start();
-  // Deleting a QAudioSink runs the event loop (Qt 6.4), so it must not happen
-  // inside the sink's own signals nor while the objects that own this output
-  // are being destroyed: leave it to the event loop. A sink stopped at exit
-  // has already closed its stream.
+  // This may run inside the sink's own signal.
   sink_.release()->deleteLater();
-  io_ = nullptr;
 }
 
 void DeviceOutput::beginStream(const SpeechRequest& request, int sampleRate) {
@@ -150,32 +106,30 @@ std::int64_t DeviceOutput::room(int sampleRate) const {
 
 void DeviceOutput::setPaused(bool paused) {
   paused_ = paused;
-  if (!sink_) return;
-  if (paused) sink_->suspend();
-  else sink_->resume();
+  if (sink_) sink_->setPaused(paused);
 }
 
 void DeviceOutput::pushToSink() {
-  if (!sink_ || !io_) return;
-  const std::int64_t played = sinkClock();
-  if (played > pushed_) clockOffset_ += played - pushed_;  // the sink ran dry and its clock went on
+  if (!sink_) return;
   const std::size_t left = pending_.size() - pendingPos_;
-  const auto frames = std::min<std::size_t>(left, static_cast<std::size_t>(std::max<qsizetype>(sink_->bytesFree(), 0)) / 2);
-  if (frames == 0) return;
-  const qint64 written = io_->write(reinterpret_cast<const char*>(pending_.data() + pendingPos_), static_cast<qint64>(frames * 2));
-  if (written <= 0) return;
-  pendingPos_ += static_cast<std::size_t>(written / 2);
-  pushed_ += written / 2;
-}
-
-// Frames the sink has played, on this output's timeline.
-std::int64_t DeviceOutput::sinkClock() const {
-  return (sink_->processedUSecs() * kRate + 500000) / 1000000 - clockOffset_;
+  const std::size_t frames = std::min(left, sink_->bytesFree() / 2);
+  if (frames > 0) {
+    const std::size_t written = sink_->write(pending_.data() + pendingPos_, frames) / 2;
+    pendingPos_ += written;
+    pushed_ += static_cast<std::int64_t>(written);
+    if (written > 0) triggered_ = false;
+  }
+  // The last request is complete and all of it is with the server: let it
+  // play even if it is shorter than what the server waits for.
+  if (!triggered_ && pendingPos_ == pending_.size() && !segments_.empty() && segments_.back().end >= 0) {
+    sink_->playQueued();
+    triggered_ = true;
+  }
 }
 
 std::int64_t DeviceOutput::playedFrames() const {
   if (!sink_) return appended_;
-  const std::int64_t played = sinkClock();
+  const std::int64_t played = sink_->playedFrames();
   return played + kClockSlackFrames >= pushed_ ? pushed_ : played;
 }
 
@@ -207,11 +161,8 @@ void DeviceOutput::tick() {
   emit progressed();
 }
 
-void DeviceOutput::onStateChanged(QAudio::State state) {
-  if (state != QAudio::StoppedState || !sink_) return;
-  const QAudio::Error error = sink_->error();
-  if (error != QAudio::FatalError && error != QAudio::IOError && error != QAudio::OpenError) return;
-  const QString message = QStringLiteral("音频设备出错：%1").arg(sinkErrorText(error));
+void DeviceOutput::onSinkFailed(const QString& reason) {
+  const QString message = QStringLiteral("音频设备出错：%1").arg(reason);
   const bool playing = !segments_.empty();
   segments_.clear();
   resampler_.reset();

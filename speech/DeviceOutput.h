@@ -1,11 +1,10 @@
-// Plays speech on the default sound device through one QAudioSink in push
-// mode (22050 Hz mono 16-bit; other rates are resampled). Audio is kept in a
+// Plays speech on the default sound device through one PulseAudio stream
+// (22050 Hz mono 16-bit; other rates are resampled). Audio is kept in a
 // queue and pushed as the sink has room; events fire when the sink's played
 // position passes them, so they follow what is heard.
 #pragma once
 
-#include <QAudio>
-#include <QElapsedTimer>
+#include <QString>
 #include <QTimer>
 #include <deque>
 #include <memory>
@@ -13,11 +12,9 @@
 
 #include "SpeechOutput.h"
 
-class QAudioSink;
-class QIODevice;
-
 namespace Vexlora {
 
+class PulseAudioSink;
 class Resampler;
 
 class DeviceOutput : public SpeechOutput {
@@ -62,13 +59,11 @@ class DeviceOutput : public SpeechOutput {
   void append(const std::vector<std::int16_t>& samples);
   void tick();
   void pushToSink();
-  std::int64_t sinkClock() const;
   std::int64_t playedFrames() const;
-  void onStateChanged(QAudio::State state);
+  void onSinkFailed(const QString& reason);
 
-  std::unique_ptr<QAudioSink> sink_;
-  QElapsedTimer sinceSinkClosed_;
-  QIODevice* io_ = nullptr;
+  std::unique_ptr<PulseAudioSink> sink_;
+  bool triggered_ = false;  // the server was told to play what it holds
   QTimer timer_;
   bool paused_ = false;
   std::deque<Segment> segments_;
@@ -77,7 +72,6 @@ class DeviceOutput : public SpeechOutput {
   std::size_t pendingPos_ = 0;
   std::int64_t appended_ = 0;          // frames appended in all
   std::int64_t pushed_ = 0;            // frames pushed to the sink
-  std::int64_t clockOffset_ = 0;       // sink clock minus timeline, grows after each underrun
 };
 
 }  // namespace Vexlora

@@ -136,7 +136,14 @@ class TestFaultsSoundServer : public QObject {
     }
   }
 
+  void voiceRecoversWhenServerReturns_data() {
+    QTest::addColumn<int>("outageMs");
+    QTest::newRow("restarted at once") << 0;
+    QTest::newRow("back after 8 s") << 8000;
+  }
+
   void voiceRecoversWhenServerReturns() {
+    QFETCH(int, outageMs);
     PrivateSoundServer server;
     QCOMPARE(startServer(server), QString());
     QDeadlineTimer playing(QDeadlineTimer::Forever);
@@ -151,8 +158,10 @@ class TestFaultsSoundServer : public QObject {
           return playing.hasExpired();
         },
         [&] {
-          // A sound server restarted at once, as a session manager does.
+          // A sound server restarted at once, as a session manager does, or
+          // one the user starts again a while later.
           server.stop(true);
+          QTest::qWait(outageMs);
           restartError = startServer(server);
         });
     QCOMPARE(restartError, QString());
