@@ -4,10 +4,14 @@
 #include <QTextStream>
 #include <cstdio>
 #include <stdexcept>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PinyinReading.h"
 #include "SpeechLib_TLB.h"
+#include "SystemErrorText.h"
 #include "TextFile.h"
 
 namespace Vexlora {
@@ -53,18 +57,39 @@ bool SayCommand::writesToStandardOutput() const {
   return options_.output == QLatin1String("-") || options_.output == QLatin1String("/dev/stdout");
 }
 
+// A device is never replaced like a file; written into, it gives its own
+// answer (/dev/full: the disk is full).
+bool SayCommand::writesToDevice() const {
+  struct stat st {};
+  return ::stat(QFile::encodeName(options_.output).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 void SayCommand::speakToDevice(TSpVoice& voice, const QString& text) {
   voice.Speak(text, SVSFlagsAsync);
   voice.WaitUntilDone(-1);
 }
 
 void SayCommand::speakToFile(TSpVoice& voice, const QString& text) {
+  int device = -1;  // closed after the stream that writes into it is gone
+  struct CloseDevice {
+    int& fd;
+    ~CloseDevice() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closeDevice{device};
   TSpFileStream stream;
   stream.Format().setType(options_.format);
   if (writesToStandardOutput()) {
     // Binary audio would only garble a terminal.
     if (isatty(STDOUT_FILENO)) throw std::runtime_error("标准输出是终端，不能把声音写到那里；请重定向到文件或管道");
     stream.OpenDescriptor(STDOUT_FILENO, QStringLiteral("标准输出"));
+  } else if (writesToDevice()) {
+    device = ::open(QFile::encodeName(options_.output).constData(), O_WRONLY | O_CLOEXEC);
+    if (device < 0) {
+      throw std::runtime_error(
+          QStringLiteral("无法打开“%1”：%2").arg(options_.output, systemErrorText(errno)).toStdString());
+    }
+    stream.OpenDescriptor(device, options_.output);
   } else {
     stream.Open(options_.output, SSFMCreateForWrite, false);
   }

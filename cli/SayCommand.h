@@ -16,7 +16,8 @@ struct SayOptions {
   int rate = 0;
   int volume = 100;
   int format = 22;
-  QString output;     // empty: the sound device; "-" or "/dev/stdout": standard output
+  QString output;     // empty: the sound device; "-" or "/dev/stdout": standard output;
+                      // a character device (/dev/null, /dev/full): written into as a stream
   QString textFile;   // empty or "-": standard input
 };
 
@@ -32,6 +33,7 @@ class SayCommand {
   void speakToDevice(TSpVoice& voice, const QString& text);
   void speakToFile(TSpVoice& voice, const QString& text);
   bool writesToStandardOutput() const;
+  bool writesToDevice() const;
 
   SayOptions options_;
 };

@@ -35,7 +35,13 @@ QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(er
 // capacity, and is refused before it is read into memory.
 bool certainlyExceedsCapacity(qint64 fileSize) { return fileSize / 4 > kMemoCapacity; }
 
-[[noreturn]] void failCapacity() { throw std::runtime_error("Text exceeds memo capacity"); }
+// The fixed English words come first, as the window has always shown them; the
+// explanation after them says what the limit is.
+[[noreturn]] void failCapacity() {
+  throw std::runtime_error(QStringLiteral("Text exceeds memo capacity. 文件里的文字超过了文本区能容纳的上限（%1 万个字符），无法打开。")
+                               .arg(kMemoCapacity / 10000)
+                               .toStdString());
+}
 
 class FileDescriptor {
  public:

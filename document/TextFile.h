@@ -10,7 +10,7 @@ namespace Vexlora {
 // Reading and writing whole text files. Failures throw std::runtime_error:
 //   Cannot open file "<full path>". <system's reason>
 //   Cannot create file "<full path>". <system's reason>
-//   Text exceeds memo capacity            (more than kMemoCapacity characters)
+//   Text exceeds memo capacity. <why>     (more than kMemoCapacity characters)
 class TextFile {
  public:
   // Reads the whole file, then decodes it with the system's legacy code page

@@ -1,6 +1,9 @@
 #include "EngineProcess.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
+#include <csignal>
+#include <cstring>
 #include <stdexcept>
 
 namespace Vexlora {
@@ -82,7 +85,7 @@ void EngineProcess::readOutput() {
       std::optional<Frame> frame = parser_.next();
       if (!frame) break;
       if (state_ == State::Starting) {
-        if (frame->type != FrameType::Hello) throw EngineProtocol::ProtocolError("first frame is not Hello");
+        if (frame->type != FrameType::Hello) throw EngineProtocol::ProtocolError("第一帧不是问候帧");
         voices_ = EngineProtocol::decodeHello(frame->payload).voices;
         state_ = State::Ready;
         helloTimer_.stop();
@@ -124,12 +127,49 @@ void EngineProcess::fail(const QString& message) {
 }
 
 QString EngineProcess::startFailedMessage(const QString& program, const QString& reason) {
-  return QStringLiteral("无法启动语音引擎 %1：%2").arg(program, reason);
+  // QProcess says "No such file or directory" for a file it may not run:
+  // the file itself tells the real cause.
+  const QFileInfo file(program);
+  QString why = reason;
+  if (program.contains(QLatin1Char('/'))) {
+    if (!file.exists()) {
+      why = QStringLiteral("文件不存在");
+    } else if (file.isDir()) {
+      why = QStringLiteral("这是一个文件夹，不是程序");
+    } else if (!file.isExecutable()) {
+      why = QStringLiteral("文件存在，但没有执行权限");
+    }
+  }
+  return QStringLiteral("无法启动语音引擎 %1：%2").arg(program, why);
+}
+
+// A signal's name with what it usually means for a process that got it.
+QString EngineProcess::signalDescription(int signal) {
+  const char* abbreviation = sigabbrev_np(signal);
+  const QString name = abbreviation ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation)
+                                    : QStringLiteral("信号 %1").arg(signal);
+  QString meaning;
+  switch (signal) {
+    case SIGSEGV: meaning = QStringLiteral("非法内存访问"); break;
+    case SIGBUS: meaning = QStringLiteral("内存访问错误"); break;
+    case SIGABRT: meaning = QStringLiteral("程序自行中止"); break;
+    case SIGILL: meaning = QStringLiteral("非法指令"); break;
+    case SIGFPE: meaning = QStringLiteral("算术错误"); break;
+    case SIGKILL: meaning = QStringLiteral("被强制结束，可能是内存不足"); break;
+    case SIGTERM: meaning = QStringLiteral("被要求结束"); break;
+    case SIGINT: meaning = QStringLiteral("被中断"); break;
+    case SIGXCPU: meaning = QStringLiteral("超出 CPU 时间限制"); break;
+    case SIGXFSZ: meaning = QStringLiteral("超出文件大小限制"); break;
+    default: break;
+  }
+  return meaning.isEmpty() ? name : QStringLiteral("%1，%2").arg(name, meaning);
 }
 
 QString EngineProcess::exitMessage(QProcess::ExitStatus status, int exitCode, const QByteArray& stderrText) {
   const QString detail = lastWords(stderrText);
-  const QString how = status == QProcess::CrashExit ? QStringLiteral("（进程崩溃%1）").arg(detail)
+  // After a crash QProcess gives the signal's number as the exit code.
+  const QString how = status == QProcess::CrashExit
+                          ? QStringLiteral("（进程被信号终止：%1%2）").arg(signalDescription(exitCode), detail)
                                                     : QStringLiteral("（退出码 %1%2）").arg(exitCode).arg(detail);
   return kUnexpectedExit + how;
 }

@@ -45,6 +45,7 @@ class EngineProcess : public QObject {
   // work (PinyinReading).
   static QString startFailedMessage(const QString& program, const QString& reason);
   static QString exitMessage(QProcess::ExitStatus status, int exitCode, const QByteArray& stderrText);
+  static QString signalDescription(int signal);
 
  signals:
   void ready();

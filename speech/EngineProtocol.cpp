@@ -87,7 +87,9 @@ FrameBuilder& FrameBuilder::reserve(std::size_t bytes) {
 
 std::string FrameBuilder::finish() {
   const std::size_t size = buf_.size() - 4;
-  if (size > kMaxFrameSize) throw ProtocolError("frame too large");
+  if (size > kMaxFrameSize) {
+    throw ProtocolError("帧长 " + std::to_string(size) + " 字节，超过了 " + std::to_string(kMaxFrameSize) + " 字节的上限");
+  }
   std::string head;
   putLE(head, static_cast<std::uint32_t>(size));
   buf_.replace(0, 4, head);
@@ -95,7 +97,7 @@ std::string FrameBuilder::finish() {
 }
 
 std::string_view PayloadReader::take(std::size_t n) {
-  if (data_.size() - pos_ < n) throw ProtocolError("truncated frame");
+  if (data_.size() - pos_ < n) throw ProtocolError("帧的内容不完整");
   std::string_view out = data_.substr(pos_, n);
   pos_ += n;
   return out;
@@ -119,7 +121,7 @@ std::string_view PayloadReader::rest() {
 }
 
 void PayloadReader::expectEnd() const {
-  if (pos_ != data_.size()) throw ProtocolError("trailing bytes in frame");
+  if (pos_ != data_.size()) throw ProtocolError("帧的末尾多出了字节");
 }
 
 void FrameParser::feed(const char* data, std::size_t size) {
@@ -134,11 +136,13 @@ std::optional<Frame> FrameParser::next() {
   const std::string_view avail(buf_.data() + pos_, buf_.size() - pos_);
   if (avail.size() < 5) return std::nullopt;
   const auto size = getLE<std::uint32_t>(avail);
-  if (size == 0 || size > kMaxFrameSize) throw ProtocolError("bad frame size");
+  if (size == 0 || size > kMaxFrameSize) {
+    throw ProtocolError("帧长 " + std::to_string(size) + " 字节无效（应在 1 到 " + std::to_string(kMaxFrameSize) + " 之间）");
+  }
   const auto type = static_cast<std::uint8_t>(avail[4]);
   const std::optional<Direction> direction = directionOf(type);
-  if (!direction) throw ProtocolError("unknown frame type");
-  if (*direction != incoming_) throw ProtocolError("frame type not meant for this side");
+  if (!direction) throw ProtocolError("未知的帧类型 " + std::to_string(type));
+  if (*direction != incoming_) throw ProtocolError("帧类型 " + std::to_string(type) + " 不该发往这一方");
   const std::size_t whole = 4 + static_cast<std::size_t>(size);
   if (avail.size() < whole) {
     if (size >= kLargeFrameBytes) {
@@ -167,7 +171,10 @@ std::optional<Frame> FrameParser::next() {
 std::string encode(const SpeakRequest& m) { return encodeSpeak(m.request, m.voice, m.rate, m.text); }
 
 std::string encodeSpeak(std::uint32_t request, std::uint32_t voice, std::int32_t rate, std::u16string_view text) {
-  if (text.size() > kMaxTextUnits) throw ProtocolError("frame too large");
+  if (text.size() > kMaxTextUnits) {
+    throw ProtocolError("文本太长：语音引擎一次最多接收 " + std::to_string(kMaxTextUnits) + " 个字符（UTF-16 单元），这段文本有 " +
+                        std::to_string(text.size()) + " 个");
+  }
   FrameBuilder b(FrameType::Speak);
   b.reserve(16 + text.size() * sizeof(char16_t));
   b.u32(request).u32(voice).i32(rate).u32(static_cast<std::uint32_t>(text.size())).u16s(text);
@@ -188,7 +195,7 @@ std::string encode(const HelloMessage& m) {
 std::string encode(const BeginMessage& m) { return FrameBuilder(FrameType::Begin).u32(m.request).finish(); }
 
 std::string encode(const AudioChunk& m) {
-  if (m.samples.size() % 2 != 0) throw ProtocolError("odd number of audio bytes");
+  if (m.samples.size() % 2 != 0) throw ProtocolError("音频数据的字节数是奇数");
   return FrameBuilder(FrameType::Audio).u32(m.request).raw(m.samples.data(), m.samples.size()).finish();
 }
 
@@ -223,7 +230,7 @@ SpeakRequest decodeSpeak(std::string_view payload) {
   r.voice = in.u32();
   r.rate = in.i32();
   const std::uint32_t n = in.u32();
-  if (n > kMaxTextUnits) throw ProtocolError("text too long");
+  if (n > kMaxTextUnits) throw ProtocolError("文本长度超出上限");
   const std::string_view units = in.take(static_cast<std::size_t>(n) * 2);
   r.text.resize(n);
   if constexpr (std::endian::native == std::endian::little) {
@@ -251,7 +258,7 @@ CreditGrant decodeCredit(std::string_view payload) {
 
 HelloMessage decodeHello(std::string_view payload) {
   PayloadReader in(payload);
-  if (in.u32() != kVersion) throw ProtocolError("engine protocol version mismatch");
+  if (in.u32() != kVersion) throw ProtocolError("语音引擎的协议版本与程序的不同（引擎和程序不是同一次构建的）");
   const std::uint32_t n = in.u32();
   HelloMessage m;
   for (std::uint32_t i = 0; i < n; ++i) {
@@ -259,7 +266,7 @@ HelloMessage decodeHello(std::string_view payload) {
     v.id = in.str();
     v.description = in.str();
     v.sampleRate = in.u32();
-    if (v.sampleRate == 0) throw ProtocolError("voice without a sample rate");
+    if (v.sampleRate == 0) throw ProtocolError("语音没有采样率");
     m.voices.push_back(std::move(v));
   }
   in.expectEnd();
@@ -278,7 +285,7 @@ AudioChunk decodeAudio(std::string_view payload) {
   AudioChunk m;
   m.request = in.u32();
   m.samples = in.rest();
-  if (m.samples.size() % 2 != 0) throw ProtocolError("odd number of audio bytes");
+  if (m.samples.size() % 2 != 0) throw ProtocolError("音频数据的字节数是奇数");
   return m;
 }
 
@@ -298,7 +305,7 @@ DoneMessage decodeDone(std::string_view payload) {
   DoneMessage m;
   m.request = in.u32();
   const std::uint8_t status = in.u8();
-  if (status > static_cast<std::uint8_t>(DoneStatus::Cancelled)) throw ProtocolError("unknown Done status");
+  if (status > static_cast<std::uint8_t>(DoneStatus::Cancelled)) throw ProtocolError("未知的结束状态");
   m.status = static_cast<DoneStatus>(status);
   in.expectEnd();
   return m;
@@ -318,7 +325,7 @@ ToEngine decodeToEngine(const Frame& frame) {
     case FrameType::Speak: return decodeSpeak(frame.payload);
     case FrameType::Cancel: return decodeCancel(frame.payload);
     case FrameType::Credit: return decodeCredit(frame.payload);
-    default: throw ProtocolError("frame type not meant for the engine");
+    default: throw ProtocolError("这种帧不该发给语音引擎");
   }
 }
 
@@ -330,7 +337,7 @@ ToProgram decodeToProgram(const Frame& frame) {
     case FrameType::Word: return decodeWord(frame.payload);
     case FrameType::Done: return decodeDone(frame.payload);
     case FrameType::Failed: return decodeFailed(frame.payload);
-    default: throw ProtocolError("frame type not meant for the program");
+    default: throw ProtocolError("这种帧不该发给程序");
   }
 }
 

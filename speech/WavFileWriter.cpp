@@ -2,6 +2,7 @@
 
 #include "InterruptCleanup.h"
 #include "OutputTarget.h"
+#include "SystemErrorText.h"
 #include "Resampler.h"
 #include "WavPcmHeader.h"
 #include "SpeechLib_TLB.h"
@@ -25,11 +26,6 @@
 namespace Vexlora {
 
 namespace {
-
-QString systemErrorText(int error) {
-  char buffer[256];
-  return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
-}
 
 std::runtime_error fileError(const char* pattern, const QString& fileName, const QString& reason) {
   return std::runtime_error(QString::fromUtf8(pattern).arg(fileName, reason).toStdString());

@@ -7,13 +7,15 @@
 #include <stdexcept>
 
 #include "PreparedText.h"
+#include "TextPieces.h"
 
 namespace Vexlora::Engine {
 
 struct FliteVoice::Run {
   const PreparedText& text;
-  const std::string& utf8;
-  const std::vector<std::uint32_t>& byteOffsets;  // of every code point
+  const std::string& utf8;                        // of the piece
+  const std::vector<std::uint32_t>& byteOffsets;  // of every code point of the piece
+  std::size_t pieceBegin;                         // code point of the text where the piece starts
   AudioSink& sink;
   std::uint32_t sampleRate;
   std::uint64_t utteranceBase = 0;  // request sample where the current utterance starts
@@ -39,10 +41,19 @@ cst_voice* FliteVoice::voice() {
 void FliteVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
   cst_voice* v = voice();
   feat_set_float(v->features, "duration_stretch", static_cast<float>(1.0 / speedFactor(rate)));
+  const std::u32string_view all(text.codePoints());
+  for (std::size_t begin = 0; begin < all.size() && !sink.stopRequested();) {
+    const std::size_t end = pieceEnd(all, begin, all.size(), kPieceLength);
+    if (!speakPiece(v, text, begin, end, sink)) return;
+    begin = end;
+  }
+}
 
+bool FliteVoice::speakPiece(cst_voice* v, const PreparedText& text, std::size_t begin, std::size_t end,
+                            AudioSink& sink) {
   std::vector<std::uint32_t> byteOffsets;
-  const std::string utf8 = text.utf8(0, text.size(), &byteOffsets);
-  Run run{text, utf8, byteOffsets, sink, sampleRate_, 0, 0, false, nullptr};
+  const std::string utf8 = text.utf8(begin, end, &byteOffsets);
+  Run run{text, utf8, byteOffsets, begin, sink, sampleRate_, 0, 0, false, nullptr};
   streaming_->userdata = &run;
   cst_tokenstream* ts = ts_open_string(utf8.c_str(), get_param_string(v->features, "text_whitespace", nullptr),
                                        get_param_string(v->features, "text_singlecharsymbols", nullptr),
@@ -52,6 +63,7 @@ void FliteVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
   flite_ts_to_speech(ts, v, "none");  // closes ts itself
   streaming_->userdata = nullptr;
   if (run.error) std::rethrow_exception(run.error);
+  return !run.stopped;
 }
 
 int FliteVoice::onChunk(const cst_wave* wave, int start, int size, int, cst_audio_streaming_info* info) {
@@ -104,7 +116,7 @@ void FliteVoice::reportWords(Run& run, const cst_audio_streaming_info* info) {
     const auto last = std::lower_bound(first, run.byteOffsets.end(), byte + name.size());
     if (first == run.byteOffsets.end() || *first != byte) continue;
     const auto sample = static_cast<std::uint64_t>(seconds * static_cast<float>(run.sampleRate));
-    run.sink.word(run.utteranceBase + sample, static_cast<std::size_t>(first - run.byteOffsets.begin()),
+    run.sink.word(run.utteranceBase + sample, run.pieceBegin + static_cast<std::size_t>(first - run.byteOffsets.begin()),
                   static_cast<std::size_t>(last - first));
   }
 }

@@ -1,8 +1,11 @@
-// One flite voice (English). The voice is loaded on first use; text streams
-// through flite's tokenizer utterance by utterance, so long texts start at
-// once and never sit in memory as one wave.
+// One flite voice (English). The voice is loaded on first use; text goes to
+// flite piece by piece (TextPieces.h) and streams through its tokenizer
+// utterance by utterance, so long texts start at once, never sit in memory
+// as one wave, and a text without punctuation never becomes one utterance
+// (flite's work on an utterance grows faster than its length).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -26,7 +29,14 @@ class FliteVoice : public Synthesizer {
   void speak(const PreparedText& text, int rate, AudioSink& sink) override;
 
  private:
+  // Shorter than other voices' pieces: flite is the slowest voice, and an
+  // utterance of a whole piece without punctuation must start quickly.
+  static constexpr std::size_t kPieceLength = 500;
+
   struct Run;
+  // Speaks code points [begin, end); false when the sink asked to stop.
+  bool speakPiece(cst_voice_struct* voice, const PreparedText& text, std::size_t begin, std::size_t end,
+                  AudioSink& sink);
   static int onChunk(const cst_wave_struct* wave, int start, int size, int last,
                      cst_audio_streaming_info_struct* info);
   static void reportWords(Run& run, const cst_audio_streaming_info_struct* info);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "LongTokens.h"
+
 namespace Vexlora::Engine {
 
 namespace {
@@ -32,12 +34,37 @@ PreparedText::PreparedText(std::u16string_view original) {
     }
   }
   codePoints_.resize(n);
+  cutLongTokens();
+}
+
+void PreparedText::cutLongTokens() {
+  const std::vector<std::size_t> breaks = longTokenBreaks(codePoints_);
+  if (breaks.empty()) return;
+  if (codePoints_.size() + breaks.size() > UINT32_MAX - 1) throw std::length_error("text too long");
+  std::u32string cut;
+  cut.reserve(codePoints_.size() + breaks.size());
+  cuts_.reserve(breaks.size());
+  auto pair = pairs_.begin();
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= breaks.size(); ++i) {
+    const std::size_t to = i < breaks.size() ? breaks[i] : codePoints_.size();
+    // Pairs in [from, to) move on by the spaces put in before them.
+    for (; pair != pairs_.end() && *pair < to; ++pair) *pair += static_cast<std::uint32_t>(i);
+    cut.append(codePoints_, from, to - from);
+    if (i < breaks.size()) {
+      cuts_.push_back(static_cast<std::uint32_t>(cut.size()));
+      cut.push_back(U' ');
+    }
+    from = to;
+  }
+  codePoints_ = std::move(cut);
 }
 
 std::uint32_t PreparedText::utf16Position(std::size_t index) const {
   if (index > codePoints_.size()) throw std::out_of_range("bad text position");
   const auto pairsBefore = std::lower_bound(pairs_.begin(), pairs_.end(), index) - pairs_.begin();
-  return static_cast<std::uint32_t>(index + static_cast<std::size_t>(pairsBefore));
+  const auto cutsBefore = std::lower_bound(cuts_.begin(), cuts_.end(), index) - cuts_.begin();
+  return static_cast<std::uint32_t>(index + static_cast<std::size_t>(pairsBefore) - static_cast<std::size_t>(cutsBefore));
 }
 
 void appendUtf8(std::string& out, char32_t c) {

@@ -1,8 +1,9 @@
 // The request's text made safe for the synthesizers: code points instead of
 // UTF-16, NULs, other control characters and lone surrogates replaced by
-// spaces, and a map from each code point back to its UTF-16 position in the
-// text as the program sent it. Built in one pass over the text without
-// per-character bookkeeping: a long text reaches the synthesizer quickly.
+// spaces, runs too long to be read as one word cut by spaces (LongTokens.h),
+// and a map from each code point back to its UTF-16 position in the text as
+// the program sent it. Built in one pass over the text without per-character
+// bookkeeping: a long text reaches the synthesizer quickly.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,8 @@ class PreparedText {
   std::size_t size() const { return codePoints_.size(); }
 
   // UTF-16 position in the original text of code point `index`; size() gives
-  // the original text's length. Throws std::out_of_range past size().
+  // the original text's length, a space put in to cut a long run the
+  // position of the character after it. Throws std::out_of_range past size().
   std::uint32_t utf16Position(std::size_t index) const;
 
   // Code points [begin, end) as UTF-8. When byteOffsets is given it receives
@@ -33,6 +35,11 @@ class PreparedText {
   // Code point indexes of the characters written as surrogate pairs, in
   // order: each moves the UTF-16 positions after it on by one. Usually none.
   std::vector<std::uint32_t> pairs_;
+  // Code point indexes of the spaces put in to cut long runs, in order: each
+  // moves the UTF-16 positions after it back by one. Usually none.
+  std::vector<std::uint32_t> cuts_;
+
+  void cutLongTokens();
 };
 
 // Characters a synthesizer must not see: NUL ends espeak's text early, the

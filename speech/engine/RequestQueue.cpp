@@ -4,12 +4,14 @@
 
 namespace Vexlora::Engine {
 
-void RequestQueue::push(EngineProtocol::SpeakRequest request) {
+bool RequestQueue::push(EngineProtocol::SpeakRequest request) {
   {
     std::lock_guard lock(mutex_);
+    if (queue_.size() >= kMaxWaiting) return false;
     queue_.push_back(std::move(request));
   }
   wake_.notify_all();
+  return true;
 }
 
 bool RequestQueue::cancel(std::uint32_t request) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -14,7 +15,14 @@ namespace Vexlora::Engine {
 
 class RequestQueue {
  public:
-  void push(EngineProtocol::SpeakRequest request);
+  // Requests waiting behind the current one. The program sends a request
+  // and waits for its end; a few more in hand cover a new one sent right
+  // after a cancel. Every frame can hold megabytes of text: beyond this the
+  // queue would only grow the process without bound.
+  static constexpr std::size_t kMaxWaiting = 4;
+
+  // Queues a request; false (and nothing queued) when kMaxWaiting already wait.
+  bool push(EngineProtocol::SpeakRequest request);
   // Stops the current request, or drops a queued one. Returns true when a
   // queued request was dropped (its Done is then the caller's to send).
   bool cancel(std::uint32_t request);

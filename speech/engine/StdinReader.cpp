@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <variant>
 #include <unistd.h>
@@ -41,12 +42,19 @@ void StdinReader::run() {
   }
 }
 
+std::string StdinReader::busyMessage() {
+  return "语音引擎忙：已有 " + std::to_string(RequestQueue::kMaxWaiting + 1) + " 个朗读请求在处理或等待，这个请求未被接受。";
+}
+
 void StdinReader::dispatch(const EP::Frame& frame) {
   std::visit(
       [this](auto&& message) {
         using Message = std::decay_t<decltype(message)>;
         if constexpr (std::is_same_v<Message, EP::SpeakRequest>) {
-          queue_.push(std::move(message));
+          const std::uint32_t request = message.request;
+          if (!queue_.push(std::move(message))) {
+            out_.write(EP::encode(EP::FailedMessage{request, busyMessage()}));
+          }
         } else if constexpr (std::is_same_v<Message, EP::CancelRequest>) {
           if (queue_.cancel(message.request)) out_.write(EP::encode(EP::DoneMessage{message.request, EP::DoneStatus::Cancelled}));
         } else {

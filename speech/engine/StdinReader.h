@@ -2,6 +2,7 @@
 // the RequestQueue. End of input or a frame it cannot trust ends the process.
 #pragma once
 
+#include <string>
 #include <thread>
 
 #include "EngineProtocol.h"
@@ -16,6 +17,9 @@ class StdinReader {
   StdinReader(int fd, RequestQueue& queue, FrameWriter& out) : fd_(fd), queue_(queue), out_(out) {}
   // Starts the thread; it never returns control, it ends the process.
   void start();
+
+  // The reason a request is refused while the queue is full.
+  static std::string busyMessage();
 
  private:
   [[noreturn]] void run();

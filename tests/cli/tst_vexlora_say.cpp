@@ -188,7 +188,8 @@ class TestVexloraSay : public QObject {
   }
 
   // The WAV output replaces only a regular file the user may write; every
-  // other target is refused before rendering and left exactly as it was.
+  // other target is refused before rendering and left exactly as it was,
+  // except a character device, which is written into as a stream.
   void outputTargets_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("written");
@@ -196,7 +197,7 @@ class TestVexloraSay : public QObject {
     QTest::newRow("new name") << "missing" << true;
     QTest::newRow("link to a regular file") << "link" << true;
     QTest::newRow("FIFO") << "fifo" << false;
-    QTest::newRow("character device") << "device" << false;
+    QTest::newRow("character device") << "device" << true;
     QTest::newRow("mode 444 file") << "readonly" << false;
     QTest::newRow("link to a mode 444 file") << "link-readonly" << false;
     QTest::newRow("folder") << "folder" << false;
@@ -230,7 +231,10 @@ class TestVexloraSay : public QObject {
     const Run run = say({QStringLiteral("--output"), target}, QByteArray("中国人"));
     QCOMPARE(run.exitCode == 0, written);
     const QString afterwards = kindOf(target);
-    if (written) {
+    if (kind == QLatin1String("device")) {
+      QVERIFY2(run.exitCode == 0 && run.err.isEmpty(), qPrintable(run.err));
+      QCOMPARE(afterwards, before);
+    } else if (written) {
       QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
       QCOMPARE(afterwards, kind == QLatin1String("link") ? QStringLiteral("link to file 644") : QStringLiteral("file 644"));
       QVERIFY(bytesOf(target).startsWith("RIFF"));
@@ -241,6 +245,14 @@ class TestVexloraSay : public QObject {
     }
     if (kind.startsWith(QLatin1String("link")) && !written) QCOMPARE(bytesOf(real), old);
     QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+  }
+
+  // A device that refuses the bytes: the message names the cause.
+  void fullDeviceSaysTheDiskIsFull() {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
+    const Run run = say({QStringLiteral("--output"), QStringLiteral("/dev/full")}, QByteArray("中国人"));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("vexlora-say: 写入“/dev/full”失败：磁盘已满\n"));
   }
 
   // "-" and /dev/stdout stream the WAV file to standard output: into a

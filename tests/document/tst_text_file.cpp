@@ -167,7 +167,7 @@ class TestTextFile : public QObject {
     if (fits) {
       QCOMPARE(TextFile::read(path("big.txt")).text.size(), characters);
     } else {
-      expectError([&] { TextFile::read(path("big.txt")); }, "Text exceeds memo capacity");
+      expectError([&] { TextFile::read(path("big.txt")); }, QStringLiteral("Text exceeds memo capacity. 文件里的文字超过了文本区能容纳的上限（1677 万个字符），无法打开。"));
     }
     QFile::remove(path("big.txt"));
   }
@@ -178,7 +178,7 @@ class TestTextFile : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(file.resize(qint64(8) * 1024 * 1024 * 1024));  // sparse: takes no disk space
     file.close();
-    expectError([&] { TextFile::read(path("huge.txt")); }, "Text exceeds memo capacity");
+    expectError([&] { TextFile::read(path("huge.txt")); }, QStringLiteral("Text exceeds memo capacity. 文件里的文字超过了文本区能容纳的上限（1677 万个字符），无法打开。"));
     file.remove();
   }
 

@@ -76,6 +76,33 @@ class TestEngineControl : public QObject {
     QVERIFY(!engine.result(3).samples.empty());
   }
 
+  // One request in progress and four waiting: the next is refused at once
+  // with a Failed frame naming the cause, the others are untouched, and a
+  // place freed by a cancel is taken again.
+  void refusesRequestsBeyondTheQueueBound() {
+    EngineClient engine;
+    const int mandarin = engine.voiceIndex("mandarin");
+    engine.speak(1, mandarin, 0, longChinese(200));  // no credit: stays in progress
+    QVERIFY(engine.pumpUntil([&] { return engine.result(1).begun; }, 10000));
+    for (std::uint32_t r = 2; r <= 5; ++r) engine.speak(r, mandarin, 0, u"等待中的请求");
+    engine.speak(6, mandarin, 0, u"多出来的请求");
+    QVERIFY(engine.waitForEnd(6, 10000));
+    QCOMPARE(QString::fromStdString(*engine.result(6).failure),
+             QStringLiteral("语音引擎忙：已有 5 个朗读请求在处理或等待，这个请求未被接受。"));
+    QVERIFY(!engine.result(6).begun);
+    for (std::uint32_t r = 1; r <= 5; ++r) QVERIFY(!engine.result(r).ended());
+
+    engine.cancel(5);
+    QVERIFY(engine.waitForEnd(5, 10000));
+    engine.speak(7, mandarin, 0, u"第七个请求");
+    engine.cancel(1);
+    engine.credit(EngineClient::kGenerousCredit);
+    QVERIFY(engine.waitForEnd(7));
+    QCOMPARE(engine.result(7).cancelled, std::optional<bool>(false));
+    QVERIFY(!engine.result(7).samples.empty());
+    for (std::uint32_t r = 2; r <= 4; ++r) QCOMPARE(engine.result(r).cancelled, std::optional<bool>(false));
+  }
+
   // The engine sends no more audio than granted plus one frame, then waits
   // without spinning, and goes on when granted more.
   void audioWaitsForCredit_data() {

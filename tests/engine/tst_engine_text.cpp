@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "LongTokens.h"
 #include "PreparedText.h"
 #include "RandomText.h"
 #include "ScriptRuns.h"
@@ -94,13 +95,42 @@ class TestEngineText : public QObject {
                                                << QList<int>{0, 1, 2};
     QTest::newRow("line breaks kept, controls dropped")
         << std::u16string(u"a\r\n\x01\tb") << std::u32string(U"a\r\n \tb") << QList<int>{0, 1, 2, 3, 4, 5, 6};
+
+    // Runs longer than kMaxTokenLength: a space goes in, standing at the
+    // position of the character after it; everything else keeps its place.
+    const std::u16string letters(65, u'a');
+    QList<int> lettersPositions;
+    for (int i = 0; i <= 64; ++i) lettersPositions << i;
+    lettersPositions << 64 << 65;
+    QTest::newRow("a long word in chunks")
+        << letters << std::u32string(64, U'a') + U" a" << lettersPositions;
+    // 𠀀 + 70 digits: the pair moves the digits' positions on by one, each
+    // group of 20 digits ends with a space.
+    std::u16string number = u"𠀀" + std::u16string(70, u'7') + u"x";
+    std::u32string numberCut = U"𠀀";
+    QList<int> numberPositions{0};
+    for (int d = 0; d < 70; ++d) {
+      if (d > 0 && d % 20 == 0) {
+        numberCut += U' ';
+        numberPositions << 2 + d;
+      }
+      numberCut += U'7';
+      numberPositions << 2 + d;
+    }
+    numberCut += U'x';
+    numberPositions << 72 << 73;
+    QTest::newRow("a long number in groups of digits") << number << numberCut << numberPositions;
+    const std::u16string chinese(100, u'中');
+    QTest::newRow("Chinese is not a run of one word")
+        << chinese + u" " + std::u16string(64, u'b') << std::u32string(100, U'中') + U" " + std::u32string(64, U'b')
+        << QList<int>{};
   }
   void preparesText() {
     QFETCH(std::u16string, original);
     QFETCH(std::u32string, codePoints);
     QFETCH(QList<int>, utf16Positions);
     const PreparedText text(original);
-    QVERIFY(text.codePoints() == codePoints);
+    QCOMPARE(QString::fromStdU32String(text.codePoints()), QString::fromStdU32String(codePoints));
     for (qsizetype i = 0; i < utf16Positions.size(); ++i) {
       QCOMPARE(int(text.utf16Position(std::size_t(i))), utf16Positions[i]);
     }
@@ -150,6 +180,33 @@ class TestEngineText : public QObject {
         }
         begin = end;
       }
+    }
+  }
+
+  // Whatever the text, no run of characters without a space is longer than
+  // kMaxTokenLength after preparing, and leaving out the spaces put in
+  // gives back the text, every character at its own position.
+  void longRunsAreCutAndMapBack() {
+    const std::u32string alphabets[] = {U"aaaa999999-𠀀", U"a999999 中"};
+    std::uint32_t seed = 4242;
+    for (int round = 0; round < 300; ++round) {
+      const std::u32string original32 = randomText(alphabets[round % 2], 1 + (round * 7) % 400, seed);
+      const QString original = QString::fromStdU32String(original32);
+      const PreparedText text(original.toStdU16String());
+      std::size_t run = 0;
+      QString rebuilt;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text.codePoints()[i];
+        run = continuesToken(c) ? run + 1 : 0;
+        QVERIFY(run <= kMaxTokenLength);
+        QCOMPARE(qsizetype(text.utf16Position(i)), rebuilt.size());
+        if (text.utf16Position(i + 1) == text.utf16Position(i)) {
+          QCOMPARE(c, U' ');  // put in: it stands where the next character does
+        } else {
+          rebuilt += QString::fromStdU32String(std::u32string(1, c));
+        }
+      }
+      QCOMPARE(rebuilt, original);
     }
   }
 

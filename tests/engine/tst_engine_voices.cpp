@@ -1,5 +1,6 @@
 // What the engine's voices say: the catalog, the composed Mandarin voice,
 // word positions, rate, and texts that must neither crash it nor lose text.
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -173,6 +174,44 @@ class TestEngineVoices : public QObject {
     QCOMPARE(r.sampleRate, engine.voices()[engine.voiceIndex(voice)].sampleRate);
     verifyWords(r, text);
     QVERIFY2(hasWordAt(r, std::size_t(expectedWordAt)), qPrintable(QString("%1 words").arg(r.words.size())));
+  }
+
+  // A 10,000-digit number or a 21,000-letter "word" is read in parts by
+  // every kind of voice: the first sound comes soon instead of after minutes
+  // of work on one token, and the words heard point at their part of it.
+  void longTokensAreReadInParts_data() {
+    QTest::addColumn<std::string>("voice");
+    QTest::addColumn<std::u16string>("text");
+    std::u16string digits, letters;
+    for (int i = 0; i < 10000; ++i) digits += char16_t(u'0' + (i * 7 + 3) % 10);
+    for (int i = 0; i < 21000; ++i) letters += u"abcdefghij"[(i * 3) % 10];
+    for (const char* voice : {"flite:slt", "espeak:en-US", "mandarin"}) {
+      QTest::addRow("%s, digits", voice) << std::string(voice) << digits;
+      QTest::addRow("%s, letters", voice) << std::string(voice) << letters;
+    }
+  }
+  void longTokensAreReadInParts() {
+    QFETCH(std::string, voice);
+    QFETCH(std::u16string, text);
+    EngineClient engine;
+    engine.credit(EngineClient::kGenerousCredit);
+    QElapsedTimer clock;
+    clock.start();
+    engine.speak(1, std::uint32_t(engine.voiceIndex(voice)), 0, text);
+    const EngineClient::Result& r = engine.result(1);
+    QVERIFY(engine.pumpUntil([&] { return r.words.size() >= 2 || r.ended(); }, 60000));
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString("%1 ms to the first words").arg(clock.elapsed())));
+    QVERIFY(!r.ended());
+    QCOMPARE(r.words.front().textPosition, 0u);
+    std::size_t end = 0;
+    for (const EP::WordEvent& w : r.words) {
+      QVERIFY2(w.textLength > 0 && w.textLength <= 64, qPrintable(QString::number(w.textLength)));
+      QVERIFY(w.textPosition >= end && w.textPosition + w.textLength <= text.size());
+      end = w.textPosition + w.textLength;
+    }
+    engine.cancel(1);
+    QVERIFY(engine.waitForEnd(1, 30000));
+    QCOMPARE(r.cancelled, std::optional<bool>(true));
   }
 
   void rateChangesDuration_data() {

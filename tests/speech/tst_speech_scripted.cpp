@@ -2,12 +2,14 @@
 // orders of frames that are hard to produce with the real engine, checked
 // exactly. Speech goes into a real WAV file through the file stream, so no
 // sound server is needed, except for the pause of reading aloud.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "EngineProcess.h"
 #include "SoundServer.h"
 #include "SpeechLib_TLB.h"
 #include "WavFile.h"
@@ -136,14 +138,14 @@ class TestSpeechScripted : public QObject {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
     QTest::newRow("crash mid-word") << QStringLiteral("word 0 0 1\nstderr 字典损坏\ncrash")
-                                    << QStringLiteral("语音引擎意外退出（进程崩溃：字典损坏）");
+                                    << QStringLiteral("语音引擎意外退出（进程被信号终止：SIGABRT，程序自行中止：字典损坏）");
     QTest::newRow("exit mid-request") << QStringLiteral("exit 7") << QStringLiteral("语音引擎意外退出（退出码 7）");
     QTest::newRow("garbage") << QStringLiteral("garbage 0500000063000000ff")
-                             << QStringLiteral("语音引擎的输出无法识别（unknown frame type）");
+                             << QStringLiteral("语音引擎的输出无法识别（未知的帧类型 99）");
     QTest::newRow("frame of the other direction") << QStringLiteral("garbage 050000000101000000")
-                                                  << QStringLiteral("语音引擎的输出无法识别（frame type not meant for this side）");
+                                                  << QStringLiteral("语音引擎的输出无法识别（帧类型 1 不该发往这一方）");
     QTest::newRow("Done with an unknown status") << QStringLiteral("garbage 06000000680100000007")
-                                                 << QStringLiteral("语音引擎的输出无法识别（unknown Done status）");
+                                                 << QStringLiteral("语音引擎的输出无法识别（未知的结束状态）");
     QTest::newRow("engine's own failure") << QStringLiteral("failed 合成出错\nserve") << QStringLiteral("合成出错");
   }
   void engineFaultsFailOnlyTheirRequest() {
@@ -278,6 +280,35 @@ class TestSpeechScripted : public QObject {
     QCOMPARE(TestSupport::readWav(e.path).frames, 3 * 200);
   }
 
+  // An engine file that cannot be run says why, in the words of the file
+  // itself rather than of the system call.
+  void engineFileProblemsAreNamed_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << QStringLiteral("missing-engine") << QStringLiteral("文件不存在");
+    QTest::newRow("a folder") << QStringLiteral("engine-folder") << QStringLiteral("这是一个文件夹，不是程序");
+    QTest::newRow("not executable") << QStringLiteral("plain-engine") << QStringLiteral("文件存在，但没有执行权限");
+  }
+  void engineFileProblemsAreNamed() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("engine-folder")));
+    QFile plain(dir_.filePath(QStringLiteral("plain-engine")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("#!/bin/sh\n");
+    plain.close();
+    QVERIFY(plain.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    const QString program = dir_.filePath(name);
+    Vexlora::EngineProcess engine(program);
+    engine.start(5000);
+    try {
+      engine.waitForReady();
+      QFAIL("the engine started");
+    } catch (const std::runtime_error& e) {
+      QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("无法启动语音引擎 %1：%2").arg(program, reason));
+    }
+  }
+
   // An engine that cannot start fails the requests waiting for it, with
   // the reason; the voice starts a new engine for the next request.
   void startFailuresFailTheWaitingRequests_data() {
@@ -287,7 +318,7 @@ class TestSpeechScripted : public QObject {
     QTest::newRow("exit before Hello") << QStringLiteral("stderr 找不到语音数据\nexit 1")
                                        << QStringLiteral("语音引擎意外退出（退出码 1：找不到语音数据）");
     QTest::newRow("not Hello first") << QStringLiteral("begin")
-                                     << QStringLiteral("语音引擎的应答无法识别：first frame is not Hello");
+                                     << QStringLiteral("语音引擎的应答无法识别：第一帧不是问候帧");
   }
   void startFailuresFailTheWaitingRequests() {
     QFETCH(QString, start);
