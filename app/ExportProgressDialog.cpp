@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 
 #include "AppTitle.h"
 #include "SpeechLib_TLB.h"
@@ -41,21 +43,36 @@ void ExportProgressDialog::showRendered(int renderedLength, int textLength) {
   bar_->setValue(std::max(bar_->value(), int(std::clamp<qint64>(percent, 0, 100))));
 }
 
-bool ExportProgressDialog::wait(TSpVoice& voice, int stream, int textLength, const QString& fileName,
-                                QWidget* parent) {
+ExportProgressDialog::Outcome ExportProgressDialog::run(TSpVoice& voice, int stream, const QString& fileName,
+                                                       QWidget* parent) {
   ExportProgressDialog dialog(fileName, parent);
-  bool cancelled = false;
-  connect(&dialog, &QDialog::rejected, &dialog, [&cancelled] { cancelled = true; });
-  connect(&voice, &TSpVoice::Word, &dialog, [&dialog, stream, textLength](int number, int position, int length) {
-    if (number == stream) dialog.showRendered(position + length, textLength);
+  Outcome outcome = Outcome::Cancelled;  // also the close button and Escape
+  std::optional<QString> failure;
+  // The voice's signals come from the event loop the dialog runs, after this
+  // has connected to them; numbers below `stream` belong to an earlier export.
+  connect(&voice, &TSpVoice::exportProgress, &dialog, [&dialog, stream](int number, int rendered, int length) {
+    if (number == stream) dialog.showRendered(rendered, length);
   });
-  dialog.show();
-  // WaitUntilDone runs the event loop: the dialog paints and takes its
-  // Cancel click, while the window behind it takes no input.
-  while (!cancelled && !voice.WaitUntilDone(50)) {
-  }
-  if (!cancelled) dialog.bar_->setValue(100);
-  return !cancelled;
+  connect(&voice, &TSpVoice::exportFailed, &dialog,
+          [&failure, stream](int number, TSpVoice::ErrorReason, const QString& message) {
+            if (number >= stream && !failure) failure = message;
+          });
+  connect(&voice, &TSpVoice::exportFinished, &dialog, [&dialog, &outcome, &failure, stream](int number, bool ok) {
+    if (number < stream) return;
+    if (ok) dialog.bar_->setValue(100);
+    // Not ok without a failure: the export was purged, as by a cancel.
+    outcome = ok || failure ? Outcome::Rendered : Outcome::Cancelled;
+    dialog.accept();
+  });
+  // The window may release the voice while the dialog is up (it is being
+  // closed): the caller must then leave the voice alone.
+  connect(&voice, &QObject::destroyed, &dialog, [&dialog, &outcome] {
+    outcome = Outcome::VoiceReleased;
+    dialog.reject();
+  });
+  dialog.exec();
+  if (outcome == Outcome::Rendered && failure) throw std::runtime_error(failure->toStdString());
+  return outcome;
 }
 
 }  // namespace Vexlora

@@ -1,6 +1,6 @@
 // The wait of the WAV export: a modal dialog that shows how much of the text
-// has been rendered into the file, keeps the window painted, blocks every
-// other command, and lets the person cancel.
+// has been rendered into the file, follows the voice's export signals until
+// the export ends, blocks every other command, and lets the person cancel.
 #pragma once
 
 #include <QDialog>
@@ -15,12 +15,15 @@ namespace Vexlora {
 class ExportProgressDialog : public QDialog {
   Q_OBJECT
  public:
-  // Shows the dialog until `voice` has rendered everything queued on its
-  // output. `stream` is the export's request and `textLength` the length
-  // of its text, for the percentage. Returns false when the person
-  // cancelled (the rendering then still goes on: the caller purges it).
-  // Throws what TSpVoice::WaitUntilDone throws.
-  static bool wait(TSpVoice& voice, int stream, int textLength, const QString& fileName, QWidget* parent);
+  enum class Outcome {
+    Rendered,       // everything queued on the file stream was rendered
+    Cancelled,      // the person cancelled (rendering goes on: the caller purges it)
+    VoiceReleased,  // the voice was destroyed meanwhile: it must not be used again
+  };
+
+  // Shows the dialog until the export of request `stream` has ended. Throws
+  // the export's failure message as std::runtime_error.
+  static Outcome run(TSpVoice& voice, int stream, const QString& fileName, QWidget* parent);
 
  private:
   ExportProgressDialog(const QString& fileName, QWidget* parent);

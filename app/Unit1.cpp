@@ -224,31 +224,36 @@ void TForm1::SpeedButton8Click() {
 }
 
 void TForm1::exportToWave(const QString& fileName) {
-  TSpVoice& speech = voice();
+  TSpVoice* speech = &voice();
   SpFileStream1->Format().setType(selectedFormatCode());
   SpFileStream1->Open(fileName, SSFMCreateForWrite, false);
 
   // Whatever happens from here on, a file not completed is dropped (an
   // earlier file of that name stays as it was) and later speech goes to the
-  // sound device again.
+  // sound device again, unless the voice was released meanwhile.
   const auto restoreOutput = [&] {
     if (SpFileStream1->isOpen()) SpFileStream1->Discard();
-    speech.setAudioOutputStream(nullptr);
+    if (speech) speech->setAudioOutputStream(nullptr);
   };
   bool completed = false;
   try {
-    speech.setAllowAudioOutputFormatChangesOnNextSet(false);
-    speech.setAudioOutputStream(SpFileStream1);
+    speech->setAllowAudioOutputFormatChangesOnNextSet(false);
+    speech->setAudioOutputStream(SpFileStream1);
     applyVoice();
     applyRate();
     applyVolume();
-    const QString text = memoText();
-    const int stream = speech.Speak(text, SVSFlagsAsync);
-    if (ExportProgressDialog::wait(speech, stream, int(text.size()), fileName, this)) {
-      SpFileStream1->Close();
-      completed = true;
-    } else {
-      speech.Speak(QString(), SVSFPurgeBeforeSpeak);
+    const int stream = speech->Speak(memoText(), SVSFlagsAsync);
+    switch (ExportProgressDialog::run(*speech, stream, fileName, this)) {
+      case ExportProgressDialog::Outcome::Rendered:
+        SpFileStream1->Close();
+        completed = true;
+        break;
+      case ExportProgressDialog::Outcome::Cancelled:
+        speech->Speak(QString(), SVSFPurgeBeforeSpeak);
+        break;
+      case ExportProgressDialog::Outcome::VoiceReleased:
+        speech = nullptr;
+        break;
     }
   } catch (...) {
     restoreOutput();

@@ -33,8 +33,8 @@ SpeechChannel::SpeechChannel(std::function<QString()> enginePath, std::unique_pt
   });
   connect(output_.get(), &SpeechOutput::progressed, this, [this] { guarded([this] { grantCredit(); }); });
   connect(output_.get(), &SpeechOutput::failed, this, [this](const QString& message) {
-    guarded([this] { purge(); });
     fail(output_->failureReason(), message);
+    guarded([this] { dropRequests(); });
   });
   hangTimer_.setInterval(500);
   connect(&hangTimer_, &QTimer::timeout, this, [this] { guarded([this] { checkHang(); }); });
@@ -87,6 +87,10 @@ void SpeechChannel::enqueue(SpeechRequest request) {
 
 void SpeechChannel::purge() {
   failure_.reset();
+  dropRequests();
+}
+
+void SpeechChannel::dropRequests() {
   queue_.clear();
   if (inHand_ && !inHandCancelled_) {
     inHandCancelled_ = true;
@@ -163,20 +167,20 @@ void SpeechChannel::onFrame(const Frame& frame) {
       }
       finishInHand();
     } else if (const auto* failed = std::get_if<EngineProtocol::FailedMessage>(&message)) {
+      // Failed before finished: listeners learn of the failure before the
+      // channel falls idle.
       const bool cancelled = inHandCancelled_;
-      const QString text = QString::fromStdString(failed->message);
       if (!cancelled && inHandBegun_) output_->endStream();
+      if (!cancelled) fail(SpeechError::Engine, QString::fromStdString(failed->message));
       finishInHand();
-      if (!cancelled) fail(SpeechError::Engine, text);
     }
   } catch (const EngineProtocol::ProtocolError& e) {
     guarded([this] { dropEngine(); });
     fail(SpeechError::Engine, QStringLiteral("语音引擎的输出无法识别（%1）").arg(QString::fromUtf8(e.what())));
   } catch (const std::exception& e) {
     // The output could not take the audio (disk full...).
-    const QString message = QString::fromUtf8(e.what());
-    guarded([this] { purge(); });
-    fail(output_->failureReason(), message);
+    fail(output_->failureReason(), QString::fromUtf8(e.what()));
+    guarded([this] { dropRequests(); });
   }
 }
 

@@ -69,6 +69,8 @@ class SpeechChannel : public QObject {
   void onFrame(const EngineProtocol::Frame& frame);
   void onAudio(std::string_view samples);
   void finishInHand();
+  // What purge() does, keeping the failure already recorded.
+  void dropRequests();
   void fail(SpeechError reason, const QString& message);
   // Runs a handler of the channel; whatever it throws fails the request in
   // hand instead of escaping into the event loop.

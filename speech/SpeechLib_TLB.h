@@ -5,7 +5,9 @@
 // the user (mostly Chinese); failures in the background come as
 // errorOccurred. Calls are made on the thread that owns the objects (the
 // window's thread). None of them blocks on audio except WaitUntilDone, and
-// none waits for the engine to start except the first GetVoices.
+// none waits for the engine to start except the first GetVoices. The window
+// follows an export by its signals; WaitUntilDone, which runs a nested event
+// loop, is kept for programs without a window (vexlora-say) and for tests.
 #pragma once
 
 #include <QObject>
@@ -108,7 +110,8 @@ class TSpFileStream : public QObject {
 };
 
 // The voice. Speech to the sound device plays in the background; speech to a
-// file stream is rendered in the background and WaitUntilDone waits for it.
+// file stream is rendered in the background, reported by the export signals
+// (or waited for by WaitUntilDone).
 class TSpVoice : public QObject {
   Q_OBJECT
  public:
@@ -178,6 +181,18 @@ class TSpVoice : public QObject {
   // from the event loop, never from inside the service's own handlers, so a
   // listener may open a modal box.
   void errorOccurred(Vexlora::SpeechError reason, const QString& message);
+
+  // Speech to file streams, delivered from the event loop. Every Speak to a
+  // file stream is followed by exportFinished once nothing is left to render
+  // for files: ok when all of it was rendered, false after exportFailed (the
+  // first failure, given once) or a purge. The stream number is that of the
+  // last request spoken to a file when the signal was sent: a listener
+  // ignores numbers below its own request's (a late signal of an earlier
+  // export). Progress is the UTF-16 length of the text rendered so far.
+  void exportStarted(int streamNumber);
+  void exportProgress(int streamNumber, int renderedLength, int textLength);
+  void exportFailed(int streamNumber, Vexlora::SpeechError reason, const QString& message);
+  void exportFinished(int streamNumber, bool ok);
 
  private:
   std::unique_ptr<Vexlora::SpeechService> service_;

@@ -75,6 +75,14 @@ int SpeechService::speak(const QString& text, int flags) {
   SpeechChannel& channel = stream_ ? fileChannel() : deviceChannel();
   if (flags & SVSFPurgeBeforeSpeak) {
     channel.purge();
+    // The export ends here for its listeners, though the engine may still
+    // be finishing the cancelled request: an export spoken right after this
+    // one is reported on its own.
+    if (stream_ && exporting_) {
+      exporting_ = false;
+      exportLengths_.clear();
+      emit exportFinished(exportStream_, false);
+    }
     updateState();
   }
   if (text.isEmpty() && (flags & SVSFPurgeBeforeSpeak)) return 0;
@@ -90,7 +98,21 @@ int SpeechService::speak(const QString& text, int flags) {
   request.volume = volume_;
   request.file = stream_;
   failed_ = false;
-  channel.enqueue(std::move(request));
+  if (stream_) {
+    if (!exporting_) exportSpoiled_ = false;
+    exporting_ = true;
+    exportStream_ = nextStream_;
+    exportLengths_[nextStream_] = int(text.size());
+  }
+  try {
+    channel.enqueue(std::move(request));
+  } catch (...) {
+    if (stream_) {
+      exportLengths_.erase(nextStream_);
+      if (!file_->isBusy()) exporting_ = false;
+    }
+    throw;
+  }
   updateState();
   return nextStream_++;
 }
@@ -154,9 +176,21 @@ SpeechChannel& SpeechService::fileChannel() {
   if (!file_) {
     file_ = std::make_unique<SpeechChannel>([this] { return enginePath(); }, std::make_unique<FileOutput>());
     wire(*file_);
-    // An export's failure is thrown by the wait for it.
-    connect(file_.get(), &SpeechChannel::failed, this,
-            [this](SpeechError reason, const QString& message) { onFailure(reason, message, false); });
+    // An export's failure goes to its own listeners (and is thrown by
+    // waitUntilDone), not to errorOccurred.
+    connect(file_.get(), &SpeechChannel::failed, this, [this](SpeechError reason, const QString& message) {
+      const bool first = exporting_ && !exportSpoiled_;
+      exportSpoiled_ = true;
+      onFailure(reason, message, false);
+      if (first) emit exportFailed(exportStream_, reason, message);
+    });
+    connect(file_.get(), &SpeechChannel::streamStarted, this, &SpeechService::exportStarted);
+    connect(file_.get(), &SpeechChannel::word, this, [this](int stream, int position, int length) {
+      const auto it = exportLengths_.find(stream);
+      if (it != exportLengths_.end()) emit exportProgress(stream, position + length, it->second);
+    });
+    connect(file_.get(), &SpeechChannel::streamEnded, this, [this](int stream) { exportLengths_.erase(stream); });
+    connect(file_.get(), &SpeechChannel::idle, this, &SpeechService::onExportIdle);
   }
   return *file_;
 }
@@ -174,6 +208,13 @@ void SpeechService::onFailure(SpeechError reason, const QString& message, bool r
   failed_ = true;
   updateState();
   if (report) emit errorOccurred(reason, message);
+}
+
+void SpeechService::onExportIdle() {
+  if (!exporting_) return;
+  exporting_ = false;
+  exportLengths_.clear();
+  emit exportFinished(exportStream_, !exportSpoiled_);
 }
 
 // Paused first: the window's pause warning follows Pause and Resume alone,

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -57,10 +58,22 @@ class SpeechService : public QObject {
   // Qt::QueuedConnection before opening anything modal.
   void stateChanged(Vexlora::SpeechState state);
   void errorOccurred(Vexlora::SpeechError reason, const QString& message);
+  // Speech to file streams (an export). Started when its first request
+  // begins rendering; progress for every word rendered (UTF-16 length of the
+  // request's text rendered so far, and the whole length); failed with the
+  // first failure; finished once nothing is left to render, ok when every
+  // request was rendered (not after a failure or a purge). `streamNumber` is
+  // the last request spoken to a file when the signal was sent, so a
+  // listener can tell a late signal of an earlier export from its own.
+  void exportStarted(int streamNumber);
+  void exportProgress(int streamNumber, int renderedLength, int textLength);
+  void exportFailed(int streamNumber, Vexlora::SpeechError reason, const QString& message);
+  void exportFinished(int streamNumber, bool ok);
 
  private:
   void updateState();
   void onFailure(SpeechError reason, const QString& message, bool report);
+  void onExportIdle();
   SpeechChannel& deviceChannel();
   SpeechChannel& fileChannel();
   SpeechChannel* currentChannel() const;
@@ -75,6 +88,12 @@ class SpeechService : public QObject {
   bool paused_ = false;
   bool failed_ = false;  // the last request failed; cleared by the next one
   SpeechState state_ = SpeechState::Ready;
+  // The export under way: the last request spoken to a file, the length of
+  // each request's text (for progress), and whether it is still whole.
+  bool exporting_ = false;
+  bool exportSpoiled_ = false;
+  int exportStream_ = 0;
+  std::map<int, int> exportLengths_;
   std::vector<EngineProtocol::VoiceInfo> catalogue_;
   std::unique_ptr<SpeechChannel> device_;
   std::unique_ptr<SpeechChannel> file_;

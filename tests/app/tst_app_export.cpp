@@ -32,21 +32,16 @@ QByteArray contents(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Clicks the Cancel button of the export's progress dialog as soon as it shows.
-void cancelExportWhenShown(int afterMs) {
-  auto* poll = new QTimer;
-  poll->setInterval(20);
-  QObject::connect(poll, &QTimer::timeout, [poll, afterMs] {
-    static QElapsedTimer shownFor;
+// Clicks the Cancel button of the export's progress dialog once the export
+// has rendered its first words.
+void cancelExportOnProgress(TSpVoice& voice) {
+  auto* once = new QObject(&voice);
+  QObject::connect(&voice, &TSpVoice::exportProgress, once, [once] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!dialog || dialog->objectName() != QStringLiteral("ExportProgress")) return;
-    if (!shownFor.isValid()) shownFor.start();
-    if (shownFor.elapsed() < afterMs) return;
-    shownFor.invalidate();
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
-    poll->deleteLater();
+    once->deleteLater();
   });
-  poll->start();
 }
 
 }  // namespace
@@ -176,7 +171,7 @@ class AppExportTest : public QObject {
     form.ComboBox2->setCurrentIndex(9);
     form.Memo1->setPlainText(QStringLiteral("中华人民共和国，北京欢迎你。").repeated(3000));
     dialogs.answerFile(target);
-    cancelExportWhenShown(300);
+    cancelExportOnProgress(*form.SpVoice1);
     form.SpeedButton8Click();
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
     QVERIFY(dialogs.messages.isEmpty());
@@ -185,6 +180,32 @@ class AppExportTest : public QObject {
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), earlierFile ? QStringList{"long.wav"} : QStringList());
     QVERIFY(!form.SpFileStream1->isOpen());
     QCOMPARE(form.SpVoice1->AudioOutputStream(), nullptr);
+    QVERIFY(!QApplication::activeModalWidget());
+  }
+
+  // The window is closed while its export runs (the session ends): the
+  // export is abandoned without a word, the released voice is not used again
+  // (ASan), and neither the file nor a temporary one is left.
+  void windowClosedDuringExport() {
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("closed.wav"));
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    form.Memo1->setPlainText(QStringLiteral("中华人民共和国，北京欢迎你。").repeated(3000));
+    form.Memo1->document()->setModified(false);
+    dialogs.answerFile(target);
+    auto* once = new QObject(form.SpVoice1.get());
+    connect(form.SpVoice1.get(), &TSpVoice::exportProgress, once, [&form, once] {
+      delete once;
+      // Not from inside the voice's own signal: it is about to be destroyed.
+      QTimer::singleShot(0, &form, [&form] { form.close(); });
+    });
+    form.SpeedButton8Click();
+    QVERIFY(!form.SpVoice1);
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+    QVERIFY(dialogs.messages.isEmpty());
+    QVERIFY(!form.SpFileStream1->isOpen());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(!QApplication::activeModalWidget());
   }
 

@@ -220,6 +220,56 @@ class TestSpeechScripted : public QObject {
     QCOMPARE(next.failure, QString());
     QVERIFY(!engineLog().filter(QStringLiteral("units 1")).isEmpty());
   }
+  // An export is followed by its signals alone, all delivered from the
+  // event loop: started, the length rendered word by word, the first failure,
+  // and one finished, ok only when everything was rendered. A purged export
+  // finishes not ok under its own number, so the export spoken right after
+  // it can tell that signal from its own.
+  void exportSignals_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("purge");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("rendered") << QStringLiteral("hello\nspeak\nbegin\naudio 500\nword 0 0 2\naudio 500\nword 500 2 2\ndone\n")
+                              << false << QString();
+    QTest::newRow("failed") << QStringLiteral("hello\nspeak\nbegin\naudio 500\nword 0 0 2\nfailed 合成出错\nserve\n")
+                            << false << QStringLiteral("合成出错");
+    QTest::newRow("purged, then the next export")
+        << QStringLiteral("hello\nspeak\nbegin\nword 0 0 2\ncancel-wait\ndone\nserve\n") << true << QString();
+  }
+  void exportSignals() {
+    QFETCH(QString, script);
+    QFETCH(bool, purge);
+    QFETCH(QString, failure);
+    this->script(script);
+    Export e;
+    openExport(e, QStringLiteral("signals.wav"));
+    QSignalSpy started(&e.voice, &TSpVoice::exportStarted);
+    QSignalSpy progress(&e.voice, &TSpVoice::exportProgress);
+    QSignalSpy failed(&e.voice, &TSpVoice::exportFailed);
+    QSignalSpy finished(&e.voice, &TSpVoice::exportFinished);
+    const int stream = e.voice.Speak(QStringLiteral("一二三四"), SVSFlagsAsync);
+    int next = 0;
+    if (purge) {
+      QVERIFY(progress.wait(10000));
+      e.voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+      next = e.voice.Speak(QStringLiteral("好"), SVSFlagsAsync);  // before the purge's signals arrive
+    }
+    QCOMPARE(finished.size(), 0);  // never from inside Speak
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), purge ? 2 : 1, 10000);
+    QCOMPARE(started.value(0).value(0).toInt(), stream);
+    QCOMPARE(progress.value(0), (QVariantList{stream, 2, 4}));
+    if (!purge && failure.isEmpty()) QCOMPARE(progress.value(1), (QVariantList{stream, 4, 4}));
+    QCOMPARE(finished.at(0).at(0).toInt(), stream);
+    QCOMPARE(finished.at(0).at(1).toBool(), failure.isEmpty() && !purge);
+    if (purge) QCOMPARE(finished.at(1), (QVariantList{next, true}));
+    QCOMPARE(failed.size(), failure.isEmpty() ? 0 : 1);
+    if (!failure.isEmpty()) {
+      QCOMPARE(failed.at(0).at(0).toInt(), stream);
+      QCOMPARE(failed.at(0).at(1).value<TSpVoice::ErrorReason>(), TSpVoice::ErrorReason::Engine);
+      QCOMPARE(failed.at(0).at(2).toString(), failure);
+    }
+  }
+
   // The one state the window follows: Synthesizing while an export renders,
   // Error once it failed and only until the next request, Paused from Pause
   // to Resume whatever else happens (Stop included).
