@@ -89,14 +89,21 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
   setWindowTitle(windowTitle() + Edit_SoftVer->text());
-  SpVoice1->setEventInterests(SVEAllEvents);
-  const ISpeechObjectTokens voices = SpVoice1->GetVoices(QString(), QString());
-  for (int i = 0; i < voices.Count(); ++i) ComboBox1->addItem(voices.Item(i).GetDescription(0));
+  // Rate, volume and the output qualities need no engine: they are set even
+  // when the voices cannot be listed, so an engine installed later is all the
+  // window waits for.
   TrackBar1->setValue(10);
   TrackBar2->setValue(90);
-  ComboBox1->setCurrentIndex(0);
   ComboBox2->setCurrentIndex(0);
   for (std::size_t i = 0; i < kAudioQualities.size(); ++i) FormatTypes[i] = kAudioQualities[i].formatCode;
+  SpVoice1->setEventInterests(SVEAllEvents);
+  fillVoiceChooser();
+}
+
+void TForm1::fillVoiceChooser() {
+  const ISpeechObjectTokens voices = SpVoice1->GetVoices(QString(), QString());
+  for (int i = 0; i < voices.Count(); ++i) ComboBox1->addItem(voices.Item(i).GetDescription(0));
+  ComboBox1->setCurrentIndex(0);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -142,6 +149,12 @@ void TForm1::applyRate() { voice().setRate(TrackBar1->value() - 10); }
 void TForm1::applyVolume() { voice().setVolume(TrackBar2->value()); }
 
 void TForm1::applyVoice() {
+  // No voices could be listed at start-up (the engine was missing): list
+  // them now.
+  if (ComboBox1->count() == 0) {
+    fillVoiceChooser();
+    VoiceChooser::fitListToItems(ComboBox1);
+  }
   // The chooser's position is the token's index in a fresh enumeration.
   voice().setVoice(voice().GetVoices(QString(), QString()).Item(ComboBox1->currentIndex()));
 }

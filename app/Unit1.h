@@ -164,6 +164,7 @@ class TForm1 : public QMainWindow {
   void applyRate();
   void applyVolume();
   void applyVoice();
+  void fillVoiceChooser();
   int selectedFormatCode() const;
   // Save with its dialog; false when the person cancelled.
   bool saveText();

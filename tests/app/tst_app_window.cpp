@@ -3,12 +3,15 @@
 // read commands observed through the real voice.
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -98,11 +101,15 @@ class AppWindowTest : public QObject {
       QVERIFY2(form.windowIcon().availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
   }
 
-  // Without an engine the window still opens, in the state the failed
-  // start-up leaves: only the caption was set.
+  // Without an engine the window still opens: the error is shown, rate,
+  // volume and the output qualities are set all the same, and the voice list
+  // stays empty. An engine installed afterwards is used by the next command,
+  // which lists the voices then.
   void startUpWithoutEngine() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString missing = folder.filePath(QStringLiteral("vexlora-engine"));
     ScriptedDialogs dialogs;
-    const QString missing = QStringLiteral("/nonexistent/vexlora-engine");
     TForm1 form(dialogs, {missing});
     QCOMPARE(dialogs.errors.size(), 1);
     QVERIFY2(dialogs.errors[0].contains(missing), qPrintable(dialogs.errors[0]));
@@ -111,12 +118,11 @@ class AppWindowTest : public QObject {
     QCOMPARE(form.ComboBox1->count(), 0);
     QCOMPARE(form.ComboBox1->currentIndex(), -1);
     QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("ComboBox1"));
-    QCOMPARE(form.TrackBar1->value(), 1);
-    QCOMPARE(form.TrackBar2->value(), 2);
+    QCOMPARE(form.TrackBar1->value(), 10);
+    QCOMPARE(form.TrackBar2->value(), 90);
     QCOMPARE(form.ComboBox2->count(), 10);
-    QCOMPARE(form.ComboBox2->currentIndex(), -1);
-    QCOMPARE(form.ComboBox2->currentText(), QStringLiteral("ComboBox2"));
-    QCOMPARE(form.FormatTypes, (std::array<std::int32_t, 10>{}));
+    QCOMPARE(form.ComboBox2->currentIndex(), 0);
+    QVERIFY(std::all_of(form.FormatTypes.begin(), form.FormatTypes.end(), [](std::int32_t code) { return code > 0; }));
 
     // The window stays usable: a command that needs the engine fails into
     // the error box, one that does not just works.
@@ -125,6 +131,16 @@ class AppWindowTest : public QObject {
     QCOMPARE(dialogs.errors.size(), 2);
     QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
     QCOMPARE(form.Memo1->toPlainText(), QString());
+    QCOMPARE(dialogs.errors.size(), 2);
+
+    // The engine appears: reading works without a restart.
+    QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/vexlora-engine"), missing));
+    form.Memo1->setPlainText(QStringLiteral("中国人"));
+    QTest::mouseClick(form.SpeedButton4, Qt::LeftButton);
+    QVERIFY2(dialogs.errors.size() == 2, qPrintable(dialogs.errors.join(QLatin1Char('\n'))));
+    QVERIFY(form.ComboBox1->count() > 1);
+    QCOMPARE(form.ComboBox1->currentIndex(), 0);
+    QVERIFY(form.SpVoice1->WaitUntilDone(20000));
     QCOMPARE(dialogs.errors.size(), 2);
   }
 
