@@ -1,17 +1,21 @@
 // 安装语音包… in the real window on the test X server: the tiny neural voice
 // (make_tiny_voice.py) packed as the model sites pack theirs goes in as an
 // archive and as a folder, shows up in the voice chooser with the chosen
-// voice kept, and speaks; a hostile archive and a folder that holds no
-// voice are refused with the installer's message, and nothing is written
-// outside the voices folder. The person's answers are scripted.
+// voice kept, and speaks; 取消 during a large archive leaves nothing
+// behind; a hostile archive and a folder that holds no voice are refused
+// with the installer's message, and nothing is written outside the voices
+// folder. The person's answers are scripted.
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "ScriptedDialogs.h"
 #include "SpeechLib_TLB.h"
@@ -147,6 +151,47 @@ class AppVoicesTest : public QObject {
     QVERIFY(QFile::exists(voices_ + QStringLiteral("/vits-tiny-en/tokens.txt")));
     QVERIFY(indexOfVoice(form.ComboBox1, QStringLiteral("英语 (VITS)")) > 0);
     QCOMPARE(form.ComboBox1->currentIndex(), 0);
+    form.close();
+  }
+
+  // 取消 while a large archive is being unpacked: the worker stops, what it
+  // wrote is removed, and nothing is reported (a cancel is no failure).
+  void cancelRemovesWhatWasWritten() {
+    const QString big = dir_.filePath(QStringLiteral("big"));
+    QVERIFY(QDir().mkpath(big + QStringLiteral("/vits-big")));
+    QFile model(big + QStringLiteral("/vits-big/model.onnx"));
+    QVERIFY(model.open(QIODevice::WriteOnly));
+    QVERIFY(model.resize(qint64(300) << 20));  // sparse: 300 MB of zeros, packed into a few hundred KB
+    model.close();
+    const QString archive = downloads_ + QStringLiteral("/vits-big.tar.gz");
+    QVERIFY(runTool(QStringLiteral("tar"), {QStringLiteral("-czf"), archive, QStringLiteral("-C"), big, QStringLiteral("vits-big")}));
+    QVERIFY(QFile::remove(model.fileName()));
+
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    const auto entries = [this] { return QDir(voices_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    const QStringList before = entries();
+    const int count = form.ComboBox1->count();
+    // The person clicks 取消 as soon as the progress box shows.
+    bool clicked = false;
+    QTimer person;
+    connect(&person, &QTimer::timeout, this, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (clicked || !box || box->objectName() != QStringLiteral("VoiceInstallProgress") || !box->isVisible()) return;
+      auto* cancel = box->findChild<QPushButton*>(QStringLiteral("CancelButton"));
+      if (!cancel) return;
+      clicked = true;
+      QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    person.start(30);
+    dialogs.answerQuestion(QStringLiteral("压缩包…"));
+    dialogs.answerFile(archive);
+    installItem(form)->trigger();
+    QVERIFY(clicked);
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+    QVERIFY(dialogs.messages.isEmpty());
+    QCOMPARE(entries(), before);
+    QCOMPARE(form.ComboBox1->count(), count);
     form.close();
   }
 
