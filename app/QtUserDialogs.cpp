@@ -14,7 +14,12 @@ std::optional<QString> runFileDialog(QWidget* parent, const FileDialogRequest& r
   QFileDialog dialog(parent);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  dialog.setNameFilters(QtUserDialogs::nameFilters(request.filter));
+  if (request.folder) {
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+  } else {
+    dialog.setNameFilters(QtUserDialogs::nameFilters(request.filter));
+  }
   QString suffix = request.defaultExt;
   if (suffix.startsWith(u'.')) suffix.remove(0, 1);
   dialog.setDefaultSuffix(suffix);

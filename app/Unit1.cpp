@@ -30,6 +30,7 @@
 #include "TextFileCodec.h"
 #include "UserDialogs.h"
 #include "VoiceChooser.h"
+#include "VoiceInstallCommand.h"
 #include "WordHighlighter.h"
 
 using namespace Vexlora;
@@ -79,6 +80,7 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   auto* readingStatus = new ReadingStatus(*this);
   new KeyboardCommands(*this, *readingStatus);
   new PronunciationDictionaryItem(*this);
+  new VoiceInstallCommand(*this);
   new FileDrop(*this);
   VoiceChooser::fitListToItems(ComboBox1);
   session_ = new ReadingSession(*this, options.settingsFile);

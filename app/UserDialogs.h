@@ -17,6 +17,7 @@ struct FileDialogRequest {
   QString filter;
   QString defaultExt;
   QString fileName;  // the proposed name, may be empty
+  bool folder = false;  // an existing folder is chosen instead of a file (open only)
 };
 
 class UserDialogs {

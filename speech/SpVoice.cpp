@@ -26,6 +26,7 @@ int TSpVoice::EventInterests() const { return service_->eventInterests(); }
 ISpeechObjectTokens TSpVoice::GetVoices(const QString& /*required*/, const QString& /*optional*/) {
   return service_->voices();
 }
+void TSpVoice::reloadVoices() { service_->reloadVoices(); }
 void TSpVoice::setVoice(const ISpeechObjectToken& token) { service_->setVoice(token); }
 ISpeechObjectToken TSpVoice::Voice() const { return service_->voice(); }
 

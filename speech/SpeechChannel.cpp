@@ -155,7 +155,9 @@ void SpeechChannel::onFrame(const Frame& frame) {
       inHandBegun_ = true;
       output_->beginStream(*inHand_, inHandRate_);
     } else if (const auto* audio = std::get_if<EngineProtocol::AudioChunk>(&message)) {
-      if (!inHandCancelled_ && inHandBegun_) onAudio(audio->samples);
+      // Without samples it only says the engine is still at work (a model
+      // loading): a frame for the hang check, nothing for the output.
+      if (!inHandCancelled_ && inHandBegun_ && !audio->samples.empty()) onAudio(audio->samples);
       grantCredit();
     } else if (const auto* w = std::get_if<EngineProtocol::WordEvent>(&message)) {
       if (inHandCancelled_ || !inHandBegun_) return;

@@ -133,6 +133,9 @@ class TSpVoice : public QObject {
   // The first call starts the engine process and waits for it to name its
   // voices (at most 5 s). Throws when the engine cannot start.
   ISpeechObjectTokens GetVoices(const QString& requiredAttributes = {}, const QString& optionalAttributes = {});
+  // Voices were installed or removed: ends what is queued or playing, and
+  // the next GetVoices starts a new engine, which lists what is there now.
+  void reloadVoices();
   void setVoice(const ISpeechObjectToken& token);
   ISpeechObjectToken Voice() const;
 

@@ -54,6 +54,18 @@ ISpeechObjectTokens SpeechService::voices() {
   return ISpeechObjectTokens(std::move(tokens));
 }
 
+void SpeechService::reloadVoices() {
+  if (device_) device_->disconnect(this);
+  if (file_) file_->disconnect(this);
+  device_.reset();
+  file_.reset();
+  catalogue_.clear();
+  // Nothing is left to pause or to have failed.
+  paused_ = false;
+  failed_ = false;
+  updateState();
+}
+
 void SpeechService::setEventInterests(int interests) { eventInterests_ = interests; }
 
 void SpeechService::setVoice(const ISpeechObjectToken& token) {

@@ -29,6 +29,9 @@ class SpeechService : public QObject {
   // The installed voices, learnt from the first engine asked (that of the
   // current output, started for it). Throws when the engine cannot start.
   ISpeechObjectTokens voices();
+  // Drops both engines with whatever they hold and forgets their voices: the
+  // next engine lists the voices installed now.
+  void reloadVoices();
 
   void setEventInterests(int interests);
   int eventInterests() const { return eventInterests_; }

@@ -35,6 +35,11 @@ void RequestRenderer::word(std::uint64_t sampleOffset, std::size_t begin, std::s
   out_.write(EP::encode(EP::WordEvent{request_, sampleOffset, position, text_.utf16Position(end) - position}));
 }
 
+void RequestRenderer::stillWorking() {
+  const std::int16_t none = 0;
+  out_.write(EP::encodeAudio(request_, &none, 0));
+}
+
 bool RequestRenderer::stopRequested() const { return queue_.cancelled(); }
 
 }  // namespace Vexlora::Engine

@@ -24,6 +24,9 @@ class RequestRenderer : public AudioSink {
   void word(std::uint64_t sampleOffset, std::size_t begin, std::size_t length) override;
   std::uint64_t samplesSoFar() const override { return samples_; }
   bool stopRequested() const override;
+  // An Audio frame without samples: the program's hang check counts every
+  // frame, and this one adds nothing to the audio.
+  void stillWorking() override;
 
  private:
   std::uint32_t request_;

@@ -22,6 +22,9 @@ class AudioSink {
   // Samples handed to audio() so far in this request.
   virtual std::uint64_t samplesSoFar() const = 0;
   virtual bool stopRequested() const = 0;
+  // Tells the program the request is still being worked on although no
+  // audio comes yet (a model loading). May be called from another thread.
+  virtual void stillWorking() {}
 };
 
 class Synthesizer {

@@ -255,7 +255,8 @@ class AppWindowTest : public QObject {
     QTest::newRow("N11") << "N11=语音包"
                          << "N12=微软TTS语音引擎 (TTS Engines) 5.1版，包括 Sam / Mary / Mike 三种美国英语语音包下载;"
                             "MicrosftTTS1=Microsft TTS 男声简体中文朗读语音库;"
-                            "NeoSpeechTTS1=更优秀的语音包 NeoSpeech TTS语音包";
+                            "NeoSpeechTTS1=更优秀的语音包 NeoSpeech TTS语音包;"
+                            "N11Separator1=-;InstallVoiceItem=安装语音包…";
   }
   void menu() {
     QFETCH(QString, menu);

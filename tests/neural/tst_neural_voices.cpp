@@ -166,6 +166,33 @@ class TestNeuralVoices : public QObject {
     QCOMPARE(next.samples.size(), kTwoSentencesSamples);
   }
 
+  // Through the engine's text path: the model is handed numbers written out
+  // and the user's entries as characters read that way, so it says exactly
+  // what it says for those characters (the tiny lexicon knows no digits and
+  // no 北京 read as 是上). A change of the dictionary counts at the next
+  // request.
+  void chineseTextIsReadOurWayFirst() {
+    const QString dictionary = data_.filePath("pronunciations.txt");
+    qputenv("VEXLORA_DICTIONARY", QFile::encodeName(dictionary));
+    EngineClient engine;
+    const int voice = engine.voiceIndex("neural:tiny-zh:0");
+    qunsetenv("VEXLORA_DICTIONARY");  // the engine has it: the other tests' engines do without
+    QVERIFY(voice >= 0);
+    const auto samples = [&](const std::u16string& text) { return engine.render(std::uint32_t(voice), 0, text).samples; };
+
+    const auto written = samples(u"二零二六年三月，一百五十。");
+    QCOMPARE(samples(u"2026年3月，150。"), written);
+
+    const auto asWritten = samples(u"北京。");
+    QFile file(dictionary);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("北京\tshi4 shang4\n");
+    file.close();
+    const auto asEntered = samples(u"北京。");
+    QVERIFY(asEntered != asWritten);
+    QCOMPARE(asEntered, samples(u"是上。"));
+  }
+
   void brokenModelFailsOnlyItsRequests_data() {
     QTest::addColumn<QString>("voice");
     QTest::addColumn<QStringList>("message");

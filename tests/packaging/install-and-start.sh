@@ -16,6 +16,12 @@ for f in bin/vexlora bin/vexlora-say libexec/vexlora/vexlora-engine \
          share/doc/vexlora/pinyin-pro-LICENSE; do
   [[ -e "$prefix/$f" ]] || { echo "missing after install: $f"; exit 1; }
 done
+# The neural runtime, when built with it, never without its licences.
+if [[ -e "$prefix/libexec/vexlora/libsherpa-onnx-c-api.so" ]]; then
+  for f in sherpa-onnx-LICENSE onnxruntime-LICENSE; do
+    [[ -s "$prefix/share/doc/vexlora/$f" ]] || { echo "missing after install: share/doc/vexlora/$f"; exit 1; }
+  done
+fi
 [[ ! -e "$prefix/bin/vexlora-engine" ]] || { echo "engine must not be on PATH"; exit 1; }
 
 # An empty PATH: the engine must be found beside the installation, not searched for.

@@ -400,6 +400,34 @@ class TestSpeechScripted : public QObject {
   // While reading is paused the engine runs out of credit and waits: that
   // is no hang. An engine that stops answering while it still holds credit
   // is one, paused or not. (Reading aloud: needs the sound server.)
+  // A request may take longer than the hang limit to start (a large model
+  // loading) as long as the engine says it is still working: empty Audio
+  // frames keep it alive and leave nothing in the file. Silent for as long,
+  // it is given up as hung.
+  void stillWorkingIsNoHang_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("hung");
+    QTest::newRow("still working") << QStringLiteral("hello\nspeak\nbegin\nworking 11500 1000\naudio 2205\ndone\n") << false;
+    QTest::newRow("silent") << QStringLiteral("hello\nspeak\nbegin\nsleep 11500\naudio 2205\ndone\n") << true;
+  }
+  void stillWorkingIsNoHang() {
+    QFETCH(QString, script);
+    QFETCH(bool, hung);
+    this->script(script);
+    Export e;
+    openExport(e, QStringLiteral("slow-start.wav"));
+    e.voice.Speak(QStringLiteral("模型载入很慢"), SVSFlagsAsync);
+    const Outcome outcome = waitForEnd(e.voice);
+    QVERIFY(outcome.finished);
+    if (hung) {
+      QVERIFY2(outcome.failure.startsWith(QStringLiteral("语音引擎无响应")), qPrintable(outcome.failure));
+      return;
+    }
+    QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+    e.stream.Close();
+    QCOMPARE(TestSupport::readWav(e.path).frames, 2205);
+  }
+
   void hangWhilePaused_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<bool>("hung");

@@ -16,6 +16,8 @@
 //   failed TEXT           Failed of the current request
 //   cancel-wait           read frames until the current request is cancelled
 //   sleep MS              wait, reading nothing
+//   working MS [EVERY]    wait as sleep does, sending an Audio frame without
+//                         samples every EVERY ms (default 1000): still working
 //   garbage HEX           raw bytes
 //   stderr TEXT           a line on stderr (the engine's last words)
 //   exit CODE | crash | hang
@@ -103,6 +105,16 @@ class FakeEngine {
         int ms = 0;
         words >> ms;
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      } else if (command == "working") {
+        // A slow start of the request (a model loading): an Audio frame
+        // without samples every interval, reading nothing meanwhile.
+        int ms = 0, every = 1000;
+        words >> ms >> every;
+        const std::int16_t none = 0;
+        for (int waited = 0; waited < ms; waited += every) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(std::min(every, ms - waited)));
+          send(EP::encodeAudio(current_, &none, 0));
+        }
       } else if (command == "garbage") {
         std::string hex, bytes;
         words >> hex;

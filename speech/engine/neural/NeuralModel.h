@@ -38,6 +38,7 @@ class NeuralModel {
   // Loads the model if it is not loaded yet. Throws std::runtime_error with a
   // message for the user.
   void load();
+  bool isLoaded() const { return tts_ != nullptr; }
   // Generates text (UTF-8) with a speaker at a speed (1 = the model's own)
   // into the callback. Returns false when the callback stopped it.
   bool generate(const std::string& text, int speaker, float speed, const AudioCallback& audio);

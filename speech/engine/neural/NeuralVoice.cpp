@@ -1,18 +1,24 @@
 #include "NeuralVoice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "Heartbeat.h"
+#include "ModelText.h"
 #include "NeuralModel.h"
 #include "PreparedText.h"
 #include "SentencePieces.h"
+#include "UserDictionary.h"
 
 namespace Vexlora::Engine {
 
 namespace {
 
 constexpr std::size_t kBlock = 4096;
+// Well inside the program's hang limit of 10 s.
+constexpr std::chrono::milliseconds kHeartbeat{1000};
 
 // Float samples in [-1, 1] to 16-bit, in blocks on the stack.
 bool deliver(const float* samples, std::size_t count, AudioSink& sink) {
@@ -38,6 +44,15 @@ std::uint32_t NeuralVoice::sampleRate() const {
 }
 
 void NeuralVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
+  if (!model_->isLoaded()) {
+    // A model of several hundred MB takes longer to load than the program
+    // waits for an engine that sends nothing.
+    const Heartbeat heartbeat(kHeartbeat, [&sink] { sink.stillWorking(); });
+    model_->load();
+  }
+  // Read after loading: the metadata is then the model's own.
+  const bool chinese = speaksChinese(model_->metadata());
+  const PhraseDictionary* user = chinese && dictionary_ ? dictionary_->current() : nullptr;
   const std::u32string_view all(text.codePoints());
   const auto speed = static_cast<float>(speedFactor(rate));
   std::vector<float> audio;
@@ -54,7 +69,8 @@ void NeuralVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
         audio.insert(audio.end(), samples, samples + count);
         return !sink.stopRequested();
       };
-      if (!model_->generate(text.utf8(piece, pieceStop), speaker_, speed, gather)) return;
+      const std::string said = chinese ? chineseModelText(all, piece, pieceStop, user) : text.utf8(piece, pieceStop);
+      if (!model_->generate(said, speaker_, speed, gather)) return;
       std::size_t characters = 0;
       for (const auto& [begin, end] : words) characters += end - begin;
       const std::uint64_t start = sink.samplesSoFar();

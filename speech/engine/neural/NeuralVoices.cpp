@@ -13,6 +13,7 @@
 #include "NeuralVoice.h"
 #include "NeuralVoiceNames.h"
 #include "OnnxMetadata.h"
+#include "UserDictionary.h"
 #include "VoiceFolderLayout.h"
 
 namespace Vexlora::Engine {
@@ -76,6 +77,8 @@ std::vector<NeuralVoiceEntry> findNeuralVoices(const std::vector<std::string>& f
   }
   std::vector<NeuralVoiceEntry> entries;
   std::set<std::string> descriptions;
+  // One for all voices: the file is looked at again before each request.
+  const auto dictionary = std::make_shared<UserDictionary>(UserDictionary::defaultPath());
   for (const auto& [name, path] : models) {
     const auto layout = recogniseVoiceFolder(folderEntries(path));
     if (!layout) continue;
@@ -96,7 +99,7 @@ std::vector<NeuralVoiceEntry> findNeuralVoices(const std::vector<std::string>& f
         descriptions.insert(description);
       }
       entries.push_back({{"neural:" + name + ":" + std::to_string(speaker.id), description, model->sampleRate()},
-                         std::make_unique<NeuralVoice>(model, speaker.id)});
+                         std::make_unique<NeuralVoice>(model, speaker.id, dictionary)});
     }
   }
   return entries;

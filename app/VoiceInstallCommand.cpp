@@ -1,0 +1,94 @@
+#include "VoiceInstallCommand.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <stdexcept>
+
+#include "SpeechLib_TLB.h"
+#include "Unit1.h"
+#include "UserDialogs.h"
+#include "VoiceChooser.h"
+#include "VoiceInstallDialog.h"
+#include "VoiceInstaller.h"
+
+namespace Vexlora {
+
+namespace {
+
+const QString kArchiveFilter =
+    QStringLiteral("语音包压缩包 (*.tar.bz2 *.tar.gz *.tar.xz *.tar)|*.tar.bz2;*.tar.gz;*.tar.xz;*.tar");
+
+QStringList idsOf(const ISpeechObjectTokens& voices) {
+  QStringList ids;
+  for (int i = 0; i < voices.Count(); ++i) ids << voices.Item(i).Id();
+  return ids;
+}
+
+}  // namespace
+
+VoiceInstallCommand::VoiceInstallCommand(TForm1& form) : QObject(&form), form_(form) {
+  form.N11->addSeparator()->setObjectName(QStringLiteral("N11Separator1"));
+  item_ = new QAction(QStringLiteral("安装语音包…"), form.N11);
+  item_->setObjectName(QStringLiteral("InstallVoiceItem"));
+  item_->setStatusTip(QStringLiteral("安装下载的自然语音模型（.tar.bz2 压缩包或解压后的文件夹）"));
+  form.N11->addAction(item_);
+  connect(item_, &QAction::triggered, this, [this] { form_.errorBox().run([this] { run(); }); });
+}
+
+QString VoiceInstallCommand::voicesFolder() { return QFile::decodeName(QByteArray::fromStdString(Engine::userVoicesFolder())); }
+
+void VoiceInstallCommand::run() {
+  UserDialogs& dialogs = form_.dialogs();
+  const int kind = dialogs.question(&form_,
+                                    QStringLiteral("安装自然语音：请选择下载的语音包压缩包（.tar.bz2 等），"
+                                                   "或已经解压的语音模型文件夹。"),
+                                    {QStringLiteral("压缩包…"), QStringLiteral("文件夹…"), QStringLiteral("取消")});
+  if (kind == 2) return;
+  FileDialogRequest request;
+  if (kind == 0) request.filter = kArchiveFilter;
+  else request.folder = true;
+  const std::optional<QString> source = dialogs.getOpenFileName(&form_, request);
+  if (!source || source->isEmpty()) return;
+  install(*source);
+}
+
+bool VoiceInstallCommand::install(const QString& source) {
+  const QString folder = VoiceInstallDialog::install(source, voicesFolder(), &form_);
+  if (folder.isEmpty()) return false;
+  const QStringList added = reloadVoices();
+  QString text = QStringLiteral("语音包已安装到“%1”。").arg(QDir::toNativeSeparators(folder));
+  text += added.isEmpty() ? QStringLiteral("\n\n语音列表中没有新的语音。")
+                          : QStringLiteral("\n\n新的语音：") + added.join(QStringLiteral("、"));
+  form_.dialogs().message(&form_, text);
+  return true;
+}
+
+QStringList VoiceInstallCommand::reloadVoices() {
+  if (!form_.SpVoice1) throw std::runtime_error("语音已释放");
+  TSpVoice& voice = *form_.SpVoice1;
+  QComboBox* chooser = form_.ComboBox1;
+  const QStringList before = idsOf(voice.GetVoices());
+  const int chosen = chooser->currentIndex();
+  const QString chosenId = chosen >= 0 && chosen < before.size() ? before[chosen] : QString();
+
+  // Reading in progress ends as with 停止: the engines that speak it are replaced.
+  form_.SpeedButton7Click();
+  voice.reloadVoices();
+  const ISpeechObjectTokens after = voice.GetVoices();
+  chooser->clear();
+  QStringList added;
+  for (int i = 0; i < after.Count(); ++i) {
+    chooser->addItem(after.Item(i).GetDescription(0));
+    if (!before.contains(after.Item(i).Id())) added << after.Item(i).GetDescription(0);
+  }
+  // Positions move when a voice comes in before the one chosen: keep it by its id.
+  const qsizetype again = idsOf(after).indexOf(chosenId);
+  chooser->setCurrentIndex(again >= 0 ? int(again) : (after.Count() > 0 ? 0 : -1));
+  VoiceChooser::fitListToItems(chooser);
+  return added;
+}
+
+}  // namespace Vexlora

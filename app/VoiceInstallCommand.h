@@ -1,0 +1,45 @@
+// The 安装语音包… command of the 语音包 menu: a neural voice the person
+// downloaded (a .tar.bz2 archive as the model sites publish it, or a folder
+// it was unpacked into) is checked and copied into the user's voices folder,
+// then the voice chooser lists it. The copying runs on a worker thread behind
+// a modal box with 取消, so the window keeps painting while a large model is
+// unpacked; the window itself only calls run().
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class TForm1;
+
+namespace Vexlora {
+
+class VoiceInstallCommand : public QObject {
+  Q_OBJECT
+ public:
+  // Puts the item after the 语音包 menu's links.
+  explicit VoiceInstallCommand(TForm1& form);
+
+  // Asks for an archive or a folder and installs it. Throws with a message
+  // for the person when the installation fails; a cancel is no failure.
+  void run();
+  // Installs source (an archive or a folder) into the user's voices folder
+  // and lists the new voices in the chooser. Returns false when the person
+  // cancelled. Throws as run() does.
+  bool install(const QString& source);
+
+  // Where the voices go: $XDG_DATA_HOME/vexlora/voices.
+  static QString voicesFolder();
+
+ private:
+  // Restarts the speech service's engines and fills the chooser again,
+  // keeping the voice chosen; returns the descriptions of voices not listed
+  // before.
+  QStringList reloadVoices();
+
+  TForm1& form_;
+  QAction* item_ = nullptr;
+};
+
+}  // namespace Vexlora
