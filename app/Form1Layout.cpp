@@ -17,6 +17,7 @@
 #include "VexloraVersion.h"
 #include "AudioQualities.h"
 #include "Fonts.h"
+#include "MemoWrapGuard.h"
 #include "PanelStatusBar.h"
 #include "Unit1.h"
 
@@ -199,6 +200,7 @@ void Form1Layout::buildCentralAndStatus(TForm1& form) {
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setFont(Fonts::memo());
+  new MemoWrapGuard(memo);
   memo->setPlainText(QStringLiteral("中国人"));
   form.setCentralWidget(memo);
 

@@ -6,12 +6,19 @@
 #include <algorithm>
 
 #include "MemoText.h"
+#include "MemoWrapGuard.h"
 
 namespace Vexlora {
 
 void MemoFile::load(const QString& document) {
   if (document != documentText()) {
-    memo_->setPlainText(MemoText::toEditor(document));
+    const QString text = MemoText::toEditor(document);
+    // Emptied first: a text put straight over another was laid out far more
+    // slowly (a 1 MB line without breaks: over a minute, against 4 s after
+    // emptying), whatever the wrap mode.
+    memo_->setPlainText(QString());
+    MemoWrapGuard::chooseFor(memo_, text);
+    memo_->setPlainText(text);
     separators_.clear();
     for (const qsizetype lineBreak : MemoText::paragraphSeparators(document)) {
       // Break k ends block k.

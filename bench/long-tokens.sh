@@ -4,7 +4,9 @@
 #    end of the request, to the first audio, and the engine's peak memory,
 #    beside espeak-ng's own command line on the same text;
 #  - the engine's peak memory for Chinese texts of 100 KB, 1 MB and 4 MB
-#    (goal: flat-ish in the text's length).
+#    (goal: flat-ish in the text's length);
+#  - opening a 1 MB file with no break opportunity against 1 MB of ordinary
+#    text in the text area, set up as the window does (goal: no slower).
 # Needs a built tree (BUILD_DIR, default build/).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -41,4 +43,14 @@ for size in 102400 1048576 4194304; do
   make_text "$size" "$work/prose-$size.txt"
   # Only the first seconds matter for memory: the frame, the prepared text and the first pieces.
   printf "%8s bytes %s\n" "$size" "$(request mandarin "$work/prose-$size.txt" 5)"
+done
+
+echo "== opening 1 MB in the text area: one token without breaks against ordinary text (goal: no slower)"
+cmake -S "$root" -B "$build" -DVEXLORA_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target vexlora-bench-open-text >/dev/null
+head -c 1048576 /dev/zero | tr '\0' a >"$work/token-1m.txt"
+for t in token-1m prose-1048576; do
+  printf '%-14s' "$t"
+  for _ in 1 2 3; do printf '%s ms  ' "$(QT_QPA_PLATFORM=offscreen "$bin/vexlora-bench-open-text" "$work/$t.txt")"; done
+  echo
 done

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "MemoText.h"
+#include "MemoWrapGuard.h"
 #include "TextFile.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +24,9 @@ int main(int argc, char** argv) {
   clock.start();
   try {
     const Vexlora::DecodedText file = Vexlora::TextFile::read(QString::fromLocal8Bit(argv[1]));
-    memo.setPlainText(Vexlora::MemoText::toEditor(file.text));
+    const QString text = Vexlora::MemoText::toEditor(file.text);
+    Vexlora::MemoWrapGuard::chooseFor(&memo, text);  // as the window does
+    memo.setPlainText(text);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "open_text: %s\n", e.what());
     return 1;

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -86,6 +87,34 @@ class AppFilesTest : public QObject {
     dialogs_ = std::make_unique<Vexlora::QtUserDialogs>();
   }
   void cleanup() { form_.reset(); }
+
+  // A text with no place to break a line (one 1 MB "word") opens without
+  // holding the window: the text area wraps it anywhere, the text itself
+  // unchanged; the next ordinary text wraps at words again, and a long
+  // token pasted into it switches back.
+  void textWithoutBreaksOpensQuickly() {
+    TForm1& form = newForm();
+    const QString file = path(QStringLiteral("one-word.txt"));
+    const QByteArray token(1024 * 1024, 'a');
+    putFile(file, token);
+    QElapsedTimer opening;
+    opening.start();
+    openFile(form, file);
+    form.Memo1->viewport()->repaint();
+    QCoreApplication::processEvents();
+    const qint64 ms = opening.elapsed();
+    QVERIFY2(ms < 30000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QCOMPARE(form.Memo1->wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(form.Memo1->toPlainText(), QString::fromLatin1(token));
+
+    const QString prose = path(QStringLiteral("prose.txt"));
+    putFile(prose, QByteArray("Ordinary words wrap at their spaces.\r\n今天天气很好。\r\n"));
+    openFile(form, prose);
+    QCOMPARE(form.Memo1->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    form.Memo1->moveCursor(QTextCursor::End);
+    form.Memo1->insertPlainText(QString(3000, QLatin1Char('7')));
+    QCOMPARE(form.Memo1->wordWrapMode(), QTextOption::WrapAnywhere);
+  }
 
   // 新建, 打开, 退出 and the close box ask before edits are dropped; 保存
   // saves first, 不保存 goes on, 取消 leaves everything as it was.
