@@ -121,9 +121,10 @@ void ChapterExportCommand::run() {
                               .arg(QDir::toNativeSeparators(folder.filePath(names[i])));
     const SoundFileTags tags = exportTags(form_, chapters[i].title, int(i) + 1);
     if (!exportOne(form_, folder.filePath(names[i]), text.mid(chapters[i].start, chapters[i].length), tags, label)) {
-      form_.dialogs().message(&form_, QStringLiteral("已取消。前 %1 章已经保存在“%2”。")
-                                          .arg(i)
-                                          .arg(QDir::toNativeSeparators(folder_)));
+      form_.dialogs().message(&form_, i == 0 ? QStringLiteral("已取消，没有保存任何章节。")
+                                             : QStringLiteral("已取消。前 %1 章已经保存在“%2”。")
+                                                   .arg(i)
+                                                   .arg(QDir::toNativeSeparators(folder_)));
       return;
     }
   }
