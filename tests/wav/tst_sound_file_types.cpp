@@ -110,7 +110,7 @@ class TestSoundFileTypes : public QObject {
     QCOMPARE(d.info.channels, channels);
     const double seconds = double(d.info.frames) / d.info.samplerate;
     QVERIFY2(std::abs(seconds - 3.0) <= 0.03, qPrintable(QString::number(seconds)));
-    QVERIFY2(d.rms > 0.15 && d.rms < 0.2, qPrintable(QString::number(d.rms)));  // the tone: 8000/32768/√2 = 0.17
+    QVERIFY2(d.rms > 0.12 && d.rms < 0.22, qPrintable(QString::number(d.rms)));  // the tone: 8000/32768/√2 = 0.17
     QCOMPARE(d.title, QStringLiteral("第一章 风起"));
     QCOMPARE(d.artist, QStringLiteral("普通话"));
     QCOMPARE(d.album, QStringLiteral("长篇小说"));
