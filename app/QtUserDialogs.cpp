@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "AppTitle.h"
 
@@ -23,6 +24,15 @@ std::optional<QString> runFileDialog(QWidget* parent, const FileDialogRequest& r
   QString suffix = request.defaultExt;
   if (suffix.startsWith(u'.')) suffix.remove(0, 1);
   dialog.setDefaultSuffix(suffix);
+  // A name typed without an extension gets the one of the entry chosen in the
+  // type list ("*.mp3"), not always the first entry's.
+  if (mode == QFileDialog::AcceptSave) {
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+      static const QRegularExpression single(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+      const QRegularExpressionMatch match = single.match(filter);
+      if (match.hasMatch()) dialog.setDefaultSuffix(match.captured(1));
+    });
+  }
   if (!request.fileName.isEmpty()) {
     const QFileInfo proposed(request.fileName);
     if (proposed.isAbsolute()) dialog.setDirectory(proposed.absolutePath());

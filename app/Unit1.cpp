@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 
 #include "AudioQualities.h"
+#include "ChapterExportCommand.h"
 #include "ExportProgressDialog.h"
 #include "FileDrop.h"
 #include "FileNameProposal.h"
@@ -23,6 +25,7 @@
 #include "MemoText.h"
 #include "PanelStatusBar.h"
 #include "PronunciationDictionaryItem.h"
+#include "ExportTags.h"
 #include "ReadingSession.h"
 #include "ReadingStatus.h"
 #include "SpeechLib_TLB.h"
@@ -47,7 +50,6 @@ const QString kVoicesSearch = QStringLiteral(
     "https://www.baidu.com/s?ie=utf-8&f=3&rsv_bp=1&tn=baidu&wd=NeoSpeech%20TTS%E8%AF%AD%E9%9F%B3%E5%8C%85");
 
 const QString kTextFilter = QStringLiteral("文本文件(*.txt)|*.txt");
-const QString kWaveFilter = QStringLiteral("波形文件(*.wav)|*.wav");
 
 void openAddress(const QString& address) {
   // The browser's outcome is its own matter: nothing is reported.
@@ -81,6 +83,7 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   new KeyboardCommands(*this, *readingStatus);
   new PronunciationDictionaryItem(*this);
   new VoiceInstallCommand(*this);
+  new ChapterExportCommand(*this);
   new FileDrop(*this);
   VoiceChooser::fitListToItems(ComboBox1);
   session_ = new ReadingSession(*this, options.settingsFile);
@@ -230,7 +233,7 @@ int TForm1::selectedFormatCode() const {
 }
 
 void TForm1::SpeedButton8Click() {
-  SaveDialog2.Filter = kWaveFilter;
+  SaveDialog2.Filter = SoundFileType::dialogFilter();  // WAV first, the default
   SaveDialog2.DefaultExt = QStringLiteral(".wav");
   StatusBar1->setPanelText(1, QStringLiteral("提示：自动取文中选中的文本作文件名"));
   proposeSelection(SaveDialog2);
@@ -241,6 +244,7 @@ void TForm1::SpeedButton8Click() {
 void TForm1::exportToWave(const QString& fileName) {
   TSpVoice* speech = &voice();
   SpFileStream1->Format().setType(selectedFormatCode());
+  SpFileStream1->Tags() = exportTags(*this, QFileInfo(fileName).completeBaseName());
   SpFileStream1->Open(fileName, SSFMCreateForWrite, false);
 
   // Whatever happens from here on, a file not completed is dropped (an

@@ -42,6 +42,11 @@ pinyin=$(seconds espeak-ng -v cmn-Latn-pinyin -w "$work/theirs.wav" -f "$work/10
 printf 'against espeak-ng -v cmn-Latn-pinyin on the same reading %ss, ratio %s\n' "$pinyin" \
   "$(awk -v a="$ours" -v b="$pinyin" 'BEGIN { printf "%.3f", a / b }')"
 
+echo "== MP3 export against WAV export of the same 100 KB (goal <= 1.3)"
+mp3=$(seconds "$bin/vexlora-say" --output "$work/ours.mp3" "$work/100k.txt")
+printf 'MP3 %ss, WAV %ss, ratio %s\n' "$mp3" "$ours" "$(awk -v a="$mp3" -v b="$ours" 'BEGIN { printf "%.3f", a / b }')"
+rm -f "$work/ours.mp3"
+
 echo "== Mandarin reading step on 100 KB of Chinese (goal < 2% of the export)"
 # vexlora-engine --pinyin runs the same reading the voice runs before
 # synthesis (and writes it out); its start-up is taken off with an empty text.

@@ -1,6 +1,9 @@
 #include "SayCommand.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 #include <stdexcept>
@@ -9,7 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ChapterFiles.h"
+#include "ChapterFinder.h"
 #include "PinyinReading.h"
+#include "SoundFileType.h"
 #include "SpeechLib_TLB.h"
 #include "SystemErrorText.h"
 #include "TextFile.h"
@@ -17,6 +23,7 @@
 namespace Vexlora {
 
 void SayCommand::run() {
+  if (options_.listFormats) return listFormats();
   TSpVoice voice;
   voice.setEventInterests(SVEAllEvents);
   if (options_.listVoices) {
@@ -31,7 +38,9 @@ void SayCommand::run() {
   voice.setVoice(voice.GetVoices().Item(options_.voice));
   voice.setRate(options_.rate);
   voice.setVolume(options_.volume);
-  if (options_.output.isEmpty()) {
+  if (!options_.chapters.isEmpty()) {
+    speakChapters(voice, text);
+  } else if (options_.output.isEmpty()) {
     speakToDevice(voice, text);
   } else {
     speakToFile(voice, text);
@@ -42,6 +51,11 @@ void SayCommand::listVoices(TSpVoice& voice) {
   const ISpeechObjectTokens tokens = voice.GetVoices();
   QTextStream out(stdout);
   for (int i = 0; i < tokens.Count(); ++i) out << i << '\t' << tokens.Item(i).GetDescription() << '\n';
+}
+
+void SayCommand::listFormats() {
+  QTextStream out(stdout);
+  for (const SoundFileType& type : SoundFileType::all()) out << '.' << type.extension() << '\t' << type.description() << '\n';
 }
 
 QString SayCommand::readText() const {
@@ -91,30 +105,80 @@ void SayCommand::speakToFile(TSpVoice& voice, const QString& text) {
     }
     stream.OpenDescriptor(device, options_.output);
   } else {
+    SoundFileTags& tags = stream.Tags();
+    tags.title = QFileInfo(options_.output).completeBaseName();
+    tags.artist = voice.Voice().GetDescription();
+    if (!options_.textFile.isEmpty() && options_.textFile != QLatin1String("-"))
+      tags.album = QFileInfo(options_.textFile).completeBaseName();
     stream.Open(options_.output, SSFMCreateForWrite, false);
   }
+  render(voice, stream, text, QString());
+}
+
+void SayCommand::render(TSpVoice& voice, TSpFileStream& stream, const QString& text, const QString& label) {
+  // Progress on a terminal: how far into the text the rendering is.
+  const bool showProgress = isatty(STDERR_FILENO) && !text.isEmpty();
+  const QByteArray prefix = label.toUtf8();
+  int shown = -1;
+  const QMetaObject::Connection progress = QObject::connect(&voice, &TSpVoice::Word, [&](int, int position, int length) {
+    if (!showProgress) return;
+    const int percent = static_cast<int>(100LL * (position + length) / text.size());
+    if (percent == shown) return;
+    shown = percent;
+    std::fprintf(stderr, "\r%s%3d%%", prefix.constData(), percent);
+    std::fflush(stderr);
+  });
   try {
     voice.setAllowAudioOutputFormatChangesOnNextSet(false);
     voice.setAudioOutputStream(&stream);
-    // Progress on a terminal: how far into the text the rendering is.
-    const bool showProgress = isatty(STDERR_FILENO) && !text.isEmpty();
-    int shown = -1;
-    QObject::connect(&voice, &TSpVoice::Word, [&](int, int position, int length) {
-      if (!showProgress) return;
-      const int percent = static_cast<int>(100LL * (position + length) / text.size());
-      if (percent == shown) return;
-      shown = percent;
-      std::fprintf(stderr, "\r%3d%%", percent);
-      std::fflush(stderr);
-    });
     voice.Speak(text, SVSFlagsAsync);
     voice.WaitUntilDone(-1);
-    if (showProgress) std::fprintf(stderr, "\r100%%\n");
+    if (showProgress) std::fprintf(stderr, "\r%s100%%\n", prefix.constData());
     stream.Close();
   } catch (...) {
+    QObject::disconnect(progress);
+    voice.setAudioOutputStream(nullptr);
     stream.Discard();
     throw;
   }
+  QObject::disconnect(progress);
+  voice.setAudioOutputStream(nullptr);
+}
+
+// One file per chapter in the folder, then the playlist. Nothing in the
+// folder is replaced: a person cannot be asked here, so the command stops
+// before rendering when a name is taken. An error or interruption leaves the
+// chapters already finished and removes only the one being written.
+void SayCommand::speakChapters(TSpVoice& voice, const QString& text) {
+  const SoundFileType* type = SoundFileType::forExtension(options_.chapterType);
+  if (!type) throw std::runtime_error(QStringLiteral("不支持的声音文件类型“%1”；可用的类型见 --list-formats")
+                                          .arg(options_.chapterType).toStdString());
+  const QDir folder(options_.chapters);
+  if (!folder.exists()) throw std::runtime_error(QStringLiteral("文件夹“%1”不存在").arg(options_.chapters).toStdString());
+  const QString book = options_.textFile.isEmpty() || options_.textFile == QLatin1String("-")
+                           ? QString() : QFileInfo(options_.textFile).completeBaseName();
+  std::vector<Chapter> chapters = ChapterFinder::find(text);
+  // A text without headings is one chapter.
+  if (chapters.empty()) chapters.push_back({book.isEmpty() ? QStringLiteral("全文") : book, 0, text.size()});
+  const std::vector<QString> names = ChapterFiles::fileNames(chapters, type->extension());
+  const QString playlist = folder.filePath(ChapterFiles::playlistName(book));
+  for (const QString& name : names)
+    if (QFileInfo::exists(folder.filePath(name)))
+      throw std::runtime_error(QStringLiteral("“%1”已存在，不会被覆盖；请换一个文件夹").arg(folder.filePath(name)).toStdString());
+  if (QFileInfo::exists(playlist))
+    throw std::runtime_error(QStringLiteral("“%1”已存在，不会被覆盖；请换一个文件夹").arg(playlist).toStdString());
+
+  for (std::size_t i = 0; i < chapters.size(); ++i) {
+    TSpFileStream stream;
+    stream.Format().setType(options_.format);
+    stream.Tags() = SoundFileTags{chapters[i].title, voice.Voice().GetDescription(), book, int(i) + 1};
+    stream.Open(folder.filePath(names[i]), SSFMCreateForWrite, false);
+    const QString label = QStringLiteral("[%1/%2] %3 ").arg(i + 1).arg(chapters.size()).arg(names[i]);
+    render(voice, stream, text.mid(chapters[i].start, chapters[i].length), label);
+  }
+  QSaveFile list(playlist);  // written beside and renamed, as the sound files
+  if (!list.open(QIODevice::WriteOnly) || list.write(ChapterFiles::playlist(chapters, names)) < 0 || !list.commit())
+    throw std::runtime_error(QStringLiteral("无法保存播放列表“%1”：%2").arg(playlist, list.errorString()).toStdString());
 }
 
 }  // namespace Vexlora

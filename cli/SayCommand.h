@@ -1,16 +1,18 @@
 // vexlora-say's work once its arguments are parsed: list the voices, print the
-// Mandarin reading of a text, or speak a text on the sound device or into a
-// WAV file.
+// Mandarin reading of a text, or speak a text on the sound device, into a
+// sound file, or into one sound file per chapter.
 #pragma once
 
 #include <QString>
 
+class TSpFileStream;
 class TSpVoice;
 
 namespace Vexlora {
 
 struct SayOptions {
   bool listVoices = false;
+  bool listFormats = false;
   bool pinyin = false;  // print the Mandarin reading instead of speaking
   int voice = 0;
   int rate = 0;
@@ -19,6 +21,8 @@ struct SayOptions {
   QString output;     // empty: the sound device; "-" or "/dev/stdout": standard output;
                       // a character device (/dev/null, /dev/full): written into as a stream
   QString textFile;   // empty or "-": standard input
+  QString chapters;   // a folder: one file per chapter there instead
+  QString chapterType = QStringLiteral("mp3");  // the extension of those files
 };
 
 class SayCommand {
@@ -29,9 +33,14 @@ class SayCommand {
 
  private:
   void listVoices(TSpVoice& voice);
+  static void listFormats();
   QString readText() const;
   void speakToDevice(TSpVoice& voice, const QString& text);
   void speakToFile(TSpVoice& voice, const QString& text);
+  void speakChapters(TSpVoice& voice, const QString& text);
+  // Renders text into the open stream and completes it; `label` goes before the
+  // percentage shown on a terminal.
+  static void render(TSpVoice& voice, TSpFileStream& stream, const QString& text, const QString& label);
   bool writesToStandardOutput() const;
   bool writesToDevice() const;
 

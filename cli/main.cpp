@@ -40,16 +40,25 @@ int main(int argc, char* argv[]) {
   QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("朗读文本，或把文本转换为 WAV 声音文件。"));
+  parser.setApplicationDescription(QStringLiteral("朗读文本，或把文本转换为声音文件（WAV、MP3、Ogg Vorbis、Opus、FLAC）。"));
   parser.addHelpOption();
   parser.addOptions({
       {QStringLiteral("list-voices"), QStringLiteral("列出已安装的语音（序号<TAB>名称）。")},
       {QStringLiteral("voice"), QStringLiteral("语音序号（默认 0）。"), QStringLiteral("N")},
       {QStringLiteral("rate"), QStringLiteral("语速 -10..10（默认 0）。"), QStringLiteral("R")},
       {QStringLiteral("volume"), QStringLiteral("音量 0..100（默认 100）。"), QStringLiteral("V")},
-      {QStringLiteral("format"), QStringLiteral("WAV 格式代码（默认 22）。"), QStringLiteral("CODE")},
-      {QStringLiteral("output"), QStringLiteral("写入这个 WAV 文件，而不是朗读；- 或 /dev/stdout 写到标准输出。"),
+      {QStringLiteral("format"), QStringLiteral("采样格式代码：采样率、位数、声道（默认 22）。"), QStringLiteral("CODE")},
+      {QStringLiteral("output"),
+       QStringLiteral("写入这个声音文件，而不是朗读；类型看扩展名（.wav .mp3 .ogg .opus .flac，见 --list-formats），"
+                      "没有扩展名时是 WAV；- 或 /dev/stdout 以 WAV 写到标准输出。"),
        QStringLiteral("FILE")},
+      {QStringLiteral("chapters"),
+       QStringLiteral("按章节导出：每章一个声音文件（“001 第一章 风起.mp3”…）和一个 .m3u8 播放列表，写进这个已有的文件夹；"
+                      "不覆盖已有的文件。"),
+       QStringLiteral("DIR")},
+      {QStringLiteral("type"), QStringLiteral("--chapters 的声音文件类型：wav、mp3、ogg、opus 或 flac（默认 mp3）。"),
+       QStringLiteral("EXT")},
+      {QStringLiteral("list-formats"), QStringLiteral("列出可写的声音文件类型（扩展名<TAB>说明）。")},
       {QStringLiteral("pinyin"), QStringLiteral("不朗读，只输出“普通话”语音的读法（带声调数字的拼音）。")},
       {QStringLiteral("dictionary"), QStringLiteral("使用这个读音词典文件（每行“词<TAB>拼音”），而不是用户配置目录里的那个。"),
        QStringLiteral("FILE")},
@@ -62,6 +71,7 @@ int main(int argc, char* argv[]) {
 
   Vexlora::SayOptions options;
   options.listVoices = parser.isSet(QStringLiteral("list-voices"));
+  options.listFormats = parser.isSet(QStringLiteral("list-formats"));
   options.pinyin = parser.isSet(QStringLiteral("pinyin"));
   options.voice = intValue(parser, QStringLiteral("voice"), 0);
   options.rate = intValue(parser, QStringLiteral("rate"), 0);
@@ -71,6 +81,14 @@ int main(int argc, char* argv[]) {
   if (parser.isSet(QStringLiteral("output")) && options.output.isEmpty()) die(QStringLiteral("--output 需要一个文件名"), 2);
   // The reading is printed, never spoken: a WAV file asked for with it would silently not appear.
   if (options.pinyin && parser.isSet(QStringLiteral("output"))) die(QStringLiteral("--pinyin 不能与 --output 一起使用"), 2);
+  options.chapters = parser.value(QStringLiteral("chapters"));
+  if (parser.isSet(QStringLiteral("chapters")) && options.chapters.isEmpty()) die(QStringLiteral("--chapters 需要一个文件夹"), 2);
+  if (parser.isSet(QStringLiteral("chapters")) && parser.isSet(QStringLiteral("output")))
+    die(QStringLiteral("--chapters 不能与 --output 一起使用"), 2);
+  if (parser.isSet(QStringLiteral("type"))) {
+    if (!parser.isSet(QStringLiteral("chapters"))) die(QStringLiteral("--type 只用于 --chapters；--output 的类型看扩展名"), 2);
+    options.chapterType = parser.value(QStringLiteral("type"));
+  }
   if (!parser.positionalArguments().isEmpty()) options.textFile = parser.positionalArguments().first();
   if (parser.isSet(QStringLiteral("dictionary"))) {
     const QString path = parser.value(QStringLiteral("dictionary"));

@@ -1,4 +1,5 @@
 #include "SpeechLib_TLB.h"
+#include "SoundFileType.h"
 #include "WavFileWriter.h"
 
 #include <algorithm>
@@ -43,7 +44,8 @@ void TSpFileStream::Open(const QString& fileName, int mode, bool /*doEvents*/) {
   if (mode != SSFMCreateForWrite) throw std::runtime_error("不支持的文件打开方式：" + std::to_string(mode));
   Discard();
   fileName_ = fileName;
-  writer_ = std::make_unique<Vexlora::WavFileWriter>(fileName, format_);
+  const Vexlora::SoundFileType& type = Vexlora::SoundFileType::forFileName(fileName);
+  writer_ = std::make_unique<Vexlora::WavFileWriter>(fileName, format_, type, tags_);
 }
 
 void TSpFileStream::OpenDescriptor(int descriptor, const QString& name) {

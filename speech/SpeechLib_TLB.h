@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "SoundFileType.h"
 #include "SpeechState.h"
 
 class TSpVoice;
@@ -78,7 +79,8 @@ class ISpeechAudioFormat {
   int type_ = 22;
 };
 
-// A WAV file being written. Open() creates a temporary file beside the target;
+// A sound file being written: WAV, or MP3, Ogg Vorbis, Opus or FLAC as the
+// file name's extension says (SoundFileType). Open() creates a temporary file beside the target;
 // Close() completes it and renames it over the target in one step, so a
 // failed or discarded export never damages an existing file.
 class TSpFileStream : public QObject {
@@ -88,7 +90,10 @@ class TSpFileStream : public QObject {
   ~TSpFileStream() override;
 
   ISpeechAudioFormat& Format() { return format_; }
-  // mode must be SSFMCreateForWrite. Throws when the folder is not writable.
+  // What the next compressed file opened is tagged with.
+  Vexlora::SoundFileTags& Tags() { return tags_; }
+  // mode must be SSFMCreateForWrite. Throws when the folder is not writable
+  // or the extension is not one of a sound file (a name without one is WAV).
   void Open(const QString& fileName, int mode = SSFMCreateForWrite, bool doEvents = false);
   // Streams the WAV file to an open descriptor instead (standard output);
   // `name` is what messages call it.
@@ -105,6 +110,7 @@ class TSpFileStream : public QObject {
 
  private:
   ISpeechAudioFormat format_;
+  Vexlora::SoundFileTags tags_;
   QString fileName_;
   std::unique_ptr<Vexlora::WavFileWriter> writer_;
 };

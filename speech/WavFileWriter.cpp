@@ -4,6 +4,7 @@
 #include "OutputTarget.h"
 #include "SystemErrorText.h"
 #include "Resampler.h"
+#include "SoundFileType.h"
 #include "WavPcmHeader.h"
 #include "SpeechLib_TLB.h"
 
@@ -62,6 +63,7 @@ struct WavFileWriter::Impl {
   SNDFILE* file = nullptr;
   int outRate = 0;
   int channels = 0;
+  bool plainWav = true;  // the RF64 header is rewritten as plain WAV at the end
   std::unique_ptr<Resampler> resampler;
   std::vector<std::int16_t> resampled;
   std::vector<std::int16_t> interleaved;
@@ -69,7 +71,8 @@ struct WavFileWriter::Impl {
   State state = State::Open;
   std::string failure;  // why the writer failed, repeated by later calls
 
-  void create(const ISpeechAudioFormat& format);
+  void create(const ISpeechAudioFormat& format, const SoundFileType& type, const SoundFileTags& tags);
+  void setTags(const SoundFileTags& tags);
   void createStream(int descriptor, const ISpeechAudioFormat& format);
   void writeStream(const std::int16_t* data, std::size_t items);
   void finishStream();
@@ -81,10 +84,11 @@ struct WavFileWriter::Impl {
   [[noreturn]] void fail(const std::string& message);
 };
 
-void WavFileWriter::Impl::create(const ISpeechAudioFormat& format) {
-  outRate = format.sampleRate();
+void WavFileWriter::Impl::create(const ISpeechAudioFormat& format, const SoundFileType& type,
+                                 const SoundFileTags& tags) {
+  outRate = type.fileRate(format.sampleRate());
   channels = format.channels();
-  const int encoding = format.bitsPerSample() == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16;
+  plainWav = type.kind() == SoundFileType::Kind::Wav;
 
   // Only a regular file the user may write is replaced (a symbolic link is
   // followed), checked before anything is rendered.
@@ -110,20 +114,42 @@ void WavFileWriter::Impl::create(const ISpeechAudioFormat& format) {
     if (::stat(targetPath.constData(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
       throw fileError("无法创建文件“%1”：%2", target, systemErrorText(errno));
 
-    // RF64 that falls back to a plain RIFF/WAVE header while the data fits in
-    // 4 GiB: small files are ordinary WAV, long ones stay correct.
+    // WAV is RF64 that falls back to a plain RIFF/WAVE header while the data
+    // fits in 4 GiB: small files are ordinary WAV, long ones stay correct.
     SF_INFO sfInfo{};
     sfInfo.samplerate = outRate;
     sfInfo.channels = channels;
-    sfInfo.format = SF_FORMAT_RF64 | encoding;
+    sfInfo.format = type.sndfileFormat(format.bitsPerSample());
     file = sf_open_fd(fd, SFM_WRITE, &sfInfo, SF_FALSE);
     if (!file) throw fileError("无法创建文件“%1”：%2", target, QString::fromUtf8(sf_strerror(nullptr)));
-    if (sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE) != SF_TRUE)
+    if (plainWav && sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE) != SF_TRUE)
       throw fileError("无法创建文件“%1”：%2", target, QString::fromUtf8(sf_strerror(file)));
+    // The encoders' settings: their commands report failure through
+    // sf_error (MP3's bit rate mode returns SF_FALSE even when it took).
+    int mode = SF_BITRATE_MODE_CONSTANT;
+    if (type.constantBitRate()) sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+    double level = type.compressionLevel(outRate, channels);
+    if (level >= 0) sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+    if (sf_error(file) != SF_ERR_NO_ERROR)
+      throw fileError("无法创建文件“%1”：%2", target, QString::fromUtf8(sf_strerror(file)));
+    // Tags go into the headers the encoders write with the first audio.
+    if (type.takesTags()) setTags(tags);
   } catch (...) {
     closeAndRemove();
     throw;
   }
+}
+
+void WavFileWriter::Impl::setTags(const SoundFileTags& tags) {
+  const auto set = [this](int which, const QString& value) {
+    if (value.isEmpty()) return;
+    if (sf_set_string(file, which, value.toUtf8().constData()) != 0)
+      throw fileError("无法创建文件“%1”：%2", target, QString::fromUtf8(sf_strerror(file)));
+  };
+  set(SF_STR_TITLE, tags.title);
+  set(SF_STR_ARTIST, tags.artist);
+  set(SF_STR_ALBUM, tags.album);
+  if (tags.track > 0) set(SF_STR_TRACKNUMBER, QString::number(tags.track));
 }
 
 void WavFileWriter::Impl::writeFrames(const std::int16_t* samples, std::size_t count) {
@@ -163,7 +189,7 @@ void WavFileWriter::Impl::finish() {
   const int closed = sf_close(file);
   file = nullptr;
   if (closed != 0) throw fileError("写入文件“%1”失败：%2", target, QString::fromUtf8(sf_error_number(closed)));
-  if (!rewriteAsPlainPcmHeader(fd)) throw fileError("写入文件“%1”失败：%2", target, systemErrorText(errno));
+  if (plainWav && !rewriteAsPlainPcmHeader(fd)) throw fileError("写入文件“%1”失败：%2", target, systemErrorText(errno));
   if (::fsync(fd) != 0) throw fileError("写入文件“%1”失败：%2", target, systemErrorText(errno));
   const int closeResult = ::close(fd);
   fd = -1;
@@ -284,9 +310,13 @@ void WavFileWriter::Impl::fail(const std::string& message) {
 }
 
 WavFileWriter::WavFileWriter(const QString& targetFileName, const ISpeechAudioFormat& format)
+    : WavFileWriter(targetFileName, format, SoundFileType::wav(), SoundFileTags{}) {}
+
+WavFileWriter::WavFileWriter(const QString& targetFileName, const ISpeechAudioFormat& format,
+                             const SoundFileType& type, const SoundFileTags& tags)
     : d(std::make_unique<Impl>()) {
   d->target = targetFileName;
-  d->create(format);
+  d->create(format, type, tags);
 }
 
 WavFileWriter::WavFileWriter(int descriptor, const QString& name, const ISpeechAudioFormat& format)

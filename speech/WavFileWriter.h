@@ -1,6 +1,7 @@
-// Writes mono 16-bit speech into a WAV file of a chosen format, resampled
-// and converted as needed, through a temporary file beside the target that
-// replaces the target in one step only when complete.
+// Writes mono 16-bit speech into a sound file of a chosen format (WAV, or a
+// compressed type: MP3, Ogg Vorbis, Opus, FLAC), resampled and converted as
+// needed, through a temporary file beside the target that replaces the target
+// in one step only when complete.
 #pragma once
 
 #include <QString>
@@ -12,11 +13,19 @@ class ISpeechAudioFormat;
 
 namespace Vexlora {
 
+class SoundFileType;
+struct SoundFileTags;
+
 class WavFileWriter {
  public:
   // Creates the temporary file. Throws when it cannot be created (folder
   // missing or not writable) or the format is not one of the ten codes.
   WavFileWriter(const QString& targetFileName, const ISpeechAudioFormat& format);
+  // The same for a file of the given type; the format's rate and channels
+  // apply (Opus moves the rate to one it takes), and a compressed file gets
+  // the tags.
+  WavFileWriter(const QString& targetFileName, const ISpeechAudioFormat& format, const SoundFileType& type,
+                const SoundFileTags& tags);
   // Streams the WAV file to an open descriptor (standard output) as it is
   // rendered: no temporary file, no rename, the descriptor is not closed.
   // The header's sizes are filled in at the end only where the descriptor

@@ -114,7 +114,10 @@ class AppExportTest : public QObject {
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
     QCOMPARE(dialogs.fileRequests.size(), 3);
     QCOMPARE(dialogs.fileRequests[0].request.fileName, QString());
-    QCOMPARE(dialogs.fileRequests[0].request.filter, QStringLiteral("波形文件(*.wav)|*.wav"));
+    // WAV first and the default, then the compressed types.
+    QCOMPARE(dialogs.fileRequests[0].request.filter,
+             QStringLiteral("波形文件(*.wav)|*.wav|MP3 (*.mp3)|*.mp3|Ogg Vorbis (*.ogg)|*.ogg|Opus (*.opus)|*.opus|"
+                            "FLAC (*.flac)|*.flac"));
     QCOMPARE(dialogs.fileRequests[0].request.defaultExt, QStringLiteral(".wav"));
     QCOMPARE(dialogs.fileRequests[1].request.fileName, QStringLiteral("北京"));
     QCOMPARE(dialogs.fileRequests[2].request.fileName, named);
@@ -207,6 +210,45 @@ class AppExportTest : public QObject {
     QVERIFY(!form.SpFileStream1->isOpen());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(!QApplication::activeModalWidget());
+  }
+
+  // The typed extension chooses the type; the quality's rate and channels
+  // apply, and the voice and the document name the file's tags.
+  void compressedTypeFromTheExtensionWithTags() {
+    const QString book = path(QStringLiteral("小说.txt"));
+    {
+      QFile text(book);
+      QVERIFY(text.open(QIODevice::WriteOnly));
+      text.write("中国人，北京欢迎你。");
+    }
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    form.openFile(book);
+    form.ComboBox2->setCurrentIndex(5);  // 22 kHz stereo
+    const QString target = path(QStringLiteral("听书.mp3"));
+    dialogs.answerFile(target);
+    form.SpeedButton8Click();
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+    QCOMPARE(dialogs.messages, QStringList{kSuccess + target});
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(target).constData(), SFM_READ, &info);
+    QVERIFY(file);
+    const auto tag = [file](int which) { return QString::fromUtf8(sf_get_string(file, which)); };
+    QCOMPARE(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_MPEG);
+    QCOMPARE(info.samplerate, 22050);
+    QCOMPARE(info.channels, 2);
+    QVERIFY(info.frames > 22050);
+    QCOMPARE(tag(SF_STR_TITLE), QStringLiteral("听书"));
+    QCOMPARE(tag(SF_STR_ARTIST), form.ComboBox1->currentText());
+    QCOMPARE(tag(SF_STR_ALBUM), QStringLiteral("小说"));
+    sf_close(file);
+
+    // An extension that is no sound file's: a clear error, no file.
+    dialogs.answerFile(path(QStringLiteral("听书.xyz")));
+    QTest::mouseClick(form.SpeedButton8, Qt::LeftButton);
+    QCOMPARE(dialogs.errors.size(), 1);
+    QVERIFY2(dialogs.errors[0].contains(QStringLiteral("不支持的声音文件类型“.xyz”")), qPrintable(dialogs.errors[0]));
+    QVERIFY(!QFile::exists(path(QStringLiteral("听书.xyz"))));
   }
 
   void unwritableTargetGoesToTheErrorBox() {

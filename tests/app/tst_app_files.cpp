@@ -7,8 +7,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,6 +118,24 @@ class AppFilesTest : public QObject {
     form.Memo1->moveCursor(QTextCursor::End);
     form.Memo1->insertPlainText(QString(3000, QLatin1Char('7')));
     QCOMPARE(form.Memo1->wordWrapMode(), QTextOption::WrapAnywhere);
+  }
+
+  // A name typed without an extension gets the one of the type chosen in the
+  // save dialog's list, as a person's click on the list chooses it.
+  void typedNameTakesTheChosenTypesExtension() {
+    QTimer::singleShot(500, [] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      types->setCurrentIndex(1);
+      emit types->activated(1);
+      emit types->textActivated(types->itemText(1));
+      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("书"));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::optional<QString> chosen = dialogs_->getSaveFileName(
+        nullptr, {QStringLiteral("波形文件(*.wav)|*.wav|MP3 (*.mp3)|*.mp3"), QStringLiteral(".wav"), dir_.filePath("x")});
+    QCOMPARE(chosen.value_or(QString()), dir_.filePath(QStringLiteral("书.mp3")));
   }
 
   // 新建, 打开, 退出 and the close box ask before edits are dropped; 保存

@@ -320,6 +320,42 @@ class TestVexloraSay : public QObject {
     QCOMPARE(bytesOf(target), QByteArray("earlier export"));
   }
 
+  void typesChaptersAndUnknownExtensions() {
+    const Run formats = say({QStringLiteral("--list-formats")});
+    QCOMPARE(formats.exitCode, 0);
+    QStringList extensions;
+    for (const QString& line : formats.out.split(u'\n', Qt::SkipEmptyParts)) extensions << line.section(u'\t', 0, 0);
+    QCOMPARE(extensions, (QStringList{".wav", ".mp3", ".ogg", ".opus", ".flac"}));
+
+    QTemporaryDir folder;
+    const Run unknown = say({QStringLiteral("--output"), folder.filePath(QStringLiteral("书.xyz"))}, QByteArray("中国人"));
+    QCOMPARE(unknown.exitCode, 1);
+    QVERIFY2(unknown.err.contains(QStringLiteral("不支持的声音文件类型“.xyz”")), qPrintable(unknown.err));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    const QByteArray book = QStringLiteral("第一章 风起\n风从北方来。\n第二章\n云从南方来。\n").toUtf8();
+    const Run chapters = say({QStringLiteral("--chapters"), folder.path(), QStringLiteral("--type"), QStringLiteral("opus")}, book);
+    QVERIFY2(chapters.exitCode == 0, qPrintable(chapters.err));
+    const QStringList names{"001 第一章 风起.opus", "002 第二章.opus"};
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names + QStringList{"章节.m3u8"});
+    for (int i = 0; i < names.size(); ++i) {
+      SF_INFO info{};
+      SNDFILE* file = sf_open(QFile::encodeName(folder.filePath(names[i])).constData(), SFM_READ, &info);
+      QVERIFY(file);
+      QCOMPARE(info.samplerate, 24000);  // 22 kHz as Opus takes it
+      QVERIFY(info.frames > 0);
+      QCOMPARE(QString::fromUtf8(sf_get_string(file, SF_STR_TRACKNUMBER)), QString::number(i + 1));
+      sf_close(file);
+    }
+    // Nothing is replaced: the same export again stops before it renders.
+    const QByteArray first = bytesOf(folder.filePath(names[0]));
+    const Run again = say({QStringLiteral("--chapters"), folder.path(), QStringLiteral("--type"), QStringLiteral("opus")}, book);
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains(QStringLiteral("已存在")), qPrintable(again.err));
+    QCOMPARE(bytesOf(folder.filePath(names[0])), first);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+  }
+
   void failedExportLeavesNoFile() {
     // A folder that does not exist.
     const Run missing = say({QStringLiteral("--output"), dir_.filePath(QStringLiteral("nowhere/out.wav"))}, QByteArray("中国人"));

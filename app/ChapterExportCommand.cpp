@@ -1,0 +1,143 @@
+#include "ChapterExportCommand.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSaveFile>
+#include <QSlider>
+#include <stdexcept>
+
+#include "ChapterExportDialog.h"
+#include "ChapterFiles.h"
+#include "ChapterFinder.h"
+#include "ExportProgressDialog.h"
+#include "ExportTags.h"
+#include "ReadingSession.h"
+#include "SoundFileType.h"
+#include "SpeechLib_TLB.h"
+#include "Unit1.h"
+#include "UserDialogs.h"
+
+namespace Vexlora {
+
+namespace {
+
+QString bookName(const TForm1& form) {
+  const QString file = form.session() ? form.session()->currentFile() : QString();
+  return file.isEmpty() ? QString() : QFileInfo(file).completeBaseName();
+}
+
+// Renders `text` into `fileName` as 文本转WAV does, through the window's file
+// stream. Not Rendered: the file is dropped; VoiceReleased: the window is
+// going away and its voice must not be used again.
+ExportProgressDialog::Outcome exportOne(TForm1& form, const QString& fileName, const QString& text,
+                                        const SoundFileTags& tags, const QString& progressLabel) {
+  TSpVoice* speech = form.SpVoice1.get();
+  TSpFileStream& stream = *form.SpFileStream1;
+  const int quality = form.ComboBox2->currentIndex();
+  stream.Format().setType(form.FormatTypes.at(quality < 0 ? 0 : std::size_t(quality)));
+  stream.Tags() = tags;
+  stream.Open(fileName, SSFMCreateForWrite, false);
+  const auto restoreOutput = [&] {
+    if (stream.isOpen()) stream.Discard();
+    if (speech) speech->setAudioOutputStream(nullptr);
+  };
+  auto outcome = ExportProgressDialog::Outcome::Cancelled;
+  try {
+    speech->setAllowAudioOutputFormatChangesOnNextSet(false);
+    speech->setAudioOutputStream(&stream);
+    speech->setVoice(speech->GetVoices(QString(), QString()).Item(form.ComboBox1->currentIndex()));
+    speech->setRate(form.TrackBar1->value() - 10);
+    speech->setVolume(form.TrackBar2->value());
+    const int request = speech->Speak(text, SVSFlagsAsync);
+    outcome = ExportProgressDialog::run(*speech, request, progressLabel, &form);
+    switch (outcome) {
+      case ExportProgressDialog::Outcome::Rendered: stream.Close(); break;
+      case ExportProgressDialog::Outcome::Cancelled: speech->Speak(QString(), SVSFPurgeBeforeSpeak); break;
+      case ExportProgressDialog::Outcome::VoiceReleased: speech = nullptr; break;
+    }
+  } catch (...) {
+    restoreOutput();
+    throw;
+  }
+  restoreOutput();
+  return outcome;
+}
+
+}  // namespace
+
+ChapterExportCommand::ChapterExportCommand(TForm1& form) : QObject(&form), form_(form) {
+  item_ = new QAction(QStringLiteral("按章节导出…"), form.N6);
+  item_->setObjectName(QStringLiteral("ChapterExportItem"));
+  item_->setStatusTip(QStringLiteral("每章导出为一个声音文件，并写一个播放列表"));
+  const QList<QAction*> items = form.N6->actions();
+  const qsizetype export_ = items.indexOf(form.MP31);
+  form.N6->insertAction(export_ >= 0 && export_ + 1 < items.size() ? items[export_ + 1] : nullptr, item_);
+  connect(item_, &QAction::triggered, &form, [this] { form_.errorBox().run([this] { run(); }); });
+}
+
+void ChapterExportCommand::run() {
+  if (!form_.SpVoice1) return;
+  const QString text = form_.memoText();
+  const QString book = bookName(form_);
+  std::vector<Chapter> chapters = ChapterFinder::find(text);
+
+  ChapterExportDialog dialog(chapters, folder_, typeIndex_, &form_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  folder_ = dialog.folder();
+  typeIndex_ = dialog.typeIndex();
+  if (chapters.empty()) {
+    if (!dialog.wholeTextAsOne()) return;
+    chapters.push_back({book.isEmpty() ? QStringLiteral("全文") : book, 0, text.size()});
+  }
+  const SoundFileType& type = SoundFileType::all().at(std::size_t(typeIndex_ < 0 ? 0 : typeIndex_));
+  const QDir folder(folder_);
+  if (!QFileInfo(folder_).isDir())
+    throw std::runtime_error(QStringLiteral("文件夹“%1”不存在").arg(folder_).toStdString());
+
+  // Nothing is replaced without the person's word.
+  const std::vector<QString> names = ChapterFiles::fileNames(chapters, type.extension());
+  const QString playlist = folder.filePath(ChapterFiles::playlistName(book));
+  QStringList taken;
+  for (const QString& name : names)
+    if (QFileInfo::exists(folder.filePath(name))) taken << name;
+  if (QFileInfo::exists(playlist)) taken << QFileInfo(playlist).fileName();
+  if (!taken.isEmpty()) {
+    const QString question = QStringLiteral("文件夹“%1”里已有 %2 个同名文件，例如“%3”。\n要替换它们吗？")
+                                 .arg(QDir::toNativeSeparators(folder_))
+                                 .arg(taken.size())
+                                 .arg(taken.first());
+    if (form_.dialogs().question(&form_, question, {QStringLiteral("替换"), QStringLiteral("取消")}) != 0) return;
+  }
+
+  const qsizetype total = std::max<qsizetype>(1, text.size());
+  for (std::size_t i = 0; i < chapters.size(); ++i) {
+    const int overall = int(100 * chapters[i].start / total);
+    const QString label = QStringLiteral("第 %1/%2 章（全书 %3%）\n%4")
+                              .arg(i + 1)
+                              .arg(chapters.size())
+                              .arg(overall)
+                              .arg(QDir::toNativeSeparators(folder.filePath(names[i])));
+    const SoundFileTags tags = exportTags(form_, chapters[i].title, int(i) + 1);
+    const auto outcome =
+        exportOne(form_, folder.filePath(names[i]), text.mid(chapters[i].start, chapters[i].length), tags, label);
+    if (outcome == ExportProgressDialog::Outcome::VoiceReleased) return;
+    if (outcome != ExportProgressDialog::Outcome::Rendered) {
+      form_.dialogs().message(&form_, i == 0 ? QStringLiteral("已取消，没有保存任何章节。")
+                                             : QStringLiteral("已取消。前 %1 章已经保存在“%2”。")
+                                                   .arg(i)
+                                                   .arg(QDir::toNativeSeparators(folder_)));
+      return;
+    }
+  }
+  QSaveFile list(playlist);  // written beside and renamed, as the sound files
+  if (!list.open(QIODevice::WriteOnly) || list.write(ChapterFiles::playlist(chapters, names)) < 0 || !list.commit())
+    throw std::runtime_error(QStringLiteral("无法保存播放列表“%1”：%2").arg(playlist, list.errorString()).toStdString());
+  form_.dialogs().message(&form_, QStringLiteral("已把 %1 个章节转换为声音文件，并存放在“%2”，播放列表是“%3”。")
+                                      .arg(chapters.size())
+                                      .arg(QDir::toNativeSeparators(folder_), QFileInfo(playlist).fileName()));
+}
+
+}  // namespace Vexlora

@@ -1,0 +1,34 @@
+// The 按章节导出… command of the 朗读 menu: finds the chapters of the text,
+// asks for a folder and a type of sound file, and exports the chapters one
+// after another as "001 第一章 风起.mp3"… with track numbers, plus an .m3u8
+// playlist. Each chapter is exported as 文本转WAV exports a text: same voice,
+// rate, volume and quality, same progress and cancel. Cancelling keeps the
+// chapters already finished and drops only the one being written.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+class TForm1;
+
+namespace Vexlora {
+
+class ChapterExportCommand : public QObject {
+  Q_OBJECT
+ public:
+  // Puts the item right after 文本转WAV.
+  explicit ChapterExportCommand(TForm1& form);
+
+  QAction* item() const { return item_; }
+  // The command; throws with a message for the user.
+  void run();
+
+ private:
+  TForm1& form_;
+  QAction* item_ = nullptr;
+  QString folder_;     // proposed again next time
+  int typeIndex_ = 1;  // MP3 the first time
+};
+
+}  // namespace Vexlora

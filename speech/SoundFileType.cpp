@@ -1,0 +1,115 @@
+#include "SoundFileType.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sndfile.h>
+
+#include <stdexcept>
+
+namespace Vexlora {
+
+const std::vector<SoundFileType>& SoundFileType::all() {
+  static const std::vector<SoundFileType> types{SoundFileType(Kind::Wav), SoundFileType(Kind::Mp3),
+                                                SoundFileType(Kind::OggVorbis), SoundFileType(Kind::Opus),
+                                                SoundFileType(Kind::Flac)};
+  return types;
+}
+
+const SoundFileType& SoundFileType::wav() { return all().front(); }
+
+const SoundFileType* SoundFileType::forExtension(const QString& extension) {
+  for (const SoundFileType& type : all())
+    if (extension.compare(type.extension(), Qt::CaseInsensitive) == 0) return &type;
+  return nullptr;
+}
+
+const SoundFileType& SoundFileType::forFileName(const QString& fileName) {
+  const QString suffix = QFileInfo(fileName).suffix();
+  if (suffix.isEmpty()) return wav();
+  if (const SoundFileType* type = forExtension(suffix)) return *type;
+  QStringList known;
+  for (const SoundFileType& type : all()) known << u'.' + type.extension();
+  throw std::runtime_error(QStringLiteral("不支持的声音文件类型“.%1”（%2）：可用的类型有 %3")
+                               .arg(suffix, fileName, known.join(QStringLiteral("、")))
+                               .toStdString());
+}
+
+QString SoundFileType::dialogFilter() {
+  QStringList parts;
+  for (const SoundFileType& type : all()) parts << type.label() << QStringLiteral("*.") + type.extension();
+  return parts.join(u'|');
+}
+
+QString SoundFileType::extension() const {
+  switch (kind_) {
+    case Kind::Wav: return QStringLiteral("wav");
+    case Kind::Mp3: return QStringLiteral("mp3");
+    case Kind::OggVorbis: return QStringLiteral("ogg");
+    case Kind::Opus: return QStringLiteral("opus");
+    case Kind::Flac: return QStringLiteral("flac");
+  }
+  return {};
+}
+
+QString SoundFileType::label() const {
+  switch (kind_) {
+    case Kind::Wav: return QStringLiteral("波形文件(*.wav)");
+    case Kind::Mp3: return QStringLiteral("MP3 (*.mp3)");
+    case Kind::OggVorbis: return QStringLiteral("Ogg Vorbis (*.ogg)");
+    case Kind::Opus: return QStringLiteral("Opus (*.opus)");
+    case Kind::Flac: return QStringLiteral("FLAC (*.flac)");
+  }
+  return {};
+}
+
+QString SoundFileType::description() const {
+  switch (kind_) {
+    case Kind::Wav: return QStringLiteral("波形文件，未压缩 PCM（8 或 16 位）");
+    case Kind::Mp3: return QStringLiteral("MP3，固定码率：单声道 64 kbit/s，立体声 96 kbit/s（24 kHz 及以下）或 128 kbit/s");
+    case Kind::OggVorbis: return QStringLiteral("Ogg Vorbis，可变码率，质量 0.4（22 kHz 单声道约 45 kbit/s）");
+    case Kind::Opus: return QStringLiteral("Ogg Opus，每声道 32 kbit/s；22 kHz 写成 24 kHz，32 与 44 kHz 写成 48 kHz");
+    case Kind::Flac: return QStringLiteral("FLAC，无损压缩（8 或 16 位）");
+  }
+  return {};
+}
+
+int SoundFileType::fileRate(int chosenRate) const {
+  if (kind_ != Kind::Opus) return chosenRate;
+  for (const int rate : {8000, 12000, 16000, 24000}) if (chosenRate <= rate) return rate;
+  return 48000;
+}
+
+int SoundFileType::sndfileFormat(int bitsPerSample) const {
+  switch (kind_) {
+    case Kind::Wav: return SF_FORMAT_RF64 | (bitsPerSample == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+    case Kind::Mp3: return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    case Kind::OggVorbis: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case Kind::Opus: return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    case Kind::Flac: return SF_FORMAT_FLAC | (bitsPerSample == 8 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16);
+  }
+  return 0;
+}
+
+// libsndfile 1.2 has no call for a bit rate in kbit/s, only a compression
+// level from 0 to 1 that it maps linearly onto each encoder's range (measured):
+// MP3 below 32 kHz (MPEG-2) 160 down to 8 kbit/s, rounded to a rate the
+// format has; at 32 kHz and above (MPEG-1) 320 down to 32; Opus 256 down to 6
+// kbit/s per channel; Vorbis the quality 1 down to 0.
+double SoundFileType::compressionLevel(int fileRate, int channels) const {
+  switch (kind_) {
+    case Kind::Mp3: {
+      const bool mpeg1 = fileRate >= 32000;
+      const double wanted = channels == 1 ? 64 : mpeg1 ? 128 : 96;
+      const double high = mpeg1 ? 320 : 160, low = mpeg1 ? 32 : 8;
+      return (high - wanted) / (high - low);
+    }
+    case Kind::OggVorbis: return 0.6;
+    case Kind::Opus: return (256.0 - 32.0) / (256.0 - 6.0);
+    case Kind::Wav:
+    case Kind::Flac: return -1;
+  }
+  return -1;
+}
+
+}  // namespace Vexlora
