@@ -14,6 +14,7 @@
 #include "ChapterFinder.h"
 #include "ExportProgressDialog.h"
 #include "ExportTags.h"
+#include "MenuPlacement.h"
 #include "ReadingSession.h"
 #include "SoundFileType.h"
 #include "SpeechLib_TLB.h"
@@ -72,9 +73,7 @@ ChapterExportCommand::ChapterExportCommand(TForm1& form) : QObject(&form), form_
   item_ = new QAction(QStringLiteral("按章节导出…"), form.N6);
   item_->setObjectName(QStringLiteral("ChapterExportItem"));
   item_->setStatusTip(QStringLiteral("每章导出为一个声音文件，并写一个播放列表"));
-  const QList<QAction*> items = form.N6->actions();
-  const qsizetype export_ = items.indexOf(form.MP31);
-  form.N6->insertAction(export_ >= 0 && export_ + 1 < items.size() ? items[export_ + 1] : nullptr, item_);
+  MenuPlacement::insertAfter(*form.N6, form.MP31, item_);
   connect(item_, &QAction::triggered, &form, [this] { form_.errorBox().run([this] { run(); }); });
 }
 

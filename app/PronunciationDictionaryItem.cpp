@@ -7,8 +7,9 @@
 #include <QUrl>
 #include <stdexcept>
 
-#include "UserDictionaryFile.h"
+#include "MenuPlacement.h"
 #include "Unit1.h"
+#include "UserDictionaryFile.h"
 
 namespace Vexlora {
 
@@ -16,9 +17,7 @@ PronunciationDictionaryItem::PronunciationDictionaryItem(TForm1& form) : QObject
   item_ = new QAction(QStringLiteral("读音词典…"), form.N6);
   item_->setObjectName(QStringLiteral("DictionaryItem"));
   item_->setStatusTip(QStringLiteral("编辑自己的读音词典：每行“词<Tab>拼音”，例如“重庆<Tab>chong2 qing4”"));
-  const QList<QAction*> items = form.N6->actions();
-  const qsizetype export_ = items.indexOf(form.MP31);
-  form.N6->insertAction(export_ >= 0 && export_ + 1 < items.size() ? items[export_ + 1] : nullptr, item_);
+  MenuPlacement::insertAfter(*form.N6, form.MP31, item_);
   connect(item_, &QAction::triggered, &form, [&form] { form.errorBox().run([] { open(); }); });
 }
 
