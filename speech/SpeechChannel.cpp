@@ -142,7 +142,7 @@ void SpeechChannel::onFrame(const Frame& frame) {
   sinceLastFrame_.start();
   try {
     const EngineProtocol::ToProgram message = EngineProtocol::decodeToProgram(frame);
-    if (std::holds_alternative<EngineProtocol::HelloMessage>(message)) throw EngineProtocol::ProtocolError("a second Hello");
+    if (std::holds_alternative<EngineProtocol::HelloMessage>(message)) throw EngineProtocol::ProtocolError("引擎第二次发来了问候帧");
     if (const auto* audio = std::get_if<EngineProtocol::AudioChunk>(&message)) {
       creditOutstanding_ -= static_cast<std::int64_t>(audio->samples.size());
     }
