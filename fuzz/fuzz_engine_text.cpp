@@ -82,13 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const PreparedText text(original);
   // Code points: no NUL, no surrogate, all valid; positions increase and map
-  // back into the original.
+  // back into the original. A space put in to cut a long run shares the
+  // position of the character after it.
   std::uint32_t last = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text.codePoints()[i];
     if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) std::abort();
     const std::uint32_t pos = text.utf16Position(i);
-    if ((i > 0 && pos <= last) || pos >= original.size()) std::abort();
+    const bool afterCut = i > 0 && pos == last && text.codePoints()[i - 1] == U' ';
+    if ((i > 0 && pos <= last && !afterCut) || pos >= original.size()) std::abort();
     last = pos;
   }
   if (text.utf16Position(text.size()) != original.size()) std::abort();
