@@ -73,13 +73,13 @@ PulseAudioSink::PulseAudioSink(int sampleRate, bool paused, QObject* parent)
     MainloopLock lock(mainloop_);
     waitUntilReady(false);
 
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(sampleRate_), 1};
-    stream_ = pa_stream_new(context_, "Vexlora", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(sampleRate_), 1};
+    stream_ = pa_stream_new(context_, "Vexlora", &format, nullptr);
     if (!stream_) refuse(problemText(pa_context_errno(context_)));
     pa_stream_set_state_callback(stream_, &PulseAudioSink::onStreamState, this);
     pa_buffer_attr buffer;
     buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferUsec, &spec));
+    buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferUsec, &format));
     buffer.prebuf = static_cast<std::uint32_t>(-1);
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
@@ -105,24 +105,14 @@ void PulseAudioSink::waitUntilReady(bool stream) {
   pa_timeval_add(pa_gettimeofday(&deadline), kOpenTimeoutUsec);
   pa_time_event* timer = api->time_new(api, &deadline, &onOpenTimeout, &timedOut);
   for (;;) {
-    if (stream) {
-      const pa_stream_state_t state = pa_stream_get_state(stream_);
-      if (state == PA_STREAM_READY) break;
-      if (!PA_STREAM_IS_GOOD(state)) {
-        api->time_free(timer);
-        refuse(problemText(pa_context_errno(context_)));
-      }
-    } else {
-      const pa_context_state_t state = pa_context_get_state(context_);
-      if (state == PA_CONTEXT_READY) break;
-      if (!PA_CONTEXT_IS_GOOD(state)) {
-        api->time_free(timer);
-        refuse(problemText(pa_context_errno(context_)));
-      }
-    }
-    if (timedOut) {
+    const bool ready = stream ? pa_stream_get_state(stream_) == PA_STREAM_READY
+                              : pa_context_get_state(context_) == PA_CONTEXT_READY;
+    if (ready) break;
+    const bool failed = stream ? !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))
+                               : !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
+    if (failed || timedOut) {
       api->time_free(timer);
-      refuse(problemText(PA_ERR_TIMEOUT));
+      refuse(problemText(failed ? pa_context_errno(context_) : PA_ERR_TIMEOUT));
     }
     pa_threaded_mainloop_wait(mainloop_);
   }
