@@ -174,6 +174,11 @@ void SpeechChannel::onFrame(const Frame& frame) {
       const bool cancelled = inHandCancelled_;
       if (!cancelled && inHandBegun_) output_->endStream();
       if (!cancelled) fail(SpeechError::Engine, QString::fromStdString(failed->message));
+      // A synthesizer that failed may have damaged the engine's memory on the
+      // way (espeak-ng does on some input): the next request gets a fresh
+      // engine rather than one that may fail it later.
+      inHand_.reset();
+      guarded([this] { dropEngine(); });
       finishInHand();
     }
   } catch (const EngineProtocol::ProtocolError& e) {

@@ -115,7 +115,7 @@ class TestSpeechScripted : public QObject {
   // failure does not turn up at the next request either.
   void failedAfterCancelIsNotReported() {
     script(QStringLiteral("hello\nspeak\nbegin\naudio 4000\ncancel-wait\nfailed 合成出错\n"
-                          "speak\nbegin\naudio 1000\ndone\n"));
+                          "next-start\nhello\nspeak\nbegin\naudio 1000\ndone\n"));
     Export e;
     openExport(e, QStringLiteral("failed-after-cancel.wav"));
     QSignalSpy started(&e.voice, &TSpVoice::StartStream);
@@ -130,10 +130,10 @@ class TestSpeechScripted : public QObject {
     QCOMPARE(next.failure, QString());
   }
 
-  // The engine dies in the middle of a request, or sends what cannot be a
-  // frame: the request fails with a message that says so (with the engine's
-  // last words when it left any), exactly once, and the next request gets a
-  // fresh engine.
+  // The engine dies in the middle of a request, sends what cannot be a
+  // frame, or fails the request itself: the request fails with a message
+  // that says so (with the engine's last words when it left any), exactly
+  // once, and the next request gets a fresh engine.
   void engineFaultsFailOnlyTheirRequest_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
@@ -169,6 +169,7 @@ class TestSpeechScripted : public QObject {
     QCOMPARE(ended.at(0).at(0).toInt(), next);
     e.stream.Close();
     QCOMPARE(TestSupport::readWav(e.path).frames, 4 * 200);
+    QCOMPARE(engineLog().count(QStringLiteral("start")), 2);
   }
 
   // More audio than the output lets the engine send at once: the engine
