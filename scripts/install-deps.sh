@@ -8,7 +8,7 @@ packages=(
   libespeak-ng-dev espeak-ng-data espeak-ng flite1-dev libsndfile1-dev libsoxr-dev libpulse-dev libopencc-dev libopencc-data
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool x11-utils libx11-dev imagemagick
-  fonts-noto-cjk sox sndfile-programs locales
+  fonts-noto-cjk sox sndfile-programs locales valgrind
   desktop-file-utils appstream
   python3-onnx libarchive-dev
 )

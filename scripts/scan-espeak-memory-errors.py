@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
-"""Finds the characters that make espeak-ng 1.51 read or write memory it does
-not own, by running the espeak-ng command under valgrind over every assigned
-code point, a block at a time, and halving every block that shows an error
-until single characters remain.
+"""Finds the characters that make espeak-ng read or write memory it does not
+own, by giving every assigned code point to espeak-ng alone under valgrind
+(scripts/espeak-memory-probe.c, one process a voice, errors counted through
+valgrind's client request after each character).
 
-Writes one line per character found: the code point in hex, the voices that
-showed the error, and the character's Unicode name. The engine keeps these
-characters away from espeak-ng (the list is compiled in), so the scan is run
-again only when the espeak-ng package changes:
+Writes one line per character found: the code point in hex, what the engine
+gives espeak-ng instead (the digit's value for a decimal digit of another
+script, a space otherwise), the voices that showed the error, and the
+character's Unicode name. The engine compiles the table in
+(scripts/generate-espeak-unsafe-table.py), so the scan is run again only when
+the espeak-ng package changes:
 
-    scripts/scan-espeak-memory-errors.py > speech/engine/data/espeak-unsafe-characters.txt
+    scripts/scan-espeak-memory-errors.py --jobs 2 > speech/engine/data/espeak-unsafe-characters.txt
+    scripts/generate-espeak-unsafe-table.py
 
-Takes a few hours of one core; --jobs runs voices in parallel.
+Needs valgrind, a C compiler and libespeak-ng-dev; takes about five minutes
+of one core a voice (--synth, which makes audio too, about an hour).
 """
 import argparse
 import concurrent.futures
@@ -22,7 +26,7 @@ import tempfile
 import unicodedata
 
 VOICES = ["cmn-Latn-pinyin", "en", "yue"]
-BLOCK = 1500
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def candidates(first):
@@ -37,70 +41,56 @@ def candidates(first):
         yield cp
 
 
-def has_memory_error(voice, cps):
-    # Characters separated by spaces, so each is read on its own.
-    text = " ".join(chr(cp) for cp in cps) + "\n"
-    with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt", delete=False) as f:
-        f.write(text)
-        path = f.name
-    try:
-        result = subprocess.run(
-            ["valgrind", "-q", "--error-exitcode=97", "espeak-ng", "-v", voice, "-q", "-x", "-f", path],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=3600)
-        # Any abnormal end (valgrind's error code, a crash) counts.
-        return result.returncode != 0
-    except subprocess.TimeoutExpired:
-        return True
-    finally:
-        os.unlink(path)
+def build_probe(directory):
+    probe = os.path.join(directory, "espeak-memory-probe")
+    subprocess.run(["cc", "-O1", "-g", os.path.join(HERE, "espeak-memory-probe.c"), "-o", probe, "-lespeak-ng"],
+                   check=True)
+    return probe
 
 
-def scan_voice(voice, progress, first):
-    found = []
-    all_cps = list(candidates(first))
-    pending = [all_cps[i:i + BLOCK] for i in range(0, len(all_cps), BLOCK)]
-    done = 0
-    while pending:
-        block = pending.pop(0)
-        if not has_memory_error(voice, block):
-            done += len(block)
-            if progress:
-                print(f"{voice}: clean up to U+{block[-1]:04X} ({done}/{len(all_cps)})", file=sys.stderr, flush=True)
-            continue
-        if len(block) == 1:
-            found.append(block[0])
-            done += 1
-            if progress:
-                print(f"{voice}: found U+{block[0]:04X}", file=sys.stderr, flush=True)
-            continue
-        half = len(block) // 2
-        pending[0:0] = [block[:half], block[half:]]
-        if progress:
-            print(f"{voice}: {done}/{len(all_cps)} scanned, {len(found)} found", file=sys.stderr, flush=True)
+def scan_voice(probe, voice, cps, synth, progress):
+    command = ["valgrind", "-q", "--error-limit=no", probe, voice] + (["synth"] if synth else [])
+    text = "".join(f"{cp:X}\n" for cp in cps)
+    result = subprocess.run(command, input=text, capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit(f"{voice}: the probe ended with {result.returncode}: {result.stderr[-2000:]}")
+    found = [int(line, 16) for line in result.stdout.split()]
+    if progress:
+        print(f"{voice}: {len(found)} of {len(cps)} characters", file=sys.stderr, flush=True)
     return voice, found
+
+
+def replacement(cp):
+    digit = unicodedata.decimal(chr(cp), None)
+    return ord(str(digit)) if digit is not None else 0x20
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--voices", default=",".join(VOICES))
+    parser.add_argument("--synth", action="store_true", help="make audio too, not only phonemes")
     parser.add_argument("--progress", action="store_true")
     parser.add_argument("--from", dest="first", type=lambda v: int(v, 16), default=0x20,
-                        help="first code point (hex), to go on with a scan that was stopped")
+                        help="first code point (hex)")
     args = parser.parse_args()
     voices = args.voices.split(",")
+    cps = list(candidates(args.first))
     by_cp = {}
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        for voice, found in pool.map(lambda v: scan_voice(v, args.progress, args.first), voices):
-            for cp in found:
-                by_cp.setdefault(cp, []).append(voice)
+    with tempfile.TemporaryDirectory() as directory:
+        probe = build_probe(directory)
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            for voice, found in pool.map(lambda v: scan_voice(probe, v, cps, args.synth, args.progress), voices):
+                for cp in found:
+                    by_cp.setdefault(cp, []).append(voice)
     version = subprocess.run(["espeak-ng", "--version"], capture_output=True, text=True).stdout.strip()
-    print(f"# Characters that make espeak-ng read or write freed or foreign memory, found by")
+    print("# Characters that make espeak-ng read or write memory it does not own, found by")
     print(f"# scripts/scan-espeak-memory-errors.py with {version}")
-    print(f"# over every assigned code point, voices: {', '.join(voices)}.")
-    print("# code point<TAB>voices<TAB>name")
+    print(f"# over every assigned code point from U+{args.first:04X} ({'audio' if args.synth else 'phonemes'}),"
+          f" voices: {', '.join(voices)}.")
+    print("# code point<TAB>replacement<TAB>voices<TAB>name")
     for cp in sorted(by_cp):
-        print(f"{cp:04X}\t{','.join(by_cp[cp])}\t{unicodedata.name(chr(cp), '')}")
+        print(f"{cp:04X}\t{replacement(cp):04X}\t{','.join(by_cp[cp])}\t{unicodedata.name(chr(cp), '')}")
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "EspeakSafeCharacters.h"
 #include "PreparedText.h"
 #include "SpokenText.h"
 #include "Synthesizer.h"
@@ -57,7 +58,7 @@ bool EspeakLibrary::speak(const std::string& voice, int rate, const PreparedText
     if (sink.stopRequested()) return false;
     const std::size_t pieceStop = pieceEnd(all, piece, end);
     Run run{piece, pieceStop, nullptr, sink, sink.samplesSoFar(), false, nullptr};
-    if (!synthesize(text.utf8(piece, pieceStop), run)) return false;
+    if (!synthesize(espeakSafeUtf8(all.substr(piece, pieceStop - piece), voice), run)) return false;
     piece = pieceStop;
   }
   return true;
@@ -67,11 +68,8 @@ bool EspeakLibrary::speak(const std::string& voice, int rate, const SpokenText& 
   if (spoken.text.empty()) return true;
   if (sink.stopRequested()) return false;
   useVoiceAndRate(voice, rate);
-  std::string utf8;
-  utf8.reserve(spoken.text.size());
-  for (const char32_t c : spoken.text) appendUtf8(utf8, c);
   Run run{0, spoken.text.size(), &spoken, sink, sink.samplesSoFar(), false, nullptr};
-  return synthesize(utf8, run);
+  return synthesize(espeakSafeUtf8(spoken.text, voice), run);
 }
 
 std::string EspeakLibrary::phonemes(const std::string& voice, const std::string& utf8) {

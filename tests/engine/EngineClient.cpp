@@ -10,15 +10,21 @@
 
 namespace EP = Vexlora::EngineProtocol;
 
-EngineClient::EngineClient() {
-  process_.setProgram(QCoreApplication::applicationDirPath() + "/vexlora-engine");
+EngineClient::EngineClient(const QStringList& wrapper, int helloTimeoutMs) {
+  const QString engine = QCoreApplication::applicationDirPath() + "/vexlora-engine";
+  if (wrapper.isEmpty()) {
+    process_.setProgram(engine);
+  } else {
+    process_.setProgram(wrapper.front());
+    process_.setArguments(wrapper.mid(1) << engine);
+  }
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.start();
   if (!process_.waitForStarted(10000)) {
     qWarning("vexlora-engine did not start: %s", qPrintable(process_.errorString()));
     return;
   }
-  QDeadlineTimer deadline(30000);
+  QDeadlineTimer deadline(helloTimeoutMs);
   while (voices_.empty() && !deadline.hasExpired()) {
     process_.waitForReadyRead(100);
     const QByteArray bytes = process_.readAllStandardOutput();

@@ -30,7 +30,9 @@ class EngineClient {
 
   static constexpr std::uint32_t kGenerousCredit = 1u << 30;
 
-  EngineClient();
+  // The engine started through `wrapper` (a program and its arguments, for
+  // instance valgrind) when one is given; Hello is awaited for helloTimeoutMs.
+  explicit EngineClient(const QStringList& wrapper = {}, int helloTimeoutMs = 30000);
   ~EngineClient();
 
   const std::vector<Vexlora::EngineProtocol::VoiceInfo>& voices() const { return voices_; }
