@@ -15,7 +15,10 @@ the espeak-ng package changes:
     scripts/generate-espeak-unsafe-table.py
 
 Needs valgrind, a C compiler and libespeak-ng-dev; takes about five minutes
-of one core a voice (--synth, which makes audio too, about an hour).
+of one core a voice. The audio pass finds a few more, and has a file of its
+own, which the table takes in too:
+
+    scripts/scan-espeak-memory-errors.py --synth --jobs 2 > speech/engine/data/espeak-unsafe-characters-audio.txt
 """
 import argparse
 import concurrent.futures
@@ -29,9 +32,19 @@ VOICES = ["cmn-Latn-pinyin", "en", "yue"]
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def candidates(first):
+def is_han_or_hangul(cp):
+    name = unicodedata.name(chr(cp), "")
+    return name.startswith("CJK UNIFIED IDEOGRAPH") or name.startswith("HANGUL SYLLABLE")
+
+
+def candidates(first, synth):
     for cp in range(first, 0x110000):
         if 0xD800 <= cp <= 0xDFFF:
+            continue
+        # With audio the pass costs ten times as much: it leaves out the
+        # 100,000 Han characters and Hangul syllables, which the phoneme
+        # pass finds clean and espeak-ng reads through its dictionaries.
+        if synth and is_han_or_hangul(cp):
             continue
         category = unicodedata.category(chr(cp))
         # Unassigned, private use and control characters never reach espeak-ng:
@@ -75,7 +88,7 @@ def main():
                         help="first code point (hex)")
     args = parser.parse_args()
     voices = args.voices.split(",")
-    cps = list(candidates(args.first))
+    cps = list(candidates(args.first, args.synth))
     by_cp = {}
     with tempfile.TemporaryDirectory() as directory:
         probe = build_probe(directory)
