@@ -108,24 +108,49 @@ std::optional<QString> SpeechChannel::takeFailure() { return std::exchange(failu
 
 // Sends the next request when the engine is free.
 void SpeechChannel::pump() {
-  if (inHand_ || queue_.empty()) return;
-  const EngineProcess* engine = ensureEngine();
-  if (!engine || !engine->isReady()) return;  // ready() pumps again; a failure has cleared the queue
-  inHand_ = std::move(queue_.front());
-  queue_.pop_front();
-  inHandCancelled_ = false;
-  inHandBegun_ = false;
-  const auto& voices = engine_->voices();
-  const auto voice = static_cast<std::size_t>(inHand_->voice);
-  inHandRate_ = voice < voices.size() && voices[voice].sampleRate > 0 ? static_cast<int>(voices[voice].sampleRate) : 22050;
+  while (!inHand_ && !queue_.empty()) {
+    const EngineProcess* engine = ensureEngine();
+    if (!engine || !engine->isReady()) return;  // ready() pumps again; a failure has cleared the queue
+    inHand_ = std::move(queue_.front());
+    queue_.pop_front();
+    inHandCancelled_ = false;
+    inHandBegun_ = false;
+    const auto& voices = engine_->voices();
+    const auto voice = static_cast<std::size_t>(inHand_->voice);
+    inHandRate_ = voice < voices.size() && voices[voice].sampleRate > 0 ? static_cast<int>(voices[voice].sampleRate) : 22050;
+    pieceStart_ = pieceEnd_ = 0;
+    samplesBefore_ = pieceSamples_ = 0;
+    sendNextPiece();
+  }
+}
+
+bool SpeechChannel::sendNextPiece() {
   const QString& text = inHand_->text;
-  engine_->send(EngineProtocol::encodeSpeak(static_cast<std::uint32_t>(inHand_->stream),
-                                            static_cast<std::uint32_t>(inHand_->voice), inHand_->rate,
-                                            std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
-                                                                static_cast<std::size_t>(text.size()))));
+  const qsizetype start = pieceEnd_;
+  const qsizetype end = pieces_.pieceEnd(text, start);
+  try {
+    engine_->send(EngineProtocol::encodeSpeak(static_cast<std::uint32_t>(inHand_->stream),
+                                              static_cast<std::uint32_t>(inHand_->voice), inHand_->rate,
+                                              std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()) + start,
+                                                                  static_cast<std::size_t>(end - start))));
+  } catch (const std::exception& e) {
+    // Nothing of this piece reached the engine: the request ends here, what
+    // was written or is playing of it is closed as it stands, and the queue
+    // goes on.
+    if (inHandBegun_) output_->endStream();
+    inHand_.reset();
+    hangTimer_.stop();
+    fail(SpeechError::Request, QString::fromUtf8(e.what()));
+    return false;
+  }
+  pieceStart_ = start;
+  pieceEnd_ = end;
+  samplesBefore_ += pieceSamples_;
+  pieceSamples_ = 0;
   sinceLastFrame_.start();
   hangTimer_.start();
   grantCredit();
+  return true;
 }
 
 void SpeechChannel::grantCredit() {
@@ -151,18 +176,24 @@ void SpeechChannel::onFrame(const Frame& frame) {
     const bool current = inHand_ && inHand_->stream == request;
     if (!current) return;
     if (std::holds_alternative<EngineProtocol::BeginMessage>(message)) {
-      if (inHandCancelled_) return;
+      if (inHandCancelled_ || inHandBegun_) return;  // a later piece goes on the same stream
       inHandBegun_ = true;
       output_->beginStream(*inHand_, inHandRate_);
     } else if (const auto* audio = std::get_if<EngineProtocol::AudioChunk>(&message)) {
       // Without samples it only says the engine is still at work (a model
       // loading): a frame for the hang check, nothing for the output.
+      pieceSamples_ += audio->sampleCount();
       if (!inHandCancelled_ && inHandBegun_ && !audio->samples.empty()) onAudio(audio->samples);
       grantCredit();
     } else if (const auto* w = std::get_if<EngineProtocol::WordEvent>(&message)) {
       if (inHandCancelled_ || !inHandBegun_) return;
-      output_->word(w->sampleOffset, static_cast<int>(w->textPosition), static_cast<int>(w->textLength));
+      output_->word(samplesBefore_ + w->sampleOffset, static_cast<int>(pieceStart_ + w->textPosition),
+                    static_cast<int>(w->textLength));
     } else if (std::holds_alternative<EngineProtocol::DoneMessage>(message)) {
+      if (!inHandCancelled_ && pieceEnd_ < inHand_->text.size()) {
+        if (!sendNextPiece()) finishInHand();
+        return;
+      }
       if (!inHandCancelled_) {
         if (!inHandBegun_) output_->beginStream(*inHand_, inHandRate_);
         output_->endStream();

@@ -1,7 +1,10 @@
 // A queue of speech requests with its own engine process and its own output.
 // The engine gets the next request as soon as it is free, so the following
 // request renders while the previous one still plays; the engine may only
-// send as much audio as the output has room for (credit).
+// send as much audio as the output has room for (credit). A text longer than
+// a piece (RequestPieces.h) goes to the engine piece by piece under the
+// request's number; the output and the listeners see one request, its words
+// at positions in the whole text.
 #pragma once
 
 #include <QElapsedTimer>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "EngineProtocol.h"
+#include "RequestPieces.h"
 #include "SpeechRequest.h"
 #include "SpeechState.h"
 
@@ -51,6 +55,7 @@ class SpeechChannel : public QObject {
   // Limits, changeable for tests.
   void setHangTimeout(int ms) { hangTimeoutMs_ = ms; }
   void setStartTimeout(int ms) { startTimeoutMs_ = ms; }
+  void setPieces(RequestPieces pieces) { pieces_ = pieces; }
 
  signals:
   void streamStarted(int streamNumber);
@@ -65,6 +70,10 @@ class SpeechChannel : public QObject {
  private:
   EngineProcess* ensureEngine();
   void pump();
+  // Sends the engine the piece of the request in hand that follows the one
+  // it had. A piece that cannot be sent fails the request and the queue goes
+  // on: false then.
+  bool sendNextPiece();
   void grantCredit();
   void onFrame(const EngineProtocol::Frame& frame);
   void onAudio(std::string_view samples);
@@ -88,6 +97,14 @@ class SpeechChannel : public QObject {
   bool inHandCancelled_ = false;
   bool inHandBegun_ = false;
   int inHandRate_ = 22050;
+  // The piece of the request's text the engine has, and the samples of the
+  // pieces before it: the engine counts words and samples from the start of
+  // its piece.
+  RequestPieces pieces_;
+  qsizetype pieceStart_ = 0;
+  qsizetype pieceEnd_ = 0;
+  std::uint64_t samplesBefore_ = 0;
+  std::uint64_t pieceSamples_ = 0;
   std::int64_t creditOutstanding_ = 0;
   QElapsedTimer sinceLastFrame_;
   QTimer hangTimer_;

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+#include <limits>
 #include <stdexcept>
 
 #include "DeviceOutput.h"
@@ -98,8 +99,10 @@ int SpeechService::speak(const QString& text, int flags) {
     updateState();
   }
   if (text.isEmpty() && (flags & SVSFPurgeBeforeSpeak)) return 0;
-  if (text.size() > qsizetype(EngineProtocol::kMaxTextUnits)) {
-    throwMessage(QStringLiteral("文本太长：%1 个字符，一次最多能朗读 %2 个字符").arg(text.size()).arg(EngineProtocol::kMaxTextUnits));
+  // The engine gets a long text piece by piece; only the word positions,
+  // which are ints, bound it.
+  if (text.size() > qsizetype(std::numeric_limits<int>::max())) {
+    throwMessage(QStringLiteral("文本太长：%1 个字符，一次最多能朗读 %2 个字符").arg(text.size()).arg(std::numeric_limits<int>::max()));
   }
   if (stream_ && !stream_->writer()) throwMessage(QStringLiteral("无法写入声音文件：文件流没有打开"));
   SpeechRequest request;

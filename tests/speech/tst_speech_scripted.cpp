@@ -200,27 +200,6 @@ class TestSpeechScripted : public QObject {
     QVERIFY2(granted <= 2 * kSamples + 30 * 22050 * 2, qPrintable(QString::number(granted)));
   }
 
-  // A text beyond what one request can carry is refused when it is
-  // spoken, with a message for the user; the voice goes on working.
-  void oversizedTextIsRefused() {
-    script(QStringLiteral("hello\nserve\n"));
-    Export e;
-    openExport(e, QStringLiteral("oversized.wav"));
-    const QString huge(4 * 1024 * 1024 + 1, QChar(u'字'));
-    QString refusal;
-    try {
-      e.voice.Speak(huge, SVSFlagsAsync);
-    } catch (const std::exception& error) {
-      refusal = QString::fromUtf8(error.what());
-    }
-    QVERIFY2(refusal.startsWith(QStringLiteral("文本太长")), qPrintable(refusal));
-    QVERIFY(!e.voice.isBusy());
-    e.voice.Speak(QStringLiteral("短"), SVSFlagsAsync);
-    const Outcome next = waitForEnd(e.voice);
-    QVERIFY(next.finished);
-    QCOMPARE(next.failure, QString());
-    QVERIFY(!engineLog().filter(QStringLiteral("units 1")).isEmpty());
-  }
   // An export is followed by its signals alone, all delivered from the
   // event loop: started, the length rendered word by word, the first failure,
   // and one finished, ok only when everything was rendered. A purged export
