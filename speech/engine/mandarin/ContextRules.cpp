@@ -167,7 +167,7 @@ bool ContextRules::holds(const Rule& rule, std::u32string_view text, const std::
         const ReadingToken& token = tokens[at];
         const bool before = c.where == Where::CharBefore;
         if (before ? index > 0 : index + 1 < token.size()) {
-          const char32_t ch = text[token.begin + index + (before ? -1 : 1)];
+          const char32_t ch = text[before ? token.begin + index - 1 : token.begin + index + 1];
           result = std::any_of(c.words.begin(), c.words.end(), [ch](const std::u32string& w) { return w[0] == ch; });
         }
         break;
