@@ -84,6 +84,11 @@ class TestEngineFrontEnd : public QObject {
     QTest::newRow("negated condition") << std::u32string(U"不还") << std::string("bu4 hai2");
     QTest::newRow("inside a word by pattern") << std::u32string(U"睡不着") << std::string("shui4 bu4 zhao2");
     QTest::newRow("word reading") << std::u32string(U"银行") << std::string("yin2 xing2");
+    QTest::newRow("shape of the word before") << std::u32string(U"高高兴兴地") << std::string("gao1 gao1 xing4 xing4 de5");
+    QTest::newRow("word before of another shape") << std::u32string(U"高兴地") << std::string("gao1 xing4 di4");
+    QTest::newRow("character after inside the word") << std::u32string(U"重写") << std::string("chong2 xie3");
+    QTest::newRow("other character after") << std::u32string(U"重要") << std::string("zhong4 yao4");
+    QTest::newRow("character rule not for a lone character") << std::u32string(U"写重") << std::string("xie3 zhong4");
   }
   void contextRulesDecideByNeighbours() {
     QFETCH(std::u32string, text);
@@ -93,8 +98,10 @@ class TestEngineFrontEnd : public QObject {
         "还 hai2 p=不\n"
         "还 huan2 n=钱|$\n"
         "着 zhao2 w=*不着\n"
-        "@银行 yin2 xing2\n");
-    QCOMPARE(rules.size(), std::size_t(4));
+        "@银行 yin2 xing2\n"
+        "地 de5 ps=AABB\n"
+        "重 chong2 c+=写\n");
+    QCOMPARE(rules.size(), std::size_t(6));
     ReadingSources sources;
     sources.rules = &rules;
     QCOMPARE(reading(text, sources), expected);

@@ -109,6 +109,10 @@ class TestEngineNumbers : public QObject {
     addRow("month before 月", U"1月17日", 0, 1, "yi1");
     addRow("day before 日", U"1月17日", 2, 4, "shi2 qi1");
 
+    // Versions: every part a number.
+    addRow("version", U"3.2.1版", 0, 5, "san1 dian3 er4 dian3 yi1");
+    addRow("version with tens", U"10.15.7", 0, 7, "shi2 dian3 shi2 wu3 dian3 qi1");
+
     // Decimals and signs.
     addRow("decimal", U"3.5", 0, 3, "san1 dian3 wu3");
     addRow("decimal below one", U"0.05", 0, 4, "ling2 dian3 ling2 wu3");

@@ -310,6 +310,22 @@ NumberReading readAmounts(std::u32string_view text, std::size_t at, const Lead& 
   return reading;
 }
 
+// Versions: 3.2.1 is 三点二点一, every part a number.
+std::optional<NumberReading> readVersion(std::u32string_view text, std::size_t at) {
+  std::vector<DigitSpan> parts{digitRun(text, at)};
+  while (isDot(charAt(text, parts.back().end)) && isDigitAt(text, parts.back().end + 1)) {
+    parts.push_back(digitRun(text, parts.back().end + 1));
+  }
+  if (parts.size() < 3) return std::nullopt;
+  NumberReading reading{parts.back().end, {}};
+  for (const DigitSpan& part : parts) {
+    if (part.size() > 3) return std::nullopt;
+    if (!reading.syllables.empty()) reading.syllables.emplace_back("dian3");
+    appendCardinal(reading.syllables, valueOf(text, part));
+  }
+  return reading;
+}
+
 // Everything that can start at the digit text[at], the most specific reading first.
 std::optional<NumberReading> readFromDigit(std::u32string_view text, std::size_t at, const Lead& lead) {
   const bool plain = !lead.negative && lead.currency.empty();
@@ -317,7 +333,9 @@ std::optional<NumberReading> readFromDigit(std::u32string_view text, std::size_t
     if (std::optional<NumberReading> date = readDate(text, at)) return date;
     if (std::optional<NumberReading> ratio = readRatio(text, at)) return ratio;
     if (std::optional<NumberReading> time = readTimes(text, at)) return time;
+    if (std::optional<NumberReading> version = readVersion(text, at)) return version;
   }
+
   const DigitSpan run = digitRun(text, at);
   const bool code = lead.currency.empty() &&
                     (isDigitString(text, run) || isDashedCode(text, run) || (plain && isCodeByContext(text, run)));

@@ -10,7 +10,7 @@ namespace Vexlora::Engine {
 
 namespace {
 
-enum class Where { Inside, Before, After, SecondBefore, SecondAfter, WindowBefore, WindowAfter, EndsWith, StartsWith, TagBefore, TagAfter, TagSecondBefore, TagSecondAfter, OwnTag };
+enum class Where { Inside, CharBefore, CharAfter, ShapeBefore, Before, After, SecondBefore, SecondAfter, WindowBefore, WindowAfter, EndsWith, StartsWith, TagBefore, TagAfter, TagSecondBefore, TagSecondAfter, OwnTag };
 
 struct Condition {
   Where where = Where::Before;
@@ -41,6 +41,18 @@ bool matches(std::u32string_view pattern, std::u32string_view word) {
   if (word.size() < pattern.size() + extra) return false;
   if (anyBefore && anyAfter) return word.substr(1, word.size() - 2).find(pattern) != std::u32string_view::npos;
   return anyBefore ? word.ends_with(pattern) : word.starts_with(pattern);
+}
+
+// A word written as a shape of Latin letters, the same letter for the same
+// character: 高高兴兴 has the shape AABB, 慢慢 AA, 亮晶晶 ABB.
+bool hasShape(std::u32string_view word, std::u32string_view shape) {
+  if (word.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    for (std::size_t j = i + 1; j < word.size(); ++j) {
+      if ((word[i] == word[j]) != (shape[i] == shape[j])) return false;
+    }
+  }
+  return true;
 }
 
 std::u32string textOf(std::u32string_view text, const ReadingToken& token) {
@@ -101,6 +113,9 @@ ContextRules::ContextRules(std::string_view lines) {
       const std::string_view key = f.substr(0, equals);
       const std::u32string value = decodeUtf8(f.substr(equals + 1));
       if (key == "w") c.where = Where::Inside, rule.inside = true;
+      else if (key == "c-") c.where = Where::CharBefore, rule.inside = true;
+      else if (key == "c+") c.where = Where::CharAfter, rule.inside = true;
+      else if (key == "ps") c.where = Where::ShapeBefore;
       else if (key == "p") c.where = Where::Before;
       else if (key == "n") c.where = Where::After;
       else if (key == "p2") c.where = Where::SecondBefore;
@@ -117,7 +132,8 @@ ContextRules::ContextRules(std::string_view lines) {
       else fail();
       if ((c.where == Where::Before && value == U"^") || (c.where == Where::After && value == U"$")) {
         c.clauseEdge = true;
-      } else if (c.where == Where::EndsWith || c.where == Where::StartsWith) {
+      } else if (c.where == Where::EndsWith || c.where == Where::StartsWith || c.where == Where::CharBefore ||
+                 c.where == Where::CharAfter) {
         for (const char32_t ch : value) c.words.emplace_back(1, ch);
       } else {
         c.words = alternatives(value);
@@ -129,7 +145,8 @@ ContextRules::ContextRules(std::string_view lines) {
   }
 }
 
-bool ContextRules::holds(const Rule& rule, std::u32string_view text, const std::vector<ReadingToken>& tokens, std::size_t at) const {
+bool ContextRules::holds(const Rule& rule, std::u32string_view text, const std::vector<ReadingToken>& tokens, std::size_t at,
+                         std::size_t index) const {
   auto neighbour = [&](long offset) -> const ReadingToken* {
     const long i = static_cast<long>(at) + offset;
     return i >= 0 && i < static_cast<long>(tokens.size()) ? &tokens[static_cast<std::size_t>(i)] : nullptr;
@@ -145,6 +162,24 @@ bool ContextRules::holds(const Rule& rule, std::u32string_view text, const std::
     bool result = false;
     switch (c.where) {
       case Where::Inside: result = c.words.front() == U"*" || listed(c, &tokens[at]); break;
+      case Where::CharBefore:
+      case Where::CharAfter: {
+        const ReadingToken& token = tokens[at];
+        const bool before = c.where == Where::CharBefore;
+        if (before ? index > 0 : index + 1 < token.size()) {
+          const char32_t ch = text[before ? token.begin + index - 1 : token.begin + index + 1];
+          result = std::any_of(c.words.begin(), c.words.end(), [ch](const std::u32string& w) { return w[0] == ch; });
+        }
+        break;
+      }
+      case Where::ShapeBefore: {
+        const ReadingToken* token = neighbour(-1);
+        if (token && isChinese(text, *token)) {
+          const std::u32string t = textOf(text, *token);
+          result = std::any_of(c.words.begin(), c.words.end(), [&t](const std::u32string& shape) { return hasShape(t, shape); });
+        }
+        break;
+      }
       case Where::OwnTag: {
         const std::u32string tag = decodeUtf8(tokens[at].tag);
         result = !tag.empty() && std::any_of(c.words.begin(), c.words.end(), [&tag](const std::u32string& w) { return tag.starts_with(w); });
@@ -207,7 +242,7 @@ void ContextRules::apply(std::u32string_view text, std::vector<ReadingToken>& to
       if (found == rules_.end()) continue;
       for (const Rule& rule : found->second) {
         if (rule.inside != (token.size() > 1)) continue;
-        if (holds(rule, text, tokens, at)) {
+        if (holds(rule, text, tokens, at, i)) {
           token.syllables[i] = rule.reading;
           break;
         }

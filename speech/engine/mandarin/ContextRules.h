@@ -18,6 +18,10 @@
 //   pt=v|a  the word before has one of these parts of speech (by prefix);
 //           nt=… the word after; pt2=…, nt2=… the second word
 //   t=z|d   the word itself has one of these parts of speech
+//   c-=abc  inside a longer word, the character before is one of these;
+//           c+=abc the character after (重写 is chóng: 重 c+=写…)
+//   ps=AABB|ABB  the word before has one of these shapes, a letter per
+//           character, the same letter for the same character (高高兴兴)
 //   ^ and $ in a list of words: nothing Chinese before or after in the clause
 // Words may begin or end with * for one or more characters (w=*不着).
 //
@@ -54,7 +58,9 @@ class ContextRules {
 
  private:
   struct Rule;
-  bool holds(const Rule& rule, std::u32string_view text, const std::vector<ReadingToken>& tokens, std::size_t at) const;
+  // index: where the character is inside the word tokens[at].
+  bool holds(const Rule& rule, std::u32string_view text, const std::vector<ReadingToken>& tokens, std::size_t at,
+             std::size_t index) const;
   std::unordered_map<char32_t, std::vector<Rule>> rules_;
   std::unordered_map<std::u32string, std::vector<std::string>> words_;
   std::size_t count_ = 0;
