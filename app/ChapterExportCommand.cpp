@@ -18,6 +18,7 @@
 #include "ReadingSession.h"
 #include "SoundFileType.h"
 #include "SpeechLib_TLB.h"
+#include "SubtitleOption.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
 
@@ -34,12 +35,14 @@ QString bookName(const TForm1& form) {
 // stream. Not Rendered: the file is dropped; VoiceReleased: the window is
 // going away and its voice must not be used again.
 ExportProgressDialog::Outcome exportOne(TForm1& form, const QString& fileName, const QString& text,
-                                        const SoundFileTags& tags, const QString& progressLabel) {
+                                        const SoundFileTags& tags, SubtitleFiles::Format subtitles,
+                                        const QString& progressLabel) {
   TSpVoice* speech = form.SpVoice1.get();
   TSpFileStream& stream = *form.SpFileStream1;
   const int quality = form.ComboBox2->currentIndex();
   stream.Format().setType(form.FormatTypes.at(quality < 0 ? 0 : std::size_t(quality)));
   stream.Tags() = tags;
+  stream.setKeepWordTimes(subtitles != SubtitleFiles::None);
   stream.Open(fileName, SSFMCreateForWrite, false);
   const auto restoreOutput = [&] {
     if (stream.isOpen()) stream.Discard();
@@ -64,6 +67,9 @@ ExportProgressDialog::Outcome exportOne(TForm1& form, const QString& fileName, c
     throw;
   }
   restoreOutput();
+  // A chapter's subtitles come with its sound file, only when that is complete.
+  if (outcome == ExportProgressDialog::Outcome::Rendered)
+    SubtitleOption::writeBeside(fileName, subtitles, text, stream.wordTimeline(), tags);
   return outcome;
 }
 
@@ -83,10 +89,14 @@ void ChapterExportCommand::run() {
   const QString book = bookName(form_);
   std::vector<Chapter> chapters = ChapterFinder::find(text);
 
-  ChapterExportDialog dialog(chapters, folder_, typeIndex_, &form_);
+  SubtitleOption& subtitleOption = *form_.subtitleOption();
+  ChapterExportDialog dialog(chapters, folder_, typeIndex_, subtitleOption.format(), &form_);
   if (dialog.exec() != QDialog::Accepted) return;
   folder_ = dialog.folder();
   typeIndex_ = dialog.typeIndex();
+  // One choice for both exports: what is chosen here is what 导出字幕 shows.
+  const SubtitleFiles::Format subtitles = dialog.subtitles();
+  if (subtitles != subtitleOption.format()) subtitleOption.choose(subtitles);
   if (chapters.empty()) {
     if (!dialog.wholeTextAsOne()) return;
     chapters.push_back({book.isEmpty() ? QStringLiteral("全文") : book, 0, text.size()});
@@ -100,8 +110,14 @@ void ChapterExportCommand::run() {
   const std::vector<QString> names = ChapterFiles::fileNames(chapters, type.extension());
   const QString playlist = folder.filePath(ChapterFiles::playlistName(book));
   QStringList taken;
-  for (const QString& name : names)
+  QStringList subtitleFiles;
+  for (const QString& name : names) {
     if (QFileInfo::exists(folder.filePath(name))) taken << name;
+    for (const QString& file : SubtitleFiles::beside(folder.filePath(name), subtitles)) {
+      subtitleFiles << file;
+      if (QFileInfo::exists(file)) taken << QFileInfo(file).fileName();
+    }
+  }
   if (QFileInfo::exists(playlist)) taken << QFileInfo(playlist).fileName();
   if (!taken.isEmpty()) {
     const QString question = QStringLiteral("文件夹“%1”里已有 %2 个同名文件，例如“%3”。\n要替换它们吗？")
@@ -110,6 +126,9 @@ void ChapterExportCommand::run() {
                                  .arg(taken.first());
     if (form_.dialogs().question(&form_, question, {QStringLiteral("替换"), QStringLiteral("取消")}) != 0) return;
   }
+  // Found out before hours of rendering, not after.
+  if (const QString refusal = SubtitleFiles::refusal(subtitleFiles); !refusal.isEmpty())
+    throw std::runtime_error(refusal.toStdString());
 
   const qsizetype total = std::max<qsizetype>(1, text.size());
   for (std::size_t i = 0; i < chapters.size(); ++i) {
@@ -120,8 +139,8 @@ void ChapterExportCommand::run() {
                               .arg(overall)
                               .arg(QDir::toNativeSeparators(folder.filePath(names[i])));
     const SoundFileTags tags = exportTags(form_, chapters[i].title, int(i) + 1);
-    const auto outcome =
-        exportOne(form_, folder.filePath(names[i]), text.mid(chapters[i].start, chapters[i].length), tags, label);
+    const auto outcome = exportOne(form_, folder.filePath(names[i]), text.mid(chapters[i].start, chapters[i].length),
+                                   tags, subtitles, label);
     if (outcome == ExportProgressDialog::Outcome::VoiceReleased) return;
     if (outcome != ExportProgressDialog::Outcome::Rendered) {
       form_.dialogs().message(&form_, i == 0 ? QStringLiteral("已取消，没有保存任何章节。")
@@ -134,9 +153,14 @@ void ChapterExportCommand::run() {
   QSaveFile list(playlist);  // written beside and renamed, as the sound files
   if (!list.open(QIODevice::WriteOnly) || list.write(ChapterFiles::playlist(chapters, names)) < 0 || !list.commit())
     throw std::runtime_error(QStringLiteral("无法保存播放列表“%1”：%2").arg(playlist, list.errorString()).toStdString());
-  form_.dialogs().message(&form_, QStringLiteral("已把 %1 个章节转换为声音文件，并存放在“%2”，播放列表是“%3”。")
-                                      .arg(chapters.size())
-                                      .arg(QDir::toNativeSeparators(folder_), QFileInfo(playlist).fileName()));
+  QString done = QStringLiteral("已把 %1 个章节转换为声音文件，并存放在“%2”，播放列表是“%3”。")
+                     .arg(chapters.size())
+                     .arg(QDir::toNativeSeparators(folder_), QFileInfo(playlist).fileName());
+  if (subtitles != SubtitleFiles::None)
+    done += QStringLiteral("\n每章的声音文件旁边都有同名的字幕文件（%1）。")
+                .arg(subtitles == SubtitleFiles::Both ? QStringLiteral(".lrc、.srt")
+                                                      : u'.' + SubtitleFiles::name(subtitles));
+  form_.dialogs().message(&form_, done);
 }
 
 }  // namespace Vexlora

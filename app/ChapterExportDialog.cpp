@@ -14,11 +14,12 @@
 
 #include "AppTitle.h"
 #include "SoundFileType.h"
+#include "SubtitleOption.h"
 
 namespace Vexlora {
 
 ChapterExportDialog::ChapterExportDialog(const std::vector<Chapter>& chapters, const QString& folder, int typeIndex,
-                                         QWidget* parent)
+                                         SubtitleFiles::Format subtitles, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(applicationTitle() + QStringLiteral(" - 按章节导出"));
   auto* layout = new QVBoxLayout(this);
@@ -51,6 +52,14 @@ ChapterExportDialog::ChapterExportDialog(const std::vector<Chapter>& chapters, c
   for (const SoundFileType& type : SoundFileType::all()) type_->addItem(type.label());
   type_->setCurrentIndex(typeIndex);
   form->addRow(QStringLiteral("文件类型："), type_);
+  subtitles_ = new QComboBox(this);
+  subtitles_->setObjectName(QStringLiteral("subtitles"));
+  subtitles_->setToolTip(QStringLiteral("每章的声音文件旁边写一个同名的字幕文件，按朗读时间对齐"));
+  for (const SubtitleFiles::Format format : {SubtitleFiles::None, SubtitleFiles::Lrc, SubtitleFiles::Srt, SubtitleFiles::Both}) {
+    subtitles_->addItem(SubtitleOption::label(format), int(format));
+    if (format == subtitles) subtitles_->setCurrentIndex(subtitles_->count() - 1);
+  }
+  form->addRow(QStringLiteral("字幕："), subtitles_);
   layout->addLayout(form);
 
   auto* buttons = new QDialogButtonBox(this);
@@ -70,6 +79,10 @@ ChapterExportDialog::ChapterExportDialog(const std::vector<Chapter>& chapters, c
 QString ChapterExportDialog::folder() const { return folder_->text().trimmed(); }
 
 int ChapterExportDialog::typeIndex() const { return type_->currentIndex(); }
+
+SubtitleFiles::Format ChapterExportDialog::subtitles() const {
+  return SubtitleFiles::Format(subtitles_->currentData().toInt());
+}
 
 bool ChapterExportDialog::wholeTextAsOne() const { return wholeText_ && wholeText_->isChecked(); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ChapterFinder.h"
+#include "SubtitleFiles.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,11 +22,13 @@ class SoundFileType;
 class ChapterExportDialog : public QDialog {
   Q_OBJECT
  public:
-  // folder and typeIndex (into SoundFileType::all()) are proposed.
-  ChapterExportDialog(const std::vector<Chapter>& chapters, const QString& folder, int typeIndex, QWidget* parent);
+  // folder, typeIndex (into SoundFileType::all()) and the subtitles are proposed.
+  ChapterExportDialog(const std::vector<Chapter>& chapters, const QString& folder, int typeIndex,
+                      SubtitleFiles::Format subtitles, QWidget* parent);
 
   QString folder() const;
   int typeIndex() const;
+  SubtitleFiles::Format subtitles() const;
   // Only where no chapter was found: whether the whole text is to be one.
   bool wholeTextAsOne() const;
 
@@ -35,6 +38,7 @@ class ChapterExportDialog : public QDialog {
 
   QLineEdit* folder_;
   QComboBox* type_;
+  QComboBox* subtitles_;
   QCheckBox* wholeText_ = nullptr;
   QPushButton* export_;
 };

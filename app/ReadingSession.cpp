@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "SpeechLib_TLB.h"
+#include "SubtitleOption.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
 #include "WordHighlighter.h"
@@ -52,11 +53,13 @@ ReadingSession::ReadingSession(TForm1& form, const QString& settingsFile)
     notePosition();
     form_.errorBox().run([this] { remember(); });
   });
+  connect(form.subtitleOption(), &SubtitleOption::chosen, this, [this] { form_.errorBox().run([this] { remember(); }); });
 }
 
 int ReadingSession::lastHeardPosition() const { return lastHeard_.isNull() ? -1 : lastHeard_.selectionStart(); }
 
 void ReadingSession::restore(const QString& fileToOpen) {
+  if (settings_.subtitles) form_.subtitleOption()->setFormat(*settings_.subtitles);
   applyVoiceSettings();
   if (!settings_.geometry.isEmpty()) form_.restoreGeometry(settings_.geometry);
 
@@ -111,6 +114,7 @@ void ReadingSession::remember() {
       if (voiceIndex < voices.Count()) settings_.voiceId = voices.Item(voiceIndex).Id();
     }
   }
+  settings_.subtitles = form_.subtitleOption()->format();
   settings_.geometry = form_.saveGeometry();
   notePosition();
   settings_.lastFile = currentFile_;

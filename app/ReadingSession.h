@@ -1,11 +1,12 @@
 // Remembers the user's choices and place across runs, and resumes there.
 //
-// At start-up it puts the remembered voice, rate, volume, output quality and
-// window geometry back and reopens the last file with the caret at the last
+// At start-up it puts the remembered voice, rate, volume, output quality,
+// subtitle choice and window geometry back and reopens the last file with the caret at the last
 // word heard (or opens the file named on the command line). It follows the
 // word being heard, moves the caret there after Stop, keeps the 最近打开
 // submenu of the 文件 menu and the file name in the caption, and writes the
-// settings at Pause, Stop, every file opened or saved, and at closing.
+// settings at Pause, Stop, every file opened or saved, a subtitle choice, and
+// at closing.
 #pragma once
 
 #include <QObject>

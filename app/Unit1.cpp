@@ -29,6 +29,7 @@
 #include "ReadingSession.h"
 #include "ReadingStatus.h"
 #include "SpeechLib_TLB.h"
+#include "SubtitleOption.h"
 #include "TextFile.h"
 #include "TextFileCodec.h"
 #include "UserDialogs.h"
@@ -83,7 +84,8 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   new KeyboardCommands(*this, *readingStatus);
   new PronunciationDictionaryItem(*this);
   new VoiceInstallCommand(*this);
-  new ChapterExportCommand(*this);
+  const auto* chapters = new ChapterExportCommand(*this);
+  subtitles_ = new SubtitleOption(*this, chapters->item());
   new FileDrop(*this);
   VoiceChooser::fitListToItems(ComboBox1);
   session_ = new ReadingSession(*this, options.settingsFile);
@@ -243,8 +245,13 @@ void TForm1::SpeedButton8Click() {
 
 void TForm1::exportToWave(const QString& fileName) {
   TSpVoice* speech = &voice();
+  // Asked before rendering, as the save dialog asked for the sound file.
+  const std::optional<SubtitleFiles::Format> subtitles = subtitles_->confirmFor(fileName);
+  if (!subtitles) return;
+  const QString text = memoText();
   SpFileStream1->Format().setType(selectedFormatCode());
   SpFileStream1->Tags() = exportTags(*this, QFileInfo(fileName).completeBaseName());
+  SpFileStream1->setKeepWordTimes(*subtitles != SubtitleFiles::None);
   SpFileStream1->Open(fileName, SSFMCreateForWrite, false);
 
   // Whatever happens from here on, a file not completed is dropped (an
@@ -261,7 +268,7 @@ void TForm1::exportToWave(const QString& fileName) {
     applyVoice();
     applyRate();
     applyVolume();
-    const int stream = speech->Speak(memoText(), SVSFlagsAsync);
+    const int stream = speech->Speak(text, SVSFlagsAsync);
     switch (ExportProgressDialog::run(*speech, stream, fileName, this)) {
       case ExportProgressDialog::Outcome::Rendered:
         SpFileStream1->Close();
@@ -279,7 +286,12 @@ void TForm1::exportToWave(const QString& fileName) {
     throw;
   }
   restoreOutput();
-  if (completed) dialogs_.message(this, QStringLiteral("文本已成功转换为声音文件,并存放在") + fileName);
+  if (!completed) return;
+  const QStringList written = SubtitleOption::writeBeside(fileName, *subtitles, text, SpFileStream1->wordTimeline(),
+                                                          SpFileStream1->Tags());
+  QString done = QStringLiteral("文本已成功转换为声音文件,并存放在") + fileName;
+  if (!written.isEmpty()) done += QStringLiteral("\n字幕文件：") + written.join(QStringLiteral("、"));
+  dialogs_.message(this, done);
 }
 
 // --- Text document ------------------------------------------------------------

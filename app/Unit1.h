@@ -31,6 +31,7 @@ namespace Vexlora {
 class MemoFile;
 class PanelStatusBar;
 class ReadingSession;
+class SubtitleOption;
 class UserDialogs;
 }  // namespace Vexlora
 
@@ -133,6 +134,8 @@ class TForm1 : public QMainWindow {
   void openFile(const QString& fileName);
   WordHighlighter* highlighter() const { return highlighter_; }
   Vexlora::ReadingSession* session() const { return session_; }
+  // The subtitles written with every export (朗读 › 导出字幕).
+  Vexlora::SubtitleOption* subtitleOption() const { return subtitles_; }
 
   // Asks "是否保存对当前文本的修改？" when the text changed since it was
   // opened, saved or created; 保存 runs Save. True when the text may now be
@@ -180,5 +183,6 @@ class TForm1 : public QMainWindow {
   Vexlora::ErrorBox errorBox_;
   WordHighlighter* highlighter_ = nullptr;  // marks the word being heard
   Vexlora::ReadingSession* session_ = nullptr;  // remembers settings and place
+  Vexlora::SubtitleOption* subtitles_ = nullptr;
   std::unique_ptr<Vexlora::MemoFile> memoFile_;
 };

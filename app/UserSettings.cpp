@@ -57,6 +57,7 @@ UserSettings UserSettings::load(const QString& file) {
   result.rate = intIn(settings, QStringLiteral("voice/rate"), 0, 20);
   result.volume = intIn(settings, QStringLiteral("voice/volume"), 0, 100);
   result.quality = intIn(settings, QStringLiteral("voice/quality"), 0, 9);
+  result.subtitles = SubtitleFiles::fromName(settings.value(QStringLiteral("export/subtitles")).toString());
   result.geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
   result.lastFile = settings.value(QStringLiteral("session/lastFile")).toString();
 
@@ -89,6 +90,7 @@ void UserSettings::save(const QString& file) const {
     if (rate) settings.setValue(QStringLiteral("voice/rate"), *rate);
     if (volume) settings.setValue(QStringLiteral("voice/volume"), *volume);
     if (quality) settings.setValue(QStringLiteral("voice/quality"), *quality);
+    if (subtitles) settings.setValue(QStringLiteral("export/subtitles"), SubtitleFiles::name(*subtitles));
     if (!geometry.isEmpty()) settings.setValue(QStringLiteral("window/geometry"), geometry);
     settings.setValue(QStringLiteral("session/lastFile"), lastFile);
     settings.beginWriteArray(QStringLiteral("recent"), int(recentFiles.size()));

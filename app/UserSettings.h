@@ -1,5 +1,6 @@
 // What the program remembers between runs: the voice (by its token id), the
-// rate, volume and output-quality positions, the window's geometry, the file
+// rate, volume and output-quality positions, the subtitles written with
+// exports, the window's geometry, the file
 // open at the end and the recent files with the place reached in each.
 //
 // Kept in an INI file in the XDG config folder. A file that cannot be read,
@@ -14,6 +15,7 @@
 #include <optional>
 
 #include "RecentFiles.h"
+#include "SubtitleFiles.h"
 
 namespace Vexlora {
 
@@ -38,6 +40,7 @@ class UserSettings {
   std::optional<int> rate;     // rate slider position, 0..20
   std::optional<int> volume;   // volume slider position, 0..100
   std::optional<int> quality;  // output-quality index, 0..9
+  std::optional<SubtitleFiles::Format> subtitles;  // written beside exported sound files
   QByteArray geometry;         // QWidget::saveGeometry
   QString lastFile;            // open when the program ended; empty: none
   QList<RecentFile> recentFiles;

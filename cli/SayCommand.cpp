@@ -84,6 +84,12 @@ void SayCommand::speakToDevice(TSpVoice& voice, const QString& text) {
 }
 
 void SayCommand::speakToFile(TSpVoice& voice, const QString& text) {
+  // Subtitles go beside a file, under its name: a stream has neither.
+  if (options_.subtitles != SubtitleFiles::None && (writesToStandardOutput() || writesToDevice()))
+    throw std::runtime_error("--subtitles 只能与写入普通文件的 --output 或 --chapters 一起使用");
+  const QStringList subtitleFiles = SubtitleFiles::beside(options_.output, options_.subtitles);
+  if (const QString refusal = SubtitleFiles::refusal(subtitleFiles); !refusal.isEmpty())
+    throw std::runtime_error(refusal.toStdString());
   int device = -1;  // closed after the stream that writes into it is gone
   struct CloseDevice {
     int& fd;
@@ -110,9 +116,22 @@ void SayCommand::speakToFile(TSpVoice& voice, const QString& text) {
     tags.artist = voice.Voice().GetDescription();
     if (!options_.textFile.isEmpty() && options_.textFile != QLatin1String("-"))
       tags.album = QFileInfo(options_.textFile).completeBaseName();
+    stream.setKeepWordTimes(!subtitleFiles.isEmpty());
     stream.Open(options_.output, SSFMCreateForWrite, false);
   }
   render(voice, stream, text, QString());
+  writeSubtitles(options_.output, text, stream);
+}
+
+void SayCommand::writeSubtitles(const QString& audioFile, const QString& text, TSpFileStream& stream) const {
+  if (options_.subtitles == SubtitleFiles::None) return;
+  const SoundFileTags& tags = stream.Tags();
+  try {
+    SubtitleFiles::write(audioFile, options_.subtitles, text, stream.wordTimeline(), {tags.title, tags.artist, tags.album});
+  } catch (const std::exception& e) {
+    throw std::runtime_error(
+        QStringLiteral("%1（声音文件“%2”已经保存）").arg(QString::fromUtf8(e.what()), audioFile).toStdString());
+  }
 }
 
 void SayCommand::render(TSpVoice& voice, TSpFileStream& stream, const QString& text, const QString& label) {
@@ -162,9 +181,17 @@ void SayCommand::speakChapters(TSpVoice& voice, const QString& text) {
   if (chapters.empty()) chapters.push_back({book.isEmpty() ? QStringLiteral("全文") : book, 0, text.size()});
   const std::vector<QString> names = ChapterFiles::fileNames(chapters, type->extension());
   const QString playlist = folder.filePath(ChapterFiles::playlistName(book));
-  for (const QString& name : names)
+  QStringList subtitleFiles;
+  for (const QString& name : names) {
+    subtitleFiles << SubtitleFiles::beside(folder.filePath(name), options_.subtitles);
     if (QFileInfo::exists(folder.filePath(name)))
       throw std::runtime_error(QStringLiteral("“%1”已存在，不会被覆盖；请换一个文件夹").arg(folder.filePath(name)).toStdString());
+  }
+  for (const QString& file : subtitleFiles)
+    if (QFileInfo::exists(file))
+      throw std::runtime_error(QStringLiteral("“%1”已存在，不会被覆盖；请换一个文件夹").arg(file).toStdString());
+  if (const QString refusal = SubtitleFiles::refusal(subtitleFiles); !refusal.isEmpty())
+    throw std::runtime_error(refusal.toStdString());
   if (QFileInfo::exists(playlist))
     throw std::runtime_error(QStringLiteral("“%1”已存在，不会被覆盖；请换一个文件夹").arg(playlist).toStdString());
 
@@ -172,9 +199,12 @@ void SayCommand::speakChapters(TSpVoice& voice, const QString& text) {
     TSpFileStream stream;
     stream.Format().setType(options_.format);
     stream.Tags() = SoundFileTags{chapters[i].title, voice.Voice().GetDescription(), book, int(i) + 1};
+    stream.setKeepWordTimes(options_.subtitles != SubtitleFiles::None);
     stream.Open(folder.filePath(names[i]), SSFMCreateForWrite, false);
     const QString label = QStringLiteral("[%1/%2] %3 ").arg(i + 1).arg(chapters.size()).arg(names[i]);
-    render(voice, stream, text.mid(chapters[i].start, chapters[i].length), label);
+    const QString chapter = text.mid(chapters[i].start, chapters[i].length);
+    render(voice, stream, chapter, label);
+    writeSubtitles(folder.filePath(names[i]), chapter, stream);
   }
   QSaveFile list(playlist);  // written beside and renamed, as the sound files
   if (!list.open(QIODevice::WriteOnly) || list.write(ChapterFiles::playlist(chapters, names)) < 0 || !list.commit())

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "SubtitleFiles.h"
+
 class TSpFileStream;
 class TSpVoice;
 
@@ -23,6 +25,7 @@ struct SayOptions {
   QString textFile;   // empty or "-": standard input
   QString chapters;   // a folder: one file per chapter there instead
   QString chapterType = QStringLiteral("mp3");  // the extension of those files
+  SubtitleFiles::Format subtitles = SubtitleFiles::None;  // written beside each sound file
 };
 
 class SayCommand {
@@ -41,6 +44,8 @@ class SayCommand {
   // Renders text into the open stream and completes it; `label` goes before the
   // percentage shown on a terminal.
   static void render(TSpVoice& voice, TSpFileStream& stream, const QString& text, const QString& label);
+  // The subtitles of `text`, just rendered into `stream` as `audioFile`.
+  void writeSubtitles(const QString& audioFile, const QString& text, TSpFileStream& stream) const;
   bool writesToStandardOutput() const;
   bool writesToDevice() const;
 

@@ -58,6 +58,9 @@ int main(int argc, char* argv[]) {
        QStringLiteral("DIR")},
       {QStringLiteral("type"), QStringLiteral("--chapters 的声音文件类型：wav、mp3、ogg、opus 或 flac（默认 mp3）。"),
        QStringLiteral("EXT")},
+      {QStringLiteral("subtitles"),
+       QStringLiteral("在每个声音文件旁边写同名的字幕文件，时间取自声音里每句第一个词的位置：lrc、srt 或 both。"),
+       QStringLiteral("lrc|srt|both")},
       {QStringLiteral("list-formats"), QStringLiteral("列出可写的声音文件类型（扩展名<TAB>说明）。")},
       {QStringLiteral("pinyin"), QStringLiteral("不朗读，只输出“普通话”语音的读法（带声调数字的拼音）。")},
       {QStringLiteral("dictionary"), QStringLiteral("使用这个读音词典文件（每行“词<TAB>拼音”），而不是用户配置目录里的那个。"),
@@ -88,6 +91,14 @@ int main(int argc, char* argv[]) {
   if (parser.isSet(QStringLiteral("type"))) {
     if (!parser.isSet(QStringLiteral("chapters"))) die(QStringLiteral("--type 只用于 --chapters；--output 的类型看扩展名"), 2);
     options.chapterType = parser.value(QStringLiteral("type"));
+  }
+  if (parser.isSet(QStringLiteral("subtitles"))) {
+    const auto format = Vexlora::SubtitleFiles::fromName(parser.value(QStringLiteral("subtitles")));
+    if (!format || *format == Vexlora::SubtitleFiles::None)
+      die(QStringLiteral("--subtitles 应是 lrc、srt 或 both，而不是“%1”").arg(parser.value(QStringLiteral("subtitles"))), 2);
+    if (!parser.isSet(QStringLiteral("output")) && !parser.isSet(QStringLiteral("chapters")))
+      die(QStringLiteral("--subtitles 只能与 --output 或 --chapters 一起使用"), 2);
+    options.subtitles = *format;
   }
   if (!parser.positionalArguments().isEmpty()) options.textFile = parser.positionalArguments().first();
   if (parser.isSet(QStringLiteral("dictionary"))) {

@@ -26,14 +26,17 @@ void FileOutput::beginStream(const SpeechRequest& request, int sampleRate) {
   stream_ = request.stream;
   sampleRate_ = sampleRate;
   writer();
+  file_->noteRequestBegin(sampleRate);
   emit streamStarted(stream_);
 }
 
 void FileOutput::write(const std::int16_t* samples, std::size_t count) {
   writer().write(samples, count, sampleRate_);
+  file_->noteAudio(count);
 }
 
-void FileOutput::word(std::uint64_t /*sampleOffset*/, int position, int length) {
+void FileOutput::word(std::uint64_t sampleOffset, int position, int length) {
+  if (file_) file_->noteWord(sampleOffset, position, length);
   emit wordReached(stream_, position, length);
 }
 

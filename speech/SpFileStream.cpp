@@ -44,6 +44,7 @@ void TSpFileStream::Open(const QString& fileName, int mode, bool /*doEvents*/) {
   if (mode != SSFMCreateForWrite) throw std::runtime_error("不支持的文件打开方式：" + std::to_string(mode));
   Discard();
   fileName_ = fileName;
+  timeline_ = {};
   const Vexlora::SoundFileType& type = Vexlora::SoundFileType::forFileName(fileName);
   writer_ = std::make_unique<Vexlora::WavFileWriter>(fileName, format_, type, tags_);
 }
@@ -51,6 +52,7 @@ void TSpFileStream::Open(const QString& fileName, int mode, bool /*doEvents*/) {
 void TSpFileStream::OpenDescriptor(int descriptor, const QString& name) {
   Discard();
   fileName_ = name;
+  timeline_ = {};
   writer_ = std::make_unique<Vexlora::WavFileWriter>(descriptor, name, format_);
 }
 
@@ -65,3 +67,23 @@ void TSpFileStream::Discard() {
 }
 
 bool TSpFileStream::isOpen() const { return writer_ && writer_->isOpen(); }
+
+void TSpFileStream::noteRequestBegin(int sampleRate) {
+  if (timeline_.sampleRate <= 0) timeline_.sampleRate = sampleRate;
+  requestRate_ = sampleRate;
+  requestStart_ = timeline_.totalSamples;
+}
+
+void TSpFileStream::noteAudio(std::uint64_t count) { timeline_.totalSamples += onTimeline(count); }
+
+void TSpFileStream::noteWord(std::uint64_t sampleOffset, int position, int length) {
+  if (keepWordTimes_) timeline_.words.push_back({position, length, requestStart_ + onTimeline(sampleOffset)});
+}
+
+// Samples of the request in hand, counted at the timeline's rate (the same
+// unless requests of voices with different rates share the file).
+std::int64_t TSpFileStream::onTimeline(std::uint64_t samples) const {
+  if (requestRate_ <= 0 || requestRate_ == timeline_.sampleRate) return static_cast<std::int64_t>(samples);
+  return static_cast<std::int64_t>(samples * static_cast<std::uint64_t>(timeline_.sampleRate) /
+                                   static_cast<std::uint64_t>(requestRate_));
+}

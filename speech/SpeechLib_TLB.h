@@ -18,6 +18,7 @@
 
 #include "SoundFileType.h"
 #include "SpeechState.h"
+#include "WordTiming.h"
 
 class TSpVoice;
 class TSpFileStream;
@@ -106,13 +107,32 @@ class TSpFileStream : public QObject {
   bool isOpen() const;
   QString fileName() const { return fileName_; }
 
+  // Where the words written into the file are heard, for subtitles timed
+  // by the audio itself. Each Open starts it afresh; the words are kept only
+  // when asked for before Open (a long book has millions). Samples count
+  // from the start of the file at the rate of its first request.
+  void setKeepWordTimes(bool keep) { keepWordTimes_ = keep; }
+  const Vexlora::WordTimeline& wordTimeline() const { return timeline_; }
+  // The speech service's notes as it renders a request into the file: the
+  // request begins, audio is written, a word is reached (sampleOffset from
+  // the request's start).
+  void noteRequestBegin(int sampleRate);
+  void noteAudio(std::uint64_t count);
+  void noteWord(std::uint64_t sampleOffset, int position, int length);
+
   Vexlora::WavFileWriter* writer() const { return writer_.get(); }
 
  private:
+  std::int64_t onTimeline(std::uint64_t samples) const;
+
   ISpeechAudioFormat format_;
   Vexlora::SoundFileTags tags_;
   QString fileName_;
   std::unique_ptr<Vexlora::WavFileWriter> writer_;
+  bool keepWordTimes_ = false;
+  Vexlora::WordTimeline timeline_;
+  int requestRate_ = 0;
+  std::int64_t requestStart_ = 0;  // on the timeline
 };
 
 // The voice. Speech to the sound device plays in the background; speech to a

@@ -20,6 +20,8 @@
 #include "ChapterExportDialog.h"
 #include "ScriptedDialogs.h"
 #include "SpeechLib_TLB.h"
+#include "SpeechOnset.h"
+#include "SubtitleOption.h"
 #include "Unit1.h"
 
 namespace {
@@ -157,6 +159,47 @@ class AppChaptersTest : public QObject {
     QVERIFY(offered);
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
     QCOMPARE(filesIn(folder.path()), (QStringList{"001 全文.flac", "章节.m3u8"}));
+  }
+
+  // Subtitles chosen in the dialog: beside each chapter's file, timed by
+  // its own sound, and the same choice in 导出字幕 afterwards.
+  void eachChapterWithItsSubtitles() {
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    form.ComboBox2->setCurrentIndex(4);
+    form.Memo1->setPlainText(QStringLiteral(
+        "第一章\n今天我们一起去公园。我们一起唱歌吧！\n第二章 海\n大海很大。Good morning, everyone. Nice to meet you.\n"));
+    QString offered;
+    answerChapterDialog(folder.path(), 0, [&](QDialog* dialog) {
+      auto* subtitles = dialog->findChild<QComboBox*>(QStringLiteral("subtitles"));
+      offered = subtitles->currentText();
+      subtitles->setCurrentIndex(3);
+    });
+    chapterItem(form)->trigger();
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+    QCOMPARE(offered, QStringLiteral("不导出字幕"));
+    QCOMPARE(form.subtitleOption()->format(), Vexlora::SubtitleFiles::Both);
+    QCOMPARE(filesIn(folder.path()), (QStringList{"001 第一章.lrc", "001 第一章.srt", "001 第一章.wav", "002 第二章 海.lrc",
+                                                  "002 第二章 海.srt", "002 第二章 海.wav", "章节.m3u8"}));
+    const QStringList lines[] = {{"第一章", "今天我们一起去公园。", "我们一起唱歌吧！"},
+                                 {"第二章 海", "大海很大。", "Good morning, everyone.", "Nice to meet you."}};
+    const QString files[] = {"001 第一章.wav", "002 第二章 海.wav"};
+    for (int i = 0; i < 2; ++i)
+      for (const QString extension : {"lrc", "srt"}) {
+        int afterPause = 0;
+        const QString fault = TestSupport::checkSubtitleFile(folder.filePath(files[i]), extension, lines[i], &afterPause);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(afterPause >= 2);
+      }
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(dialogs.messages[0].contains(QStringLiteral("字幕文件（.lrc、.srt）")), qPrintable(dialogs.messages[0]));
+
+    // Again: the subtitle files are among those the question counts.
+    answerChapterDialog(folder.path(), 0);
+    chapterItem(form)->trigger();
+    QCOMPARE(dialogs.questions.size(), 1);
+    QVERIFY2(dialogs.questions[0].contains(QStringLiteral("7 个同名文件")), qPrintable(dialogs.questions[0]));
   }
 
   void unwritableFolderGoesToTheErrorBox() {

@@ -1,0 +1,94 @@
+#include "SubtitleOption.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <stdexcept>
+
+#include "MenuPlacement.h"
+#include "Unit1.h"
+#include "UserDialogs.h"
+
+namespace Vexlora {
+
+namespace {
+constexpr SubtitleFiles::Format kChoices[] = {SubtitleFiles::None, SubtitleFiles::Lrc, SubtitleFiles::Srt,
+                                              SubtitleFiles::Both};
+}
+
+QString SubtitleOption::label(Format format) {
+  switch (format) {
+    case SubtitleFiles::Lrc: return QStringLiteral("LRC 歌词字幕（.lrc）");
+    case SubtitleFiles::Srt: return QStringLiteral("SRT 字幕（.srt）");
+    case SubtitleFiles::Both: return QStringLiteral("LRC 和 SRT");
+    case SubtitleFiles::None: break;
+  }
+  return QStringLiteral("不导出字幕");
+}
+
+SubtitleOption::SubtitleOption(TForm1& form, const QAction* anchor) : QObject(&form), form_(form) {
+  menu_ = new QMenu(QStringLiteral("导出字幕"), form.N6);
+  menu_->setObjectName(QStringLiteral("SubtitlesMenu"));
+  menu_->menuAction()->setObjectName(QStringLiteral("SubtitlesItem"));
+  menu_->menuAction()->setStatusTip(QStringLiteral("导出声音文件时，在旁边写一个按朗读时间对齐的同名字幕文件"));
+  group_ = new QActionGroup(menu_);
+  for (const Format format : kChoices) {
+    QAction* item = menu_->addAction(label(format));
+    item->setObjectName(QStringLiteral("Subtitles_") + SubtitleFiles::name(format));
+    item->setCheckable(true);
+    item->setData(int(format));
+    group_->addAction(item);
+    if (format == SubtitleFiles::None) menu_->addSeparator();
+  }
+  connect(group_, &QActionGroup::triggered, this, [this](QAction* item) { choose(Format(item->data().toInt())); });
+  setFormat(SubtitleFiles::None);
+  MenuPlacement::insertAfter(*form.N6, anchor, menu_->menuAction());
+}
+
+void SubtitleOption::setFormat(Format format) {
+  format_ = format;
+  for (QAction* item : group_->actions()) item->setChecked(item->data().toInt() == int(format));
+}
+
+void SubtitleOption::choose(Format format) {
+  setFormat(format);
+  emit chosen(format);
+}
+
+std::optional<SubtitleOption::Format> SubtitleOption::confirmFor(const QString& audioFile) {
+  const QStringList files = SubtitleFiles::beside(audioFile, format_);
+  QStringList taken;
+  for (const QString& file : files)
+    if (QFileInfo::exists(file)) taken << QFileInfo(file).fileName();
+  if (!taken.isEmpty()) {
+    const QString question = QStringLiteral("“%1”旁边已有字幕文件“%2”。\n%3")
+                                 .arg(QFileInfo(audioFile).fileName(), taken.join(QStringLiteral("”和“")),
+                                      taken.size() > 1 ? QStringLiteral("要替换它们吗？") : QStringLiteral("要替换它吗？"));
+    const int answer = form_.dialogs().question(
+        &form_, question, {QStringLiteral("替换"), QStringLiteral("不写字幕"), QStringLiteral("取消")});
+    if (answer == 1) return SubtitleFiles::None;
+    if (answer != 0) return std::nullopt;
+  }
+  if (const QString refusal = SubtitleFiles::refusal(files); !refusal.isEmpty())
+    throw std::runtime_error(refusal.toStdString());
+  return format_;
+}
+
+QStringList SubtitleOption::writeBeside(const QString& audioFile, Format format, const QString& text,
+                                        const WordTimeline& timeline, const SoundFileTags& tags) {
+  if (format == SubtitleFiles::None) return {};
+  QStringList written;
+  try {
+    written = SubtitleFiles::write(audioFile, format, text, timeline, {tags.title, tags.artist, tags.album});
+  } catch (const std::exception& e) {
+    throw std::runtime_error(QStringLiteral("声音文件“%1”已经保存，但字幕没有保存好。\n%2")
+                                 .arg(QDir::toNativeSeparators(audioFile), QString::fromUtf8(e.what()))
+                                 .toStdString());
+  }
+  for (QString& file : written) file = QFileInfo(file).fileName();
+  return written;
+}
+
+}  // namespace Vexlora
