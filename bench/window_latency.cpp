@@ -4,7 +4,10 @@
 // on disk (Close included). Reads the text on standard input and repeats it
 // until the export is at least the size asked for.
 //   vexlora-bench-window-latency ENGINE OUT.wav MEGABYTES < text
-// prints: "<file MB> MB in <s> s; longest gap <ms> ms; gaps over 50 ms: <n>"
+// prints: "<file MB> MB in <s> s; longest gap <ms> ms (<ms> ms of it waiting
+// for a CPU); gaps over 50 ms: <n>; longest gap less its wait for a CPU <ms> ms"
+// The last figure is the program's own share where other programs load the
+// machine.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,8 +15,20 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "SpeechLib_TLB.h"
+
+namespace {
+// The calling thread's time spent runnable but not running, in ms (0 where
+// the kernel does not tell).
+qint64 runQueueDelayMs() {
+  QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = stat.readAll().split(' ');
+  return fields.size() >= 2 ? fields.at(1).toLongLong() / 1000000 : 0;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -42,10 +57,20 @@ int main(int argc, char** argv) {
     QElapsedTimer sinceTick;
     qint64 longest = 0;
     int overBound = 0;
+    // Of the longest gap, how long the thread waited for a CPU (the
+    // kernel's run-queue delay): on a busy machine a gap may be the
+    // scheduler's, not the program's.
+    qint64 waitedAtTick = runQueueDelayMs();
+    qint64 longestWaited = 0;
+    qint64 longestOwn = 0;  // the longest gap less its wait for a CPU
     QTimer ticker;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
       const qint64 gap = sinceTick.restart();
+      const qint64 waited = runQueueDelayMs();
+      if (gap > longest) longestWaited = waited - waitedAtTick;
+      longestOwn = std::max(longestOwn, gap - (waited - waitedAtTick));
+      waitedAtTick = waited;
       longest = std::max(longest, gap);
       if (gap > 50) ++overBound;
     });
@@ -53,15 +78,29 @@ int main(int argc, char** argv) {
     clock.start();
     sinceTick.start();
     ticker.start();
+    // Followed as the window follows an export: by the voice's signals in
+    // the thread's own event loop, then Close (which has nothing left to do
+    // once the export has completed the file).
+    QString failure;
+    QObject::connect(&voice, &TSpVoice::exportFailed, [&](int, TSpVoice::ErrorReason, const QString& message) {
+      if (failure.isEmpty()) failure = message;
+    });
+    QObject::connect(&voice, &TSpVoice::exportFinished, &app, &QCoreApplication::quit);
     voice.Speak(text, SVSFlagsAsync);
-    voice.WaitUntilDone(-1);
+    app.exec();
+    if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
     stream.Close();
-    // The last stretch (Close) shows only once the thread answers again.
-    longest = std::max(longest, sinceTick.elapsed());
-    if (sinceTick.elapsed() > 50) ++overBound;
-    std::printf("%.0f MB in %.1f s; longest gap %lld ms; gaps over 50 ms: %d\n",
+    // A last stretch without a tick shows only once the thread answers again.
+    const qint64 last = sinceTick.elapsed(), lastWaited = runQueueDelayMs() - waitedAtTick;
+    if (last > longest) longestWaited = lastWaited;
+    longestOwn = std::max(longestOwn, last - lastWaited);
+    longest = std::max(longest, last);
+    if (last > 50) ++overBound;
+    std::printf("%.0f MB in %.1f s; longest gap %lld ms (%lld ms of it waiting for a CPU); gaps over 50 ms: %d; "
+                "longest gap less its wait for a CPU %lld ms\n",
                 QFileInfo(QString::fromLocal8Bit(argv[2])).size() / 1e6, clock.elapsed() / 1000.0,
-                static_cast<long long>(longest), overBound);
+                static_cast<long long>(longest), static_cast<long long>(longestWaited), overBound,
+                static_cast<long long>(longestOwn));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "window_latency: %s\n", e.what());
     return 1;

@@ -11,8 +11,11 @@ _te_monitor_pid=""
 test_env_start() {
   if [[ -z "${DISPLAY:-}" ]] || ! xdpyinfo >/dev/null 2>&1; then
     local n
-    for n in 99 98 97 96 95; do
-      [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    for n in 99 98 97 96 95 94 93 92 91 90; do
+      # A display whose server is gone leaves its lock and socket behind:
+      # only a lock naming a live process keeps the number taken.
+      if [[ -e /tmp/.X$n-lock ]] && kill -0 "$(tr -d ' ' </tmp/.X$n-lock)" 2>/dev/null; then continue; fi
+      rm -f /tmp/.X$n-lock /tmp/.X11-unix/X$n
       Xvfb ":$n" -screen 0 1280x900x24 -nolisten tcp >/tmp/vexlora-xvfb.log 2>&1 &
       _te_started_x=$!
       export DISPLAY=":$n"

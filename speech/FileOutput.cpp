@@ -1,54 +1,112 @@
 #include "FileOutput.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
-#include "WavFileWriter.h"
+#include "FileWriteQueue.h"
+#include "SpeechLib_TLB.h"
 
 namespace Vexlora {
 
 namespace {
-// Audio the engine may send ahead of the writer: large enough that it never
-// waits for a round trip.
+// Audio the engine may send ahead of the disk: large enough that it never
+// waits for a round trip, small enough that a slow disk holds the engine
+// back instead of filling the memory.
 constexpr double kAheadSeconds = 30.0;
+
+[[noreturn]] void notOpen() { throw std::runtime_error("无法写入声音文件：文件流没有打开"); }
 }  // namespace
 
-WavFileWriter& FileOutput::writer() const {
-  if (!file_ || !file_->writer()) throw std::runtime_error("无法写入声音文件：文件流没有打开");
-  return *file_->writer();
+FileWriteQueue& FileOutput::queue() const {
+  if (!queue_ || !queue_->hasFile()) notOpen();
+  return *queue_;
 }
 
 void FileOutput::prepare(const SpeechRequest& request) {
-  if (!request.file || !request.file->writer()) throw std::runtime_error("无法写入声音文件：文件流没有打开");
+  if (!request.file || !request.file->writeQueue().hasFile()) notOpen();
 }
 
 void FileOutput::beginStream(const SpeechRequest& request, int sampleRate) {
-  file_ = request.file;
+  if (!request.file) notOpen();
+  follow(request.file->writeQueue());
   stream_ = request.stream;
   sampleRate_ = sampleRate;
-  writer();
+  queue();
+  file_ = request.file;
   file_->noteRequestBegin(sampleRate);
-  emit streamStarted(stream_);
+  writing_ = true;
+  post(Event::Kind::Started);
+}
+
+void FileOutput::follow(FileWriteQueue& queue) {
+  queue_ = &queue;
+  connect(&queue, &FileWriteQueue::progressed, this, &FileOutput::onWritten, Qt::UniqueConnection);
+  connect(&queue, &FileWriteQueue::writeFailed, this, &FileOutput::onWriteFailed, Qt::UniqueConnection);
 }
 
 void FileOutput::write(const std::int16_t* samples, std::size_t count) {
-  writer().write(samples, count, sampleRate_);
-  file_->noteAudio(count);
+  queue().write(std::vector<std::int16_t>(samples, samples + count), sampleRate_);
+  if (file_) file_->noteAudio(count);
 }
 
 void FileOutput::word(std::uint64_t sampleOffset, int position, int length) {
+  // The file's timeline (for subtitles) counts what was handed over; the
+  // word is reported once the audio before it is written.
   if (file_) file_->noteWord(sampleOffset, position, length);
-  emit wordReached(stream_, position, length);
+  post(Event::Kind::Word, position, length);
 }
 
 void FileOutput::endStream() {
-  file_.clear();
-  emit streamEnded(stream_);
+  post(Event::Kind::Ended);
+  writing_ = false;
 }
 
-void FileOutput::clear() { file_.clear(); }
+void FileOutput::clear() {
+  // What is already handed to the queue is still written; the file is
+  // about to be discarded or completed by whoever owns it.
+  events_.clear();
+  writing_ = false;
+}
 
 std::int64_t FileOutput::room(int sampleRate) const {
-  return static_cast<std::int64_t>(kAheadSeconds * sampleRate) * 2;
+  const std::int64_t ahead = static_cast<std::int64_t>(kAheadSeconds * sampleRate) * 2;
+  return std::max<std::int64_t>(0, ahead - (queue_ ? queue_->pendingBytes() : 0));
+}
+
+void FileOutput::post(Event::Kind kind, int position, int length) {
+  events_.push_back({kind, stream_, position, length, queue_, queue_ ? queue_->handedOverBytes() : 0});
+  deliver();
+}
+
+// Reports, in order, the events whose audio is on its way to disk.
+void FileOutput::deliver() {
+  while (!events_.empty()) {
+    const Event& next = events_.front();
+    if (next.queue && next.queue->writtenBytes() < next.after) break;
+    const Event event = next;
+    events_.pop_front();
+    switch (event.kind) {
+      case Event::Kind::Started: emit streamStarted(event.stream); break;
+      case Event::Kind::Word: emit wordReached(event.stream, event.position, event.length); break;
+      case Event::Kind::Ended: emit streamEnded(event.stream); break;
+    }
+  }
+}
+
+void FileOutput::onWritten() {
+  deliver();
+  // Written audio made room for more.
+  emit progressed();
+}
+
+void FileOutput::onWriteFailed(const QString& message) {
+  // A failure of audio whose request was already dropped concerns nobody:
+  // its file is being discarded.
+  if (!writing_ && events_.empty()) return;
+  events_.clear();
+  writing_ = false;
+  emit failed(message);
 }
 
 }  // namespace Vexlora

@@ -1,14 +1,17 @@
-// Writes speech into the file stream each request was spoken to; events come
-// as soon as the audio is written.
+// Writes speech into the file stream each request was spoken to. The
+// samples go to the stream's write queue (its own thread); a request's
+// start, words and end are reported once the audio before them is written,
+// and the engine may run only a bounded stretch ahead of the disk.
 #pragma once
 
 #include <QPointer>
+#include <deque>
 
 #include "SpeechOutput.h"
 
 namespace Vexlora {
 
-class WavFileWriter;
+class FileWriteQueue;
 
 class FileOutput : public SpeechOutput {
   Q_OBJECT
@@ -21,16 +24,34 @@ class FileOutput : public SpeechOutput {
   void word(std::uint64_t sampleOffset, int position, int length) override;
   void endStream() override;
   void clear() override;
-  bool isBusy() const override { return false; }
+  bool isBusy() const override { return !events_.empty(); }
   std::int64_t room(int sampleRate) const override;
   SpeechError failureReason() const override { return SpeechError::OutputFile; }
 
  private:
-  WavFileWriter& writer() const;
+  // A request's start, word or end, due once its queue has written `after`
+  // bytes.
+  struct Event {
+    enum class Kind { Started, Word, Ended } kind;
+    int stream;
+    int position = 0;
+    int length = 0;
+    QPointer<FileWriteQueue> queue;
+    std::uint64_t after = 0;
+  };
+  FileWriteQueue& queue() const;
+  void follow(FileWriteQueue& queue);
+  void post(Event::Kind kind, int position = 0, int length = 0);
+  void deliver();
+  void onWritten();
+  void onWriteFailed(const QString& message);
 
-  QPointer<TSpFileStream> file_;
+  QPointer<FileWriteQueue> queue_;  // of the request being written, or the last one
+  QPointer<TSpFileStream> file_;    // its stream, whose word timeline is kept here
+  bool writing_ = false;            // from beginStream to endStream or clear
   int stream_ = 0;
   int sampleRate_ = 0;
+  std::deque<Event> events_;
 };
 
 }  // namespace Vexlora

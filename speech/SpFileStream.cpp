@@ -1,4 +1,5 @@
 #include "SpeechLib_TLB.h"
+#include "FileWriteQueue.h"
 #include "SoundFileType.h"
 #include "WavFileWriter.h"
 
@@ -36,37 +37,39 @@ int ISpeechAudioFormat::sampleRate() const { return audioFormat(type_).sampleRat
 int ISpeechAudioFormat::bitsPerSample() const { return audioFormat(type_).bitsPerSample; }
 int ISpeechAudioFormat::channels() const { return audioFormat(type_).channels; }
 
-TSpFileStream::TSpFileStream(QObject* parent) : QObject(parent) {}
+TSpFileStream::TSpFileStream(QObject* parent)
+    : QObject(parent), queue_(std::make_unique<Vexlora::FileWriteQueue>()) {}
 
-TSpFileStream::~TSpFileStream() = default;  // the writer discards an unfinished file
+// The queue drops an unfinished file and lets a completion under way finish.
+TSpFileStream::~TSpFileStream() = default;
 
+// The temporary file is created here, on the caller's thread, so that a
+// folder that cannot take it is reported by Open itself.
 void TSpFileStream::Open(const QString& fileName, int mode, bool /*doEvents*/) {
   if (mode != SSFMCreateForWrite) throw std::runtime_error("不支持的文件打开方式：" + std::to_string(mode));
   Discard();
   fileName_ = fileName;
   timeline_ = {};
   const Vexlora::SoundFileType& type = Vexlora::SoundFileType::forFileName(fileName);
-  writer_ = std::make_unique<Vexlora::WavFileWriter>(fileName, format_, type, tags_);
+  queue_->open(std::make_unique<Vexlora::WavFileWriter>(fileName, format_, type, tags_));
 }
 
 void TSpFileStream::OpenDescriptor(int descriptor, const QString& name) {
   Discard();
   fileName_ = name;
   timeline_ = {};
-  writer_ = std::make_unique<Vexlora::WavFileWriter>(descriptor, name, format_);
+  queue_->open(std::make_unique<Vexlora::WavFileWriter>(descriptor, name, format_));
 }
 
-void TSpFileStream::Close() {
-  // The stream is closed afterwards whether or not the commit succeeds: a
-  // failed commit has already removed its temporary file.
-  if (const auto writer = std::move(writer_)) writer->commit();
-}
+// The stream is closed afterwards whether or not the commit succeeds: a
+// failed commit has already removed its temporary file.
+void TSpFileStream::Close() { queue_->completeAndWait(); }
 
-void TSpFileStream::Discard() {
-  if (const auto writer = std::move(writer_)) writer->discard();
-}
+void TSpFileStream::Discard() { queue_->discard(); }
 
-bool TSpFileStream::isOpen() const { return writer_ && writer_->isOpen(); }
+bool TSpFileStream::isOpen() const { return queue_->isOpen(); }
+
+Vexlora::WavFileWriter* TSpFileStream::writer() const { return queue_->writer(); }
 
 void TSpFileStream::noteRequestBegin(int sampleRate) {
   if (timeline_.sampleRate <= 0) timeline_.sampleRate = sampleRate;

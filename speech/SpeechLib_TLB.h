@@ -24,8 +24,9 @@ class TSpVoice;
 class TSpFileStream;
 
 namespace Vexlora {
-class SpeechService;  // private implementation of TSpVoice
-class WavFileWriter;  // private implementation of TSpFileStream
+class SpeechService;   // private implementation of TSpVoice
+class FileWriteQueue;  // private implementation of TSpFileStream
+class WavFileWriter;
 }
 
 // Speak flags.
@@ -83,7 +84,10 @@ class ISpeechAudioFormat {
 // A sound file being written: WAV, or MP3, Ogg Vorbis, Opus or FLAC as the
 // file name's extension says (SoundFileType). Open() creates a temporary file beside the target;
 // Close() completes it and renames it over the target in one step, so a
-// failed or discarded export never damages an existing file.
+// failed or discarded export never damages an existing file. The writing
+// itself runs on a thread of the stream's own; an export completes the file
+// there as it ends (see TSpVoice::exportFinished), so Close() after it has
+// nothing left to do.
 class TSpFileStream : public QObject {
   Q_OBJECT
  public:
@@ -99,10 +103,11 @@ class TSpFileStream : public QObject {
   // Streams the WAV file to an open descriptor instead (standard output);
   // `name` is what messages call it.
   void OpenDescriptor(int descriptor, const QString& name);
-  // Completes the file under its name. Throws on a write error (the target is
-  // then left as it was).
+  // Completes the file under its name, waiting for it. Throws on a write
+  // error (the target is then left as it was).
   void Close();
-  // Drops the file being written; the target is left as it was.
+  // Drops the file being written, without waiting; the target is left as it
+  // was.
   void Discard();
   bool isOpen() const;
   QString fileName() const { return fileName_; }
@@ -120,7 +125,11 @@ class TSpFileStream : public QObject {
   void noteAudio(std::uint64_t count);
   void noteWord(std::uint64_t sampleOffset, int position, int length);
 
-  Vexlora::WavFileWriter* writer() const { return writer_.get(); }
+  // The open file, for writing samples directly on this thread where
+  // nothing is spoken to the stream (tests, small tools); null when none.
+  Vexlora::WavFileWriter* writer() const;
+  // Where speech spoken to the stream is written.
+  Vexlora::FileWriteQueue& writeQueue() const { return *queue_; }
 
  private:
   std::int64_t onTimeline(std::uint64_t samples) const;
@@ -128,11 +137,11 @@ class TSpFileStream : public QObject {
   ISpeechAudioFormat format_;
   Vexlora::SoundFileTags tags_;
   QString fileName_;
-  std::unique_ptr<Vexlora::WavFileWriter> writer_;
   bool keepWordTimes_ = false;
   Vexlora::WordTimeline timeline_;
   int requestRate_ = 0;
   std::int64_t requestStart_ = 0;  // on the timeline
+  std::unique_ptr<Vexlora::FileWriteQueue> queue_;
 };
 
 // The voice. Speech to the sound device plays in the background; speech to a
@@ -186,8 +195,9 @@ class TSpVoice : public QObject {
   TSpFileStream* AudioOutputStream() const;
 
   // Waits (running the event loop) until everything queued on the current
-  // output has been rendered; -1 waits without limit. Returns false at the
-  // timeout. Throws when a request on that output failed.
+  // output has been rendered (a file stream's file completed, as the export
+  // does); -1 waits without limit. Returns false at the timeout. Throws when
+  // a request on that output, or the completion of its file, failed.
   bool WaitUntilDone(int msTimeout);
   // True while anything is queued, rendering or playing on the current output.
   bool isBusy() const;
@@ -213,8 +223,11 @@ class TSpVoice : public QObject {
 
   // Speech to file streams, delivered from the event loop. Every Speak to a
   // file stream is followed by exportFinished once nothing is left to render
-  // for files: ok when all of it was rendered, false after exportFailed (the
-  // first failure, given once) or a purge. The stream number is that of the
+  // for files: ok when all of it was rendered and the file streams spoken to
+  // are complete under their names (closed, as by Close), false after
+  // exportFailed (the first failure, given once; the file is then left open
+  // to be discarded, or already removed when completing it failed) or a
+  // purge (which also gives up a completion still under way). The stream number is that of the
   // last request spoken to a file when the signal was sent: a listener
   // ignores numbers below its own request's (a late signal of an earlier
   // export). Progress is the UTF-16 length of the text rendered so far.

@@ -5,13 +5,16 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "DeviceOutput.h"
 #include "EngineProcess.h"
 #include "EngineProtocol.h"
 #include "FileOutput.h"
+#include "FileWriteQueue.h"
 #include "SpeechChannel.h"
 
 namespace Vexlora {
@@ -87,15 +90,21 @@ void SpeechService::setVolume(int volume) {
 int SpeechService::speak(const QString& text, int flags) {
   SpeechChannel& channel = stream_ ? fileChannel() : deviceChannel();
   if (flags & SVSFPurgeBeforeSpeak) {
+    if (stream_ && exporting_) {
+      // A purged export completes no file (the channel may fall idle within
+      // purge()); a file being completed is given up, unless it has already
+      // taken its name.
+      exportSpoiled_ = true;
+      if (completionsLeft_ > 0) {
+        for (const auto& file : exportFiles_)
+          if (file) file->writeQueue().discard();
+      }
+    }
     channel.purge();
     // The export ends here for its listeners, though the engine may still
     // be finishing the cancelled request: an export spoken right after this
     // one is reported on its own.
-    if (stream_ && exporting_) {
-      exporting_ = false;
-      exportLengths_.clear();
-      emit exportFinished(exportStream_, false);
-    }
+    if (stream_ && exporting_) finishExport(false);
     updateState();
   }
   if (text.isEmpty() && (flags & SVSFPurgeBeforeSpeak)) return 0;
@@ -104,7 +113,7 @@ int SpeechService::speak(const QString& text, int flags) {
   if (text.size() > qsizetype(std::numeric_limits<int>::max())) {
     throwMessage(QStringLiteral("文本太长：%1 个字符，一次最多能朗读 %2 个字符").arg(text.size()).arg(std::numeric_limits<int>::max()));
   }
-  if (stream_ && !stream_->writer()) throwMessage(QStringLiteral("无法写入声音文件：文件流没有打开"));
+  if (stream_ && !stream_->writeQueue().hasFile()) throwMessage(QStringLiteral("无法写入声音文件：文件流没有打开"));
   SpeechRequest request;
   request.stream = nextStream_;
   request.text = text;
@@ -114,10 +123,13 @@ int SpeechService::speak(const QString& text, int flags) {
   request.file = stream_;
   failed_ = false;
   if (stream_) {
+    completionFailure_.reset();  // it belongs to the export it ended
     if (!exporting_) exportSpoiled_ = false;
     exporting_ = true;
     exportStream_ = nextStream_;
     exportLengths_[nextStream_] = int(text.size());
+    if (std::find(exportFiles_.begin(), exportFiles_.end(), stream_) == exportFiles_.end())
+      exportFiles_.push_back(stream_);
   }
   try {
     channel.enqueue(std::move(request));
@@ -150,8 +162,9 @@ TSpFileStream* SpeechService::outputStream() const { return stream_; }
 bool SpeechService::waitUntilDone(int msTimeout) {
   SpeechChannel* channel = currentChannel();
   if (!channel) return true;
-  if (channel->isBusy()) {
+  if (isBusy()) {
     QEventLoop loop;
+    connect(this, &SpeechService::exportFinished, &loop, &QEventLoop::quit);
     connect(channel, &SpeechChannel::idle, &loop, &QEventLoop::quit);
     connect(channel, &SpeechChannel::streamEnded, &loop, &QEventLoop::quit);
     connect(channel, &SpeechChannel::failed, &loop, &QEventLoop::quit);
@@ -163,16 +176,20 @@ bool SpeechService::waitUntilDone(int msTimeout) {
     }
     // The channel may be destroyed with the voice while the loop runs.
     QPointer<SpeechChannel> guard(channel);
-    while (guard && guard->isBusy() && (msTimeout < 0 || timeout.isActive())) loop.exec();
+    while (guard && isBusy() && (msTimeout < 0 || timeout.isActive())) loop.exec();
     if (!guard) return true;
   }
   if (std::optional<QString> failure = channel->takeFailure()) throwMessage(*failure);
-  return !channel->isBusy();
+  if (stream_) {
+    if (std::optional<QString> failure = std::exchange(completionFailure_, std::nullopt)) throwMessage(*failure);
+  }
+  return !isBusy();
 }
 
 bool SpeechService::isBusy() const {
   const SpeechChannel* channel = currentChannel();
-  return channel && channel->isBusy();
+  // An export's files being completed are part of the export.
+  return channel && (channel->isBusy() || (stream_ && completionsLeft_ > 0));
 }
 
 SpeechChannel& SpeechService::deviceChannel() {
@@ -190,22 +207,19 @@ SpeechChannel& SpeechService::deviceChannel() {
 SpeechChannel& SpeechService::fileChannel() {
   if (!file_) {
     file_ = std::make_unique<SpeechChannel>([this] { return enginePath(); }, std::make_unique<FileOutput>());
+    // Idle starts the completion of the export's files before the state is
+    // worked out, so the state stays Synthesizing until they are complete.
+    connect(file_.get(), &SpeechChannel::idle, this, &SpeechService::onExportIdle);
     wire(*file_);
     // An export's failure goes to its own listeners (and is thrown by
     // waitUntilDone), not to errorOccurred.
-    connect(file_.get(), &SpeechChannel::failed, this, [this](SpeechError reason, const QString& message) {
-      const bool first = exporting_ && !exportSpoiled_;
-      exportSpoiled_ = true;
-      onFailure(reason, message, false);
-      if (first) emit exportFailed(exportStream_, reason, message);
-    });
+    connect(file_.get(), &SpeechChannel::failed, this, &SpeechService::onExportFailure);
     connect(file_.get(), &SpeechChannel::streamStarted, this, &SpeechService::exportStarted);
     connect(file_.get(), &SpeechChannel::word, this, [this](int stream, int position, int length) {
       const auto it = exportLengths_.find(stream);
       if (it != exportLengths_.end()) emit exportProgress(stream, position + length, it->second);
     });
     connect(file_.get(), &SpeechChannel::streamEnded, this, [this](int stream) { exportLengths_.erase(stream); });
-    connect(file_.get(), &SpeechChannel::idle, this, &SpeechService::onExportIdle);
   }
   return *file_;
 }
@@ -225,11 +239,54 @@ void SpeechService::onFailure(SpeechError reason, const QString& message, bool r
   if (report) emit errorOccurred(reason, message);
 }
 
+void SpeechService::onExportFailure(SpeechError reason, const QString& message) {
+  const bool first = exporting_ && !exportSpoiled_;
+  exportSpoiled_ = true;
+  onFailure(reason, message, false);
+  if (first) emit exportFailed(exportStream_, reason, message);
+}
+
 void SpeechService::onExportIdle() {
-  if (!exporting_) return;
+  if (!exporting_ || completionsLeft_ > 0) return;
+  if (exportSpoiled_) return finishExport(false);
+  completeExportFiles();
+  if (completionsLeft_ == 0) finishExport(true);
+}
+
+// Everything is rendered: the files are completed on their streams' own
+// threads (the final flush, fsync and rename of a big file take seconds),
+// and the export finishes when they report.
+void SpeechService::completeExportFiles() {
+  completionFailure_.reset();
+  for (const auto& file : exportFiles_) {
+    if (!file || !file->writeQueue().hasFile()) continue;
+    FileWriteQueue& queue = file->writeQueue();
+    connect(&queue, &FileWriteQueue::completed, this, &SpeechService::onFileCompleted, Qt::UniqueConnection);
+    ++completionsLeft_;
+    queue.complete();
+  }
+  updateState();
+}
+
+void SpeechService::onFileCompleted(bool ok, const QString& message) {
+  if (completionsLeft_ == 0) return;  // given up by a purge
+  if (!ok && !message.isEmpty()) {
+    if (!completionFailure_) completionFailure_ = message;
+    onExportFailure(SpeechError::OutputFile, message);
+  }
+  // Not ok without a message: the file was discarded meanwhile.
+  if (!ok) exportSpoiled_ = true;
+  // Requests spoken meanwhile to another stream finish the export later.
+  if (--completionsLeft_ == 0 && !(file_ && file_->isBusy())) onExportIdle();
+}
+
+void SpeechService::finishExport(bool ok) {
   exporting_ = false;
+  completionsLeft_ = 0;
   exportLengths_.clear();
-  emit exportFinished(exportStream_, !exportSpoiled_);
+  exportFiles_.clear();
+  updateState();
+  emit exportFinished(exportStream_, ok);
 }
 
 // Paused first: the window's pause warning follows Pause and Resume alone,
@@ -238,7 +295,7 @@ void SpeechService::onExportIdle() {
 void SpeechService::updateState() {
   SpeechState next = SpeechState::Ready;
   if (paused_) next = SpeechState::Paused;
-  else if (file_ && file_->isBusy()) next = SpeechState::Synthesizing;
+  else if ((file_ && file_->isBusy()) || completionsLeft_ > 0) next = SpeechState::Synthesizing;
   else if (device_ && device_->isBusy()) next = SpeechState::Speaking;
   else if (failed_) next = SpeechState::Error;
   if (next == state_) return;

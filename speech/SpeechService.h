@@ -7,6 +7,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "EngineProtocol.h"
@@ -64,8 +65,9 @@ class SpeechService : public QObject {
   // Speech to file streams (an export). Started when its first request
   // begins rendering; progress for every word rendered (UTF-16 length of the
   // request's text rendered so far, and the whole length); failed with the
-  // first failure; finished once nothing is left to render, ok when every
-  // request was rendered (not after a failure or a purge). `streamNumber` is
+  // first failure; finished once nothing is left to render and the file
+  // streams spoken to are complete under their names, ok when every request
+  // was rendered and every file completed (not after a failure or a purge). `streamNumber` is
   // the last request spoken to a file when the signal was sent, so a
   // listener can tell a late signal of an earlier export from its own.
   void exportStarted(int streamNumber);
@@ -77,6 +79,10 @@ class SpeechService : public QObject {
   void updateState();
   void onFailure(SpeechError reason, const QString& message, bool report);
   void onExportIdle();
+  void completeExportFiles();
+  void onFileCompleted(bool ok, const QString& message);
+  void onExportFailure(SpeechError reason, const QString& message);
+  void finishExport(bool ok);
   SpeechChannel& deviceChannel();
   SpeechChannel& fileChannel();
   SpeechChannel* currentChannel() const;
@@ -97,6 +103,12 @@ class SpeechService : public QObject {
   bool exportSpoiled_ = false;
   int exportStream_ = 0;
   std::map<int, int> exportLengths_;
+  // The file streams spoken to in the export, completed as it ends; how many
+  // completions are still under way, and the first that failed (thrown by
+  // waitUntilDone).
+  std::vector<QPointer<TSpFileStream>> exportFiles_;
+  int completionsLeft_ = 0;
+  std::optional<QString> completionFailure_;
   std::vector<EngineProtocol::VoiceInfo> catalogue_;
   std::unique_ptr<SpeechChannel> device_;
   std::unique_ptr<SpeechChannel> file_;

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -68,7 +69,7 @@ struct WavFileWriter::Impl {
   std::vector<std::int16_t> resampled;
   std::vector<std::int16_t> interleaved;
   std::uint64_t frames = 0;
-  State state = State::Open;
+  std::atomic<State> state = State::Open;  // read by isOpen() from the owner's thread
   std::string failure;  // why the writer failed, repeated by later calls
 
   void create(const ISpeechAudioFormat& format, const SoundFileType& type, const SoundFileTags& tags);
@@ -78,7 +79,8 @@ struct WavFileWriter::Impl {
   void finishStream();
   void writeFrames(const std::int16_t* samples, std::size_t count);
   void flushResampler();
-  void finish();
+  // False when `abandoned` was set before the fsync or the rename.
+  bool finish(const std::atomic<bool>* abandoned);
   void closeAndRemove();
   void checkOpen() const;
   [[noreturn]] void fail(const std::string& message);
@@ -183,21 +185,28 @@ void WavFileWriter::Impl::flushResampler() {
 
 // Completes the header, puts the data on disk and renames the file over the
 // target.
-void WavFileWriter::Impl::finish() {
+bool WavFileWriter::Impl::finish(const std::atomic<bool>* abandoned) {
+  const auto givenUp = [abandoned] { return abandoned && abandoned->load(); };
   flushResampler();
-  if (streaming) return finishStream();
+  if (streaming) {
+    finishStream();
+    return true;
+  }
   const int closed = sf_close(file);
   file = nullptr;
   if (closed != 0) throw fileError("写入文件“%1”失败：%2", target, QString::fromUtf8(sf_error_number(closed)));
   if (plainWav && !rewriteAsPlainPcmHeader(fd)) throw fileError("写入文件“%1”失败：%2", target, systemErrorText(errno));
+  if (givenUp()) return false;
   if (::fsync(fd) != 0) throw fileError("写入文件“%1”失败：%2", target, systemErrorText(errno));
   const int closeResult = ::close(fd);
   fd = -1;
   if (closeResult != 0) throw fileError("写入文件“%1”失败：%2", target, systemErrorText(errno));
+  if (givenUp()) return false;
   if (::rename(temporaryPath.constData(), targetPath.constData()) != 0)
     throw fileError("无法保存文件“%1”：%2", target, systemErrorText(errno));
   InterruptCleanup::forget(cleanupTicket);
   cleanupTicket = -1;
+  return true;
 }
 
 void WavFileWriter::Impl::closeAndRemove() {
@@ -346,11 +355,32 @@ void WavFileWriter::write(const std::int16_t* samples, std::size_t count, int sa
 void WavFileWriter::commit() {
   d->checkOpen();
   try {
-    d->finish();
+    d->finish(nullptr);
   } catch (const std::exception& e) {
     d->fail(e.what());
   }
   d->state = Impl::State::Committed;
+}
+
+bool WavFileWriter::commitUnless(const std::atomic<bool>& abandoned) {
+  if (abandoned) {
+    discard();
+    return false;
+  }
+  d->checkOpen();
+  bool completed = false;
+  try {
+    completed = d->finish(&abandoned);
+  } catch (const std::exception& e) {
+    d->fail(e.what());
+  }
+  if (!completed) {
+    d->closeAndRemove();
+    d->state = Impl::State::Discarded;
+    return false;
+  }
+  d->state = Impl::State::Committed;
+  return true;
 }
 
 void WavFileWriter::discard() {

@@ -1,10 +1,12 @@
 // Writes mono 16-bit speech into a sound file of a chosen format (WAV, or a
 // compressed type: MP3, Ogg Vorbis, Opus, FLAC), resampled and converted as
 // needed, through a temporary file beside the target that replaces the target
-// in one step only when complete.
+// in one step only when complete. A writer may be handed from one thread to
+// another (FileWriteQueue), but is used by one at a time.
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <cstddef>
 #include <memory>
@@ -43,6 +45,9 @@ class WavFileWriter {
   // file over the target. Throws on failure; the target is then untouched
   // and the temporary file removed.
   void commit();
+  // commit() that gives up, as discard() does, when `abandoned` is set
+  // before the data is put on disk or before the rename; returns false then.
+  bool commitUnless(const std::atomic<bool>& abandoned);
   // Removes the temporary file; the target is untouched.
   void discard();
 

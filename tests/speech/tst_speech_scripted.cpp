@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 #include "EngineProcess.h"
 #include "SoundServer.h"
@@ -248,6 +250,63 @@ class TestSpeechScripted : public QObject {
       QCOMPARE(failed.at(0).at(1).value<TSpVoice::ErrorReason>(), TSpVoice::ErrorReason::Engine);
       QCOMPARE(failed.at(0).at(2).toString(), failure);
     }
+  }
+
+  // An export finishes ok only once its file is complete under its name
+  // (the flush, fsync and rename run on the stream's own thread). A file
+  // that cannot take its name fails the export with the message for the
+  // user, delivered like any other export failure, and nothing is left
+  // beside what took the name.
+  void exportFinishesWithTheFileComplete_data() {
+    QTest::addColumn<bool>("nameTaken");
+    QTest::addColumn<bool>("waitUntilDone");
+    QTest::newRow("completed") << false << false;
+    QTest::newRow("name taken meanwhile") << true << false;
+    QTest::newRow("name taken meanwhile, WaitUntilDone") << true << true;
+  }
+  void exportFinishesWithTheFileComplete() {
+    QFETCH(bool, nameTaken);
+    QFETCH(bool, waitUntilDone);
+    script(QStringLiteral("hello\nspeak\nbegin\naudio 2205\nword 0 0 1\naudio 2205\ndone\n"));
+    QTemporaryDir folder;
+    Export e;
+    e.voice.setEnginePath(fakeEngine());
+    e.path = folder.filePath(QStringLiteral("完成.wav"));
+    e.stream.Format().setType(22);
+    e.stream.Open(e.path);
+    e.voice.setAudioOutputStream(&e.stream);
+    QSignalSpy failed(&e.voice, &TSpVoice::exportFailed);
+    std::optional<qint64> framesAtFinish;
+    std::optional<bool> finishedOk;
+    connect(&e.voice, &TSpVoice::exportFinished, this, [&](int, bool ok) {
+      finishedOk = ok;
+      framesAtFinish = QFileInfo(e.path).isFile() ? TestSupport::readWav(e.path).frames : -1;
+    });
+    const int stream = e.voice.Speak(QStringLiteral("完"), SVSFlagsAsync);
+    if (nameTaken) QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("完成.wav/里面")));
+    const QString expected = QStringLiteral("无法保存文件“%1”：").arg(e.path);
+    if (waitUntilDone) {
+      const Outcome outcome = waitForEnd(e.voice);
+      QVERIFY2(outcome.failure.startsWith(expected), qPrintable(outcome.failure));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(finishedOk.has_value(), 20000);
+    QVERIFY(!e.stream.isOpen());
+    QCOMPARE(e.voice.state(), nameTaken ? TSpVoice::State::Error : TSpVoice::State::Ready);
+    const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left, QStringList{QStringLiteral("完成.wav")});
+    if (!nameTaken) {
+      QCOMPARE(*finishedOk, true);
+      QCOMPARE(*framesAtFinish, qint64(4410));
+      QCOMPARE(failed.size(), 0);
+      return;
+    }
+    QCOMPARE(*finishedOk, false);
+    QVERIFY(QFileInfo(e.path).isDir());
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.at(0).at(0).toInt(), stream);
+    QCOMPARE(failed.at(0).at(1).value<TSpVoice::ErrorReason>(), TSpVoice::ErrorReason::OutputFile);
+    const QString message = failed.at(0).at(2).toString();
+    QVERIFY2(message.startsWith(expected), qPrintable(message));
   }
 
   // The one state the window follows: Synthesizing while an export renders,
