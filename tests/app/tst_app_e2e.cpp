@@ -31,7 +31,6 @@ class AppEndToEndTest : public QObject {
  private slots:
   void clickReadIsHeard() {
     REQUIRE_SOUND_SERVER();
-    const QString sink = TestSupport::testSink();
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) QSKIP("needs the X server (DISPLAY)");
 
     ScriptedDialogs dialogs;
@@ -44,11 +43,7 @@ class AppEndToEndTest : public QObject {
     QTemporaryDir dir;
     const QString recording = dir.filePath(QStringLiteral("heard.wav"));
     QProcess recorder;
-    recorder.start(QStringLiteral("parecord"),
-                   {QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), sink + QStringLiteral(".monitor"),
-                    QStringLiteral("--rate=22050"), QStringLiteral("--channels=1"),
-                    QStringLiteral("--file-format=wav"), recording});
-    QVERIFY2(recorder.waitForStarted(5000), "parecord did not start");
+    QVERIFY2(TestSupport::startRecordingSink(recorder, recording), "parecord did not start");
     QTest::qWait(500);
 
     SpeechObserver observer(*form.SpVoice1);
@@ -75,7 +70,6 @@ class AppEndToEndTest : public QObject {
   // (spaces, lines of them) are still to come.
   void readingFromACaretFarIntoALongDocument() {
     REQUIRE_SOUND_SERVER();
-    const QString sink = TestSupport::testSink();
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) QSKIP("needs the X server (DISPLAY)");
 
     const QString blank = QString(99, u' ') + u'\n';
@@ -95,11 +89,7 @@ class AppEndToEndTest : public QObject {
     QTemporaryDir dir;
     const QString recording = dir.filePath(QStringLiteral("heard-far.wav"));
     QProcess recorder;
-    recorder.start(QStringLiteral("parecord"),
-                   {QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), sink + QStringLiteral(".monitor"),
-                    QStringLiteral("--rate=22050"), QStringLiteral("--channels=1"),
-                    QStringLiteral("--file-format=wav"), recording});
-    QVERIFY2(recorder.waitForStarted(5000), "parecord did not start");
+    QVERIFY2(TestSupport::startRecordingSink(recorder, recording), "parecord did not start");
     QTest::qWait(500);
 
     QStringList marked;

@@ -25,6 +25,7 @@
 #include "ReadingStatus.h"
 #include "ScriptedDialogs.h"
 #include "SpeechLib_TLB.h"
+#include "SoundServer.h"
 #include "SpeechObserver.h"
 #include "Unit1.h"
 #include "WordHighlighter.h"
@@ -242,11 +243,7 @@ class AppKeysTest : public QObject {
     QTemporaryDir dir;
     const QString recording = dir.filePath(QStringLiteral("heard.wav"));
     QProcess recorder;
-    recorder.start(QStringLiteral("parecord"),
-                   {QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
-                    qEnvironmentVariable("VEXLORA_TEST_SINK") + QStringLiteral(".monitor"), QStringLiteral("--rate=22050"),
-                    QStringLiteral("--channels=1"), QStringLiteral("--file-format=wav"), recording});
-    QVERIFY2(recorder.waitForStarted(5000), "parecord did not start");
+    QVERIFY2(TestSupport::startRecordingSink(recorder, recording), "parecord did not start");
     QTest::qWait(300);
 
     SpeechObserver second(*form.SpVoice1);

@@ -116,11 +116,7 @@ class TestSpeechLongTexts : public QObject {
 
     const QString recording = dir_.filePath(QStringLiteral("pieces-heard.wav"));
     QProcess recorder;
-    recorder.start(QStringLiteral("parecord"),
-                   {QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), TestSupport::testSink() + QStringLiteral(".monitor"),
-                    QStringLiteral("--rate=22050"), QStringLiteral("--channels=1"), QStringLiteral("--file-format=wav"),
-                    recording});
-    QVERIFY2(recorder.waitForStarted(5000), "parecord did not start");
+    QVERIFY2(TestSupport::startRecordingSink(recorder, recording), "parecord did not start");
     QTest::qWait(300);
 
     struct Reached {

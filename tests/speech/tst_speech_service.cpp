@@ -300,11 +300,7 @@ class TestSpeechService : public QObject {
     const WavInfo rendered = render(voice, kMediumText);
     const QString recording = dir_.filePath(QStringLiteral("monitor.wav"));
     QProcess recorder;
-    recorder.start(QStringLiteral("parecord"), {QStringLiteral("--latency-msec=20"),
-                                                QStringLiteral("-d"), TestSupport::testSink() + QStringLiteral(".monitor"),
-                                                QStringLiteral("--rate=22050"), QStringLiteral("--channels=1"),
-                                                QStringLiteral("--file-format=wav"), recording});
-    QVERIFY(recorder.waitForStarted(5000));
+    QVERIFY2(TestSupport::startRecordingSink(recorder, recording), "parecord did not start");
     QTest::qWait(300);
     voice.Speak(kMediumText, SVSFlagsAsync);
     QVERIFY(voice.WaitUntilDone(30000));
