@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "EngineProtocol.h"
+#include "FakeEngineScript.h"
 #include "FileOutput.h"
 #include "RequestPieces.h"
 #include "SpeechChannel.h"
@@ -30,23 +31,13 @@ class TestSpeechPieces : public QObject {
   Q_OBJECT
 
   QTemporaryDir dir_;
-  int run_ = 0;
-  QString log_;
-
-  QString fakeEngine() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/vexlora-fake-engine"); }
-
-  void script(const QString& text) {
-    log_ = dir_.filePath(QStringLiteral("engine-%1.log").arg(++run_));
-    qputenv("VEXLORA_FAKE_ENGINE_LOG", QFile::encodeName(log_));
-    qputenv("VEXLORA_FAKE_ENGINE_SCRIPT", text.toUtf8());
-  }
+  FakeEngineScript fake_;
+  int files_ = 0;  // numbers the files written, one name each
 
   // The Speak frames the fake engine received, as "request units".
   QStringList speaks() const {
-    QFile file(log_);
-    if (!file.open(QIODevice::ReadOnly)) return {};
     QStringList out;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString& line : fake_.log()) {
       const QStringList f = line.split(u' ');
       if (f.value(0) == QStringLiteral("speak")) out << f.value(1) + u' ' + f.value(7);
     }
@@ -84,11 +75,11 @@ class TestSpeechPieces : public QObject {
     QFETCH(QString, failure);
     QFETCH(int, pieces);
     QFETCH(int, frames);
-    this->script(script);
+    this->fake_.play(script);
     const QString text = twoPieceText();
-    const QString path = dir_.filePath(QStringLiteral("pieces-%1.wav").arg(run_));
+    const QString path = dir_.filePath(QStringLiteral("pieces-%1.wav").arg(++files_));
     TSpVoice voice;
-    voice.setEnginePath(fakeEngine());
+    voice.setEnginePath(FakeEngineScript::program());
     TSpFileStream stream;
     stream.Format().setType(22);  // the fake voice's rate: no resampling
     stream.Open(path);
@@ -154,13 +145,13 @@ class TestSpeechPieces : public QObject {
     const qsizetype firstPiece = 4 * qsizetype(kMaxTextUnits / 6);
     const QString text = laterPiece ? QStringLiteral("一二三。").repeated(int(firstPiece / 4)) + QString(tooLarge, u'字')
                                     : QString(tooLarge, u'字');
-    script(QStringLiteral("hello\nspeak\nbegin\naudio 100\ndone\nspeak\nbegin\naudio 300\ndone\n"));
-    const QString path = dir_.filePath(QStringLiteral("unsendable-%1.wav").arg(run_));
+    fake_.play(QStringLiteral("hello\nspeak\nbegin\naudio 100\ndone\nspeak\nbegin\naudio 300\ndone\n"));
+    const QString path = dir_.filePath(QStringLiteral("unsendable-%1.wav").arg(++files_));
     TSpFileStream file;
     file.Format().setType(22);
     file.Open(path);
 
-    Vexlora::SpeechChannel channel([this] { return fakeEngine(); }, std::make_unique<Vexlora::FileOutput>());
+    Vexlora::SpeechChannel channel([this] { return FakeEngineScript::program(); }, std::make_unique<Vexlora::FileOutput>());
     channel.setPieces(RequestPieces(tooLarge + 4));
     QSignalSpy started(&channel, &Vexlora::SpeechChannel::streamStarted);
     QSignalSpy ended(&channel, &Vexlora::SpeechChannel::streamEnded);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "EngineProcess.h"
+#include "FakeEngineScript.h"
 #include "SoundServer.h"
 #include "SpeechLib_TLB.h"
 #include "WavFile.h"
@@ -30,24 +31,7 @@ class TestSpeechScripted : public QObject {
   Q_OBJECT
 
   QTemporaryDir dir_;
-  int run_ = 0;
-  QString log_;
-
-  QString fakeEngine() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/vexlora-fake-engine"); }
-
-  // A fresh log for the next voice, with the script it plays.
-  void script(const QString& text) {
-    log_ = dir_.filePath(QStringLiteral("engine-%1.log").arg(++run_));
-    qputenv("VEXLORA_FAKE_ENGINE_LOG", QFile::encodeName(log_));
-    qputenv("VEXLORA_FAKE_ENGINE_SCRIPT", text.toUtf8());
-  }
-
-  // The lines the fake engine logged: its starts and the frames it received.
-  QStringList engineLog() const {
-    QFile file(log_);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  }
+  FakeEngineScript fake_;
 
   Outcome waitForEnd(TSpVoice& voice, int ms = 20000) {
     Outcome outcome;
@@ -66,7 +50,7 @@ class TestSpeechScripted : public QObject {
     QString path;
   };
   void openExport(Export& e, const QString& name) {
-    e.voice.setEnginePath(fakeEngine());
+    e.voice.setEnginePath(FakeEngineScript::program());
     e.path = dir_.filePath(name);
     e.stream.Format().setType(22);  // 22050 Hz mono 16-bit, the fake voice's rate: no resampling
     e.stream.Open(e.path);
@@ -87,7 +71,7 @@ class TestSpeechScripted : public QObject {
   void cancelBeforeBegin() {
     QFETCH(bool, engineReady);
     QFETCH(QString, script);
-    this->script(script);
+    this->fake_.play(script);
     Export e;
     openExport(e, QStringLiteral("cancel-before-begin.wav"));
     if (engineReady) QCOMPARE(e.voice.GetVoices().Count(), 1);
@@ -105,7 +89,7 @@ class TestSpeechScripted : public QObject {
     QCOMPARE(rendered.failure, QString());
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended.at(0).at(0).toInt(), second);
-    const QStringList log = engineLog();
+    const QStringList log = fake_.log();
     QCOMPARE(log.contains(QStringLiteral("cancel %1").arg(first)), engineReady);
     QCOMPARE(!log.filter(QStringLiteral("speak %1 ").arg(first)).isEmpty(), engineReady);
     e.stream.Close();
@@ -116,7 +100,7 @@ class TestSpeechScripted : public QObject {
   // cancelled: nobody asked for it any more, so nothing is reported, and the
   // failure does not turn up at the next request either.
   void failedAfterCancelIsNotReported() {
-    script(QStringLiteral("hello\nspeak\nbegin\naudio 4000\ncancel-wait\nfailed 合成出错\n"
+    fake_.play(QStringLiteral("hello\nspeak\nbegin\naudio 4000\ncancel-wait\nfailed 合成出错\n"
                           "next-start\nhello\nspeak\nbegin\naudio 1000\ndone\n"));
     Export e;
     openExport(e, QStringLiteral("failed-after-cancel.wav"));
@@ -153,7 +137,7 @@ class TestSpeechScripted : public QObject {
   void engineFaultsFailOnlyTheirRequest() {
     QFETCH(QString, fault);
     QFETCH(QString, message);
-    script(QStringLiteral("hello\nspeak\nbegin\naudio 3000\n%1\nnext-start\nhello\nserve\n").arg(fault));
+    fake_.play(QStringLiteral("hello\nspeak\nbegin\naudio 3000\n%1\nnext-start\nhello\nserve\n").arg(fault));
     Export e;
     openExport(e, QStringLiteral("fault.wav"));
     e.voice.Speak(QStringLiteral("出错的请求"), SVSFlagsAsync);
@@ -171,7 +155,7 @@ class TestSpeechScripted : public QObject {
     QCOMPARE(ended.at(0).at(0).toInt(), next);
     e.stream.Close();
     QCOMPARE(TestSupport::readWav(e.path).frames, 4 * 200);
-    QCOMPARE(engineLog().count(QStringLiteral("start")), 2);
+    QCOMPARE(fake_.log().count(QStringLiteral("start")), 2);
   }
 
   // More audio than the output lets the engine send at once: the engine
@@ -179,7 +163,7 @@ class TestSpeechScripted : public QObject {
   // arrives. Credit never runs further ahead than the output allows.
   void creditExhaustionIsWaitedOut() {
     constexpr long kSamples = 3'000'000;  // 136 s at 22050 Hz, far beyond what one grant allows
-    script(QStringLiteral("hello\nspeak\nbegin\naudio %1 7\ndone\n").arg(kSamples));
+    fake_.play(QStringLiteral("hello\nspeak\nbegin\naudio %1 7\ndone\n").arg(kSamples));
     Export e;
     openExport(e, QStringLiteral("credit.wav"));
     e.voice.Speak(QStringLiteral("长"), SVSFlagsAsync);
@@ -191,7 +175,7 @@ class TestSpeechScripted : public QObject {
     QCOMPARE(wav.frames, kSamples);
     qint64 granted = 0;
     int grants = 0;
-    for (const QString& line : engineLog()) {
+    for (const QString& line : fake_.log()) {
       if (!line.startsWith(QStringLiteral("credit "))) continue;
       granted += line.mid(7).toLongLong();
       ++grants;
@@ -222,7 +206,7 @@ class TestSpeechScripted : public QObject {
     QFETCH(QString, script);
     QFETCH(bool, purge);
     QFETCH(QString, failure);
-    this->script(script);
+    this->fake_.play(script);
     Export e;
     openExport(e, QStringLiteral("signals.wav"));
     QSignalSpy started(&e.voice, &TSpVoice::exportStarted);
@@ -267,10 +251,10 @@ class TestSpeechScripted : public QObject {
   void exportFinishesWithTheFileComplete() {
     QFETCH(bool, nameTaken);
     QFETCH(bool, waitUntilDone);
-    script(QStringLiteral("hello\nspeak\nbegin\naudio 2205\nword 0 0 1\naudio 2205\ndone\n"));
+    fake_.play(QStringLiteral("hello\nspeak\nbegin\naudio 2205\nword 0 0 1\naudio 2205\ndone\n"));
     QTemporaryDir folder;
     Export e;
-    e.voice.setEnginePath(fakeEngine());
+    e.voice.setEnginePath(FakeEngineScript::program());
     e.path = folder.filePath(QStringLiteral("完成.wav"));
     e.stream.Format().setType(22);
     e.stream.Open(e.path);
@@ -313,7 +297,7 @@ class TestSpeechScripted : public QObject {
   // Error once it failed and only until the next request, Paused from Pause
   // to Resume whatever else happens (Stop included).
   void stateFollowsRequestsFailuresAndPause() {
-    script(QStringLiteral("hello\nspeak\nbegin\naudio 1000\ncrash\nnext-start\nhello\nserve\n"));
+    fake_.play(QStringLiteral("hello\nspeak\nbegin\naudio 1000\ncrash\nnext-start\nhello\nserve\n"));
     Export e;
     openExport(e, QStringLiteral("state.wav"));
     QSignalSpy states(&e.voice, &TSpVoice::stateChanged);
@@ -350,7 +334,7 @@ class TestSpeechScripted : public QObject {
   // Speak never waits for an engine that is starting: requests wait in the
   // queue and are rendered in order once the engine has said Hello.
   void requestsWaitForASlowStart() {
-    script(QStringLiteral("sleep 2500\nhello\nserve\n"));
+    fake_.play(QStringLiteral("sleep 2500\nhello\nserve\n"));
     Export e;
     openExport(e, QStringLiteral("slow-start.wav"));
     QSignalSpy ended(&e.voice, &TSpVoice::EndStream);
@@ -412,7 +396,7 @@ class TestSpeechScripted : public QObject {
   void startFailuresFailTheWaitingRequests() {
     QFETCH(QString, start);
     QFETCH(QString, message);
-    script(start + QStringLiteral("\nnext-start\nhello\nserve\n"));
+    fake_.play(start + QStringLiteral("\nnext-start\nhello\nserve\n"));
     Export e;
     openExport(e, QStringLiteral("start-failure.wav"));
     e.voice.Speak(QStringLiteral("一"), SVSFlagsAsync);
@@ -428,13 +412,13 @@ class TestSpeechScripted : public QObject {
 
   // The voices come from the engine's Hello, whichever output asks first.
   void voicesComeFromTheHello() {
-    script(QStringLiteral("hello mandarin:22050 slt:16000\nserve\n"));
+    fake_.play(QStringLiteral("hello mandarin:22050 slt:16000\nserve\n"));
     Export e;
     openExport(e, QStringLiteral("voices.wav"));
     const ISpeechObjectTokens voices = e.voice.GetVoices();
     QCOMPARE(voices.Count(), 2);
     QCOMPARE(voices.Item(1).Id(), QStringLiteral("slt"));
-    QCOMPARE(engineLog().count(QStringLiteral("start")), 1);
+    QCOMPARE(fake_.log().count(QStringLiteral("start")), 1);
   }
   // While reading is paused the engine runs out of credit and waits: that
   // is no hang. An engine that stops answering while it still holds credit
@@ -452,7 +436,7 @@ class TestSpeechScripted : public QObject {
   void stillWorkingIsNoHang() {
     QFETCH(QString, script);
     QFETCH(bool, hung);
-    this->script(script);
+    this->fake_.play(script);
     Export e;
     openExport(e, QStringLiteral("slow-start.wav"));
     e.voice.Speak(QStringLiteral("模型载入很慢"), SVSFlagsAsync);
@@ -477,9 +461,9 @@ class TestSpeechScripted : public QObject {
     REQUIRE_SOUND_SERVER();
     QFETCH(QString, script);
     QFETCH(bool, hung);
-    this->script(script);
+    this->fake_.play(script);
     TSpVoice voice;
-    voice.setEnginePath(fakeEngine());
+    voice.setEnginePath(FakeEngineScript::program());
     QSignalSpy errors(&voice, &TSpVoice::errorOccurred);
     voice.Pause();
     voice.Speak(QStringLiteral("暂停中"), SVSFlagsAsync);
