@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <sndfile.h>
 
+#include "TestFiles.h"
 #include "ExportProgressDialog.h"
 #include "PanelStatusBar.h"
 #include "ScriptedDialogs.h"
@@ -26,11 +27,6 @@ namespace {
 
 const QString kSuccess = QStringLiteral("文本已成功转换为声音文件,并存放在");
 const QString kHint = QStringLiteral("提示：自动取文中选中的文本作文件名");
-
-QByteArray contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Clicks the Cancel button of the export's progress dialog once the export
 // has rendered its first words.
@@ -179,7 +175,7 @@ class AppExportTest : public QObject {
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
     QVERIFY(dialogs.messages.isEmpty());
     QCOMPARE(QFile::exists(target), earlierFile);
-    if (earlierFile) QCOMPARE(contents(target), QByteArray("earlier"));
+    if (earlierFile) QCOMPARE(TestSupport::fileContents(target), QByteArray("earlier"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), earlierFile ? QStringList{"long.wav"} : QStringList());
     QVERIFY(!form.SpFileStream1->isOpen());
     QCOMPARE(form.SpVoice1->AudioOutputStream(), nullptr);

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "TestFiles.h"
 #include "ChineseQtTranslations.h"
 #include "FileNameProposal.h"
 #include "ModalDriver.h"
@@ -28,17 +29,6 @@
 using Vexlora::TextEncoding;
 
 namespace {
-
-void putFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
-QByteArray contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Runs a command of the window while the driver answers what it shows.
 #define RUN(driver, command)                                                    \
@@ -100,7 +90,7 @@ class AppFilesTest : public QObject {
     TForm1& form = newForm();
     const QString file = path(QStringLiteral("one-word.txt"));
     const QByteArray token(1024 * 1024, 'a');
-    putFile(file, token);
+    TestSupport::putFile(file, token);
     QElapsedTimer opening;
     opening.start();
     openFile(form, file);
@@ -112,7 +102,7 @@ class AppFilesTest : public QObject {
     QCOMPARE(form.Memo1->toPlainText(), QString::fromLatin1(token));
 
     const QString prose = path(QStringLiteral("prose.txt"));
-    putFile(prose, QByteArray("Ordinary words wrap at their spaces.\r\n今天天气很好。\r\n"));
+    TestSupport::putFile(prose, QByteArray("Ordinary words wrap at their spaces.\r\n今天天气很好。\r\n"));
     openFile(form, prose);
     QCOMPARE(form.Memo1->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     form.Memo1->moveCursor(QTextCursor::End);
@@ -152,8 +142,8 @@ class AppFilesTest : public QObject {
     QFETCH(QString, answer);
     const QString original = path("original.txt"), saved = path("saved.txt"), other = path("other.txt");
     QFile::remove(saved);
-    putFile(original, "原文\n");
-    putFile(other, "另一个文件");
+    TestSupport::putFile(original, "原文\n");
+    TestSupport::putFile(other, "另一个文件");
     TForm1& form = newForm();
     openFile(form, original);
     typeAtEnd(form, QStringLiteral("改"));
@@ -168,8 +158,8 @@ class AppFilesTest : public QObject {
     if (command == QStringLiteral("关闭")) RUN(driver, form.close());
 
     QCOMPARE(driver.boxTexts.value(0), QStringLiteral("是否保存对当前文本的修改？"));
-    QCOMPARE(contents(original), QByteArray("原文\n"));
-    QCOMPARE(contents(saved), answer == QStringLiteral("保存") ? QByteArray("原文\n改") : QByteArray("<missing>"));
+    QCOMPARE(TestSupport::fileContents(original), QByteArray("原文\n"));
+    QCOMPARE(TestSupport::fileContents(saved), answer == QStringLiteral("保存") ? QByteArray("原文\n改") : QByteArray("<missing>"));
     const bool wentOn = answer != QStringLiteral("取消");
     const QString expectedText = !wentOn                               ? QStringLiteral("原文\n改")
                                  : command == QStringLiteral("新建")   ? QString()
@@ -191,7 +181,7 @@ class AppFilesTest : public QObject {
     QVERIFY(none.boxTexts.isEmpty());
 
     const QString readOnly = path("read-only.txt");
-    putFile(readOnly, "只读");
+    TestSupport::putFile(readOnly, "只读");
     QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     typeAtEnd(form, QStringLiteral("新内容"));
     ModalDriver driver;
@@ -200,7 +190,7 @@ class AppFilesTest : public QObject {
     QVERIFY2(driver.boxTexts.last().startsWith(QStringLiteral("Cannot create file \"%1\".").arg(readOnly)),
              qPrintable(driver.boxTexts.join(u'|')));
     QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("新内容"));
-    QCOMPARE(contents(readOnly), QByteArray("只读"));
+    QCOMPARE(TestSupport::fileContents(readOnly), QByteArray("只读"));
   }
 
   // Both save dialogs ask before replacing a file; the text Save proposes
@@ -213,8 +203,8 @@ class AppFilesTest : public QObject {
   void saveDialogsAskBeforeReplacing() {
     QFETCH(bool, wave);
     const QString opened = path("opened.txt"), target = path(wave ? "taken.wav" : "taken.txt");
-    putFile(opened, "打开的文件");
-    putFile(target, "已有的文件");
+    TestSupport::putFile(opened, "打开的文件");
+    TestSupport::putFile(target, "已有的文件");
     TForm1& form = newForm();
     QToolButton* button = wave ? form.SpeedButton8 : form.SpeedButton3;
     if (!wave) {
@@ -226,8 +216,8 @@ class AppFilesTest : public QObject {
     RUN(refuse, QTest::mouseClick(button, Qt::LeftButton));
     QCOMPARE(refuse.boxTexts.size(), 1);
     QVERIFY2(refuse.boxTexts[0].contains(QFileInfo(target).fileName()), qPrintable(refuse.boxTexts[0]));
-    QCOMPARE(contents(target), QByteArray("已有的文件"));
-    QCOMPARE(contents(opened), QByteArray("打开的文件"));
+    QCOMPARE(TestSupport::fileContents(target), QByteArray("已有的文件"));
+    QCOMPARE(TestSupport::fileContents(opened), QByteArray("打开的文件"));
     if (!wave) QCOMPARE(refuse.proposedNames.value(0), QStringLiteral("first-save.txt"));
 
     ModalDriver agree;
@@ -236,9 +226,9 @@ class AppFilesTest : public QObject {
     RUN(agree, QTest::mouseClick(button, Qt::LeftButton));
     if (wave) {
       QVERIFY2(agree.boxTexts.last().startsWith(QStringLiteral("文本已成功转换为声音文件")), qPrintable(agree.boxTexts.last()));
-      QVERIFY(contents(target).startsWith("RIFF"));
+      QVERIFY(TestSupport::fileContents(target).startsWith("RIFF"));
     } else {
-      QCOMPARE(contents(target), QByteArray("打开的文件"));
+      QCOMPARE(TestSupport::fileContents(target), QByteArray("打开的文件"));
     }
   }
 
@@ -311,7 +301,7 @@ class AppFilesTest : public QObject {
     QFETCH(QString, typed);
     QFETCH(QByteArray, saved);
     const QString in = path("breaks-in.txt"), out = path("breaks-out.txt");
-    putFile(in, file);
+    TestSupport::putFile(in, file);
     QFile::remove(out);
     TForm1& form = newForm();
     openFile(form, in);
@@ -325,8 +315,8 @@ class AppFilesTest : public QObject {
         ModalDriver::typeText(form.Memo1, QString(c));
     }
     saveAs(form, out);
-    QCOMPARE(contents(out).toHex(' '), saved.toHex(' '));
-    QCOMPARE(contents(in), file);
+    QCOMPARE(TestSupport::fileContents(out).toHex(' '), saved.toHex(' '));
+    QCOMPARE(TestSupport::fileContents(in), file);
   }
 
   // Characters the document encoding cannot hold: Save names them and
@@ -342,7 +332,7 @@ class AppFilesTest : public QObject {
     QFETCH(QString, answer);
     QFETCH(QByteArray, saved);
     const QString target = path("gbk.txt");
-    putFile(target, "已有的文件");
+    TestSupport::putFile(target, "已有的文件");
     TForm1& form = newForm();
     form.DocumentFormat.encoding = TextEncoding::ansi("GBK");  // as a GBK locale starts
     form.Memo1->setPlainText(QString());
@@ -354,7 +344,7 @@ class AppFilesTest : public QObject {
     QVERIFY2(question.contains(QStringLiteral("GBK")) && question.contains(QStringLiteral("3 个字符")) &&
                  question.contains(u"😀、한"_qs),
              qPrintable(question));
-    QCOMPARE(contents(target).toHex(' '), saved.toHex(' '));
+    QCOMPARE(TestSupport::fileContents(target).toHex(' '), saved.toHex(' '));
     const bool utf8 = answer == QStringLiteral("另存为 UTF-8");
     QCOMPARE(form.DocumentFormat.encoding, utf8 ? TextEncoding::utf8() : TextEncoding::ansi("GBK"));
   }

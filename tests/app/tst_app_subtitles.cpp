@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "TestFiles.h"
 #include "ScriptedDialogs.h"
 #include "SpeechLib_TLB.h"
 #include "SpeechOnset.h"
@@ -31,17 +32,6 @@ const QStringList kLines{"今天天气很好。", "我们用Windows电脑。", "
 
 QAction* choice(TForm1& form, const char* name) {
   return form.findChild<QAction*>(QStringLiteral("Subtitles_") + QLatin1String(name));
-}
-
-QByteArray contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
 }
 
 QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
@@ -117,7 +107,7 @@ class AppSubtitlesTest : public QObject {
     QFETCH(bool, subtitleReplaced);
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("旧.wav")), lrc = folder.filePath(QStringLiteral("旧.lrc"));
-    put(lrc, "earlier lyrics");
+    TestSupport::putFile(lrc, "earlier lyrics");
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
     form.Memo1->setPlainText(QStringLiteral("你好。"));
@@ -129,8 +119,8 @@ class AppSubtitlesTest : public QObject {
     QCOMPARE(dialogs.questions.size(), 1);
     QVERIFY2(dialogs.questions[0].contains(QStringLiteral("“旧.lrc”")), qPrintable(dialogs.questions[0]));
     QCOMPARE(QFile::exists(target), soundWritten);
-    QCOMPARE(contents(lrc) != "earlier lyrics", subtitleReplaced);
-    if (subtitleReplaced) QVERIFY(contents(lrc).contains("你好。"));
+    QCOMPARE(TestSupport::fileContents(lrc) != "earlier lyrics", subtitleReplaced);
+    if (subtitleReplaced) QVERIFY(TestSupport::fileContents(lrc).contains("你好。"));
     QCOMPARE(dialogs.messages.size(), soundWritten ? 1 : 0);
     if (soundWritten) QCOMPARE(dialogs.messages[0].contains(QStringLiteral("字幕文件")), subtitleReplaced);
   }

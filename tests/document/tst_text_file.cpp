@@ -9,23 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestFiles.h"
 #include "MemoText.h"
 #include "TextFile.h"
 
 using namespace Vexlora;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void putFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // Runs `f`, which must throw std::runtime_error with exactly `message`.
 template <typename F>
@@ -59,12 +49,12 @@ class TestTextFile : public QObject {
   void openThenSaveKeepsTheBytes() {
     QFETCH(QByteArray, file);
     QFETCH(QString, text);
-    putFile(path("in.txt"), file);
+    TestSupport::putFile(path("in.txt"), file);
     const DecodedText decoded = TextFile::read(path("in.txt"));
     QCOMPARE(decoded.text, text);
-    putFile(path("out.txt"), "an older, longer file that is replaced");
+    TestSupport::putFile(path("out.txt"), "an older, longer file that is replaced");
     TextFile::write(path("out.txt"), decoded.text, decoded.encoding);
-    QCOMPARE(contents(path("out.txt")).toHex(' '), file.toHex(' '));
+    QCOMPARE(TestSupport::fileContents(path("out.txt")).toHex(' '), file.toHex(' '));
   }
 
   void unreadableFiles() {
@@ -107,7 +97,7 @@ class TestTextFile : public QObject {
     if (kind == "fifo") {
       QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
     } else {
-      putFile(file, "earlier text");
+      TestSupport::putFile(file, "earlier text");
       if (kind.endsWith("readonly")) QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
       if (kind.startsWith("link")) QVERIFY(QFile::link("real.txt", target));
     }
@@ -118,7 +108,7 @@ class TestTextFile : public QObject {
       refused = QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot create file \"%1\".").arg(target));
     }
     QCOMPARE(refused, !written);
-    if (kind != "fifo") QCOMPARE(contents(file), written ? u"新的"_qs.toUtf8() : QByteArray("earlier text"));
+    if (kind != "fifo") QCOMPARE(TestSupport::fileContents(file), written ? u"新的"_qs.toUtf8() : QByteArray("earlier text"));
     QCOMPARE(QFileInfo(target).isSymLink(), kind.startsWith("link"));
     if (kind == "fifo") QVERIFY(!QFileInfo(target).isFile());
   }
@@ -129,7 +119,7 @@ class TestTextFile : public QObject {
   void failedSaveLeavesTheEarlierFile() {
     QTemporaryDir folder;
     const QString target = folder.filePath("doc.txt");
-    putFile(target, "earlier text");
+    TestSupport::putFile(target, "earlier text");
     const QString big(100000, u'字');
 
     rlimit saved{};
@@ -148,7 +138,7 @@ class TestTextFile : public QObject {
     signal(SIGXFSZ, oldHandler);
 
     QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". File too large").arg(target));
-    QCOMPARE(contents(target), QByteArray("earlier text"));
+    QCOMPARE(TestSupport::fileContents(target), QByteArray("earlier text"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.txt"});
   }
 
@@ -163,7 +153,7 @@ class TestTextFile : public QObject {
     QFETCH(qsizetype, characters);
     QFETCH(bool, fits);
     // LF-only breaks: half as many bytes as the text they open as.
-    putFile(path("big.txt"), QByteArray(characters / 2, '\n'));
+    TestSupport::putFile(path("big.txt"), QByteArray(characters / 2, '\n'));
     if (fits) {
       QCOMPARE(TextFile::read(path("big.txt")).text.size(), characters);
     } else {
@@ -190,13 +180,13 @@ class TestTextFile : public QObject {
     if (localedef.isEmpty() || !QFile::exists("/usr/share/i18n/charmaps/BIG5.gz"))
       QSKIP("localedef or the BIG5 charmap is missing");
     QTemporaryDir locales;
-    putFile(locales.filePath("ctype"), "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\n");
+    TestSupport::putFile(locales.filePath("ctype"), "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\n");
     QProcess::execute(localedef, {"-c", "-i", locales.filePath("ctype"), "-f", "BIG5", locales.filePath("zh_TW.BIG5")});
     if (!QFile::exists(locales.filePath("zh_TW.BIG5/LC_CTYPE"))) QSKIP("localedef could not compile a Big5 locale");
 
     qputenv("LOCPATH", locales.path().toLocal8Bit());
     qputenv("LC_ALL", "zh_TW.BIG5");
-    putFile(path("big5.txt"), QByteArray::fromHex("a4a4a4e50a"));
+    TestSupport::putFile(path("big5.txt"), QByteArray::fromHex("a4a4a4e50a"));
     const DecodedText decoded = TextFile::read(path("big5.txt"));
     qunsetenv("LOCPATH");
     QCOMPARE(decoded.encoding, TextEncoding::ansi("BIG5"));

@@ -32,4 +32,12 @@ WavInfo readWav(const QString& path) {
   return wav;
 }
 
+std::vector<std::int16_t> tone(int rate, double seconds, double hz, double amplitude) {
+  std::vector<std::int16_t> s(std::size_t(std::lround(rate * seconds)));
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    s[i] = std::int16_t(std::lround(amplitude * std::sin(2 * M_PI * hz * double(i) / rate)));
+  }
+  return s;
+}
+
 }  // namespace TestSupport

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 namespace TestSupport {
@@ -21,5 +22,8 @@ struct WavInfo {
 
 // Reads the whole file; an unreadable file gives frames == -1.
 WavInfo readWav(const QString& path);
+
+// A sine tone to write: `seconds` of it at `rate`, peaking at `amplitude`.
+std::vector<std::int16_t> tone(int rate, double seconds, double hz = 440, double amplitude = 8000);
 
 }  // namespace TestSupport

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "WavFile.h"
 #include "FileWriteQueue.h"
 #include "SpeechLib_TLB.h"
 #include "WavFileWriter.h"
@@ -25,12 +26,6 @@ using Vexlora::FileWriteQueue;
 using Vexlora::WavFileWriter;
 
 namespace {
-
-std::vector<std::int16_t> tone(int rate, double seconds) {
-  std::vector<std::int16_t> s(std::size_t(std::lround(rate * seconds)));
-  for (std::size_t i = 0; i < s.size(); ++i) s[i] = std::int16_t(std::lround(8000 * std::sin(2 * M_PI * 440 * double(i) / rate)));
-  return s;
-}
 
 // Frames of a sound file, or -1 when it is not one.
 sf_count_t framesOf(const QString& path) {
@@ -67,7 +62,7 @@ struct Fixture {
   FileWriteQueue& queue() { return stream->writeQueue(); }
   // `blocks` of 0.1 s handed to the thread; returns the frames handed over.
   sf_count_t handOver(int blocks) {
-    const auto block = tone(22050, 0.1);
+    const auto block = TestSupport::tone(22050, 0.1);
     for (int i = 0; i < blocks; ++i) queue().write(block, 22050);
     return sf_count_t(block.size()) * blocks;
   }
@@ -146,7 +141,7 @@ class TestFileWriteQueue : public QObject {
     old.close();
     ISpeechAudioFormat format;
     WavFileWriter writer(target, format);
-    const auto samples = tone(22050, 0.2);
+    const auto samples = TestSupport::tone(22050, 0.2);
     writer.write(samples.data(), samples.size(), 22050);
     const std::atomic<bool> abandoned{true};
     QVERIFY(!writer.commitUnless(abandoned));
@@ -181,7 +176,7 @@ class TestFileWriteQueue : public QObject {
     FileWriteQueue& queue = stream.writeQueue();
     QSignalSpy failed(&queue, &FileWriteQueue::writeFailed);
     QSignalSpy completed(&queue, &FileWriteQueue::completed);
-    const auto block = tone(22050, 0.1);
+    const auto block = TestSupport::tone(22050, 0.1);
     for (int i = 0; i < 30; ++i) queue.write(block, 22050);
     queue.complete();
     QVERIFY(completed.wait(20000));

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "WavFile.h"
 #include "SoundFileType.h"
 #include "SpeechLib_TLB.h"
 #include "WavFileWriter.h"
@@ -22,12 +23,6 @@ using Vexlora::SoundFileTags;
 using Vexlora::SoundFileType;
 
 namespace {
-
-std::vector<std::int16_t> tone(int rate, double seconds) {
-  std::vector<std::int16_t> s(std::size_t(std::lround(rate * seconds)));
-  for (std::size_t i = 0; i < s.size(); ++i) s[i] = std::int16_t(std::lround(8000 * std::sin(2 * M_PI * 440 * double(i) / rate)));
-  return s;
-}
 
 struct Decoded {
   SF_INFO info{};
@@ -60,7 +55,7 @@ QStringList filesIn(const QString& dir) {
 // Renders `seconds` of a 22 kHz tone into `path` through a file stream.
 void render(TSpFileStream& stream, const QString& path, double seconds) {
   stream.Open(path, SSFMCreateForWrite, false);
-  const auto samples = tone(22050, seconds);
+  const auto samples = TestSupport::tone(22050, seconds);
   for (std::size_t i = 0; i < samples.size(); i += 1024)
     stream.writer()->write(samples.data() + i, std::min<std::size_t>(1024, samples.size() - i), 22050);
 }

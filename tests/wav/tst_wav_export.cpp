@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "WavFile.h"
 #include "SpeechLib_TLB.h"
 #include "WavFileWriter.h"
 
@@ -18,12 +19,6 @@ using Vexlora::WavFileWriter;
 namespace {
 
 constexpr double kAmplitude = 10000;
-
-std::vector<std::int16_t> tone(int rate, double seconds, double hz = 440) {
-  std::vector<std::int16_t> s(std::size_t(std::lround(rate * seconds)));
-  for (std::size_t i = 0; i < s.size(); ++i) s[i] = std::int16_t(std::lround(kAmplitude * std::sin(2 * M_PI * hz * double(i) / rate)));
-  return s;
-}
 
 struct WavFile {
   SF_INFO info{};
@@ -124,7 +119,7 @@ class TestWavExport : public QObject {
     stream.Open(path, SSFMCreateForWrite, false);
     QVERIFY(stream.isOpen());
     QCOMPARE(stream.fileName(), path);
-    const auto samples = tone(inputRate, 1.0);
+    const auto samples = TestSupport::tone(inputRate, 1.0, 440, kAmplitude);
     // In blocks of the size the engine sends.
     for (std::size_t i = 0; i < samples.size(); i += 1024)
       stream.writer()->write(samples.data() + i, std::min<std::size_t>(1024, samples.size() - i), inputRate);
@@ -258,7 +253,7 @@ class TestWavExport : public QObject {
     const QString temporary = stream->writer()->temporaryFileName();
     QCOMPARE(QFileInfo(temporary).absolutePath(), QFileInfo(target).absolutePath());
     QVERIFY(QFileInfo(temporary).fileName().startsWith(".old.wav."));
-    const auto samples = tone(22050, 0.5);
+    const auto samples = TestSupport::tone(22050, 0.5, 440, kAmplitude);
     stream->writer()->write(samples.data(), samples.size(), 22050);
     QVERIFY(QFile::exists(temporary));
     QCOMPARE(bytesOf(target), old);
@@ -288,7 +283,7 @@ class TestWavExport : public QObject {
     TSpFileStream stream;
     stream.Format().setType(18);
     stream.Open(target);
-    const auto samples = tone(16000, 0.25);
+    const auto samples = TestSupport::tone(16000, 0.25, 440, kAmplitude);
     stream.writer()->write(samples.data(), samples.size(), 16000);
     stream.Close();
 
@@ -311,7 +306,7 @@ class TestWavExport : public QObject {
 
     TSpFileStream stream;
     stream.Open(link);
-    const auto samples = tone(22050, 0.1);
+    const auto samples = TestSupport::tone(22050, 0.1, 440, kAmplitude);
     stream.writer()->write(samples.data(), samples.size(), 22050);
     stream.Close();
 
@@ -330,7 +325,7 @@ class TestWavExport : public QObject {
     WavFileWriter writer(path, format);
     QCOMPARE(writer.targetFileName(), path);
     for (int rate : {22050, 16000, 44100, 8000}) {
-      const auto samples = tone(rate, 0.5, 500);  // whole periods: each block ends where the next starts
+      const auto samples = TestSupport::tone(rate, 0.5, 500, kAmplitude);  // whole periods: each block ends where the next starts
       writer.write(samples.data(), samples.size(), rate);
     }
     writer.commit();
@@ -355,7 +350,7 @@ class TestWavExport : public QObject {
     TSpFileStream stream;
     stream.Format().setType(35);  // 176 KB a second: the disk is full within the first second
     stream.Open(target);
-    const auto samples = tone(22050, 0.05);
+    const auto samples = TestSupport::tone(22050, 0.05, 440, kAmplitude);
     QString message;
     try {
       for (int i = 0; i < 40; ++i) stream.writer()->write(samples.data(), samples.size(), 22050);
@@ -383,7 +378,7 @@ class TestWavExport : public QObject {
     const QString target = dir.filePath("out.wav");
     ISpeechAudioFormat format;
     WavFileWriter writer(target, format);
-    const auto samples = tone(16000, 0.2);
+    const auto samples = TestSupport::tone(16000, 0.2, 440, kAmplitude);
     writer.write(samples.data(), samples.size(), 16000);
     // Something else takes the name meanwhile: a folder that is not empty.
     QVERIFY(QDir(dir.path()).mkpath("out.wav/inside"));
