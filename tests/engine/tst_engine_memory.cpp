@@ -10,8 +10,6 @@
 #include "EngineClient.h"
 #include "EspeakSafeCharacters.h"
 
-namespace EP = Vexlora::EngineProtocol;
-
 class TestEngineMemory : public QObject {
   Q_OBJECT
  private slots:
