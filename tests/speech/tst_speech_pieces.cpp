@@ -166,8 +166,10 @@ class TestSpeechPieces : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 20000);
     QCOMPARE(failed.at(0).at(0).value<Vexlora::SpeechError>(), Vexlora::SpeechError::Request);
     QVERIFY2(failed.at(0).at(1).toString().startsWith(QStringLiteral("文本太长")), qPrintable(failed.at(0).at(1).toString()));
-    QVERIFY(!channel.isBusy());
-    QVERIFY(!idle.isEmpty());
+    // Whatever was written of the request is still being closed on the
+    // writer's thread; the channel falls idle when it is.
+    QTRY_VERIFY(!channel.isBusy());
+    QTRY_VERIFY(!idle.isEmpty());
     QCOMPARE(channel.takeFailure().has_value(), true);
     QCOMPARE(started.size(), laterPiece ? 1 : 0);
     QCOMPARE(ended.size(), laterPiece ? 1 : 0);
