@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compiles the characters that damage espeak-ng's memory
 (speech/engine/data/espeak-unsafe-characters*.txt, the phoneme and the audio
-pass of scan-espeak-memory-errors.py) into speech/engine/EspeakUnsafeCharacterTable.cpp:
+pass of scan-espeak-memory-errors.py) into speech/engine/text/EspeakUnsafeCharacterTable.cpp:
 a sorted table of each character and what espeak-ng gets instead. The
 engine keeps every one of them from all the scanned voices, whichever voice
 the scan found it in: the scan translates text into phonemes only, and a
@@ -12,7 +12,7 @@ import os
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCES = sorted(glob.glob(os.path.join(ROOT, "speech/engine/data/espeak-unsafe-characters*.txt")))
-TARGET = os.path.join(ROOT, "speech/engine/EspeakUnsafeCharacterTable.cpp")
+TARGET = os.path.join(ROOT, "speech/engine/text/EspeakUnsafeCharacterTable.cpp")
 
 
 def main():
