@@ -23,6 +23,7 @@ struct EspeakLibrary::Run {
   std::size_t end;
   const SpokenText* spoken;  // when set, the text handed over; positions map through it
   AudioSink& sink;
+  const EspeakInput* input;  // what espeak-ng was given; its positions map back through it
   std::uint64_t sampleBase;
   bool stopped = false;
   std::exception_ptr error;
@@ -57,8 +58,9 @@ bool EspeakLibrary::speak(const std::string& voice, int rate, const PreparedText
   for (std::size_t piece = begin; piece < end;) {
     if (sink.stopRequested()) return false;
     const std::size_t pieceStop = pieceEnd(all, piece, end);
-    Run run{piece, pieceStop, nullptr, sink, sink.samplesSoFar(), false, nullptr};
-    if (!synthesize(espeakSafeUtf8(all.substr(piece, pieceStop - piece), voice), run)) return false;
+    const EspeakInput input = espeakSafeInput(all.substr(piece, pieceStop - piece), voice);
+    Run run{piece, pieceStop, nullptr, sink, &input, sink.samplesSoFar(), false, nullptr};
+    if (!synthesize(input.utf8, run)) return false;
     piece = pieceStop;
   }
   return true;
@@ -68,8 +70,9 @@ bool EspeakLibrary::speak(const std::string& voice, int rate, const SpokenText& 
   if (spoken.text.empty()) return true;
   if (sink.stopRequested()) return false;
   useVoiceAndRate(voice, rate);
-  Run run{0, spoken.text.size(), &spoken, sink, sink.samplesSoFar(), false, nullptr};
-  return synthesize(espeakSafeUtf8(spoken.text, voice), run);
+  const EspeakInput input = espeakSafeInput(spoken.text, voice);
+  Run run{0, spoken.text.size(), &spoken, sink, &input, sink.samplesSoFar(), false, nullptr};
+  return synthesize(input.utf8, run);
 }
 
 std::string EspeakLibrary::phonemes(const std::string& voice, const std::string& utf8) {
@@ -121,9 +124,11 @@ int EspeakLibrary::onSynth(short* samples, int count, espeak_EVENT* events) {
       // text_position is 1-based, in code points of the text passed in;
       // sample counts from the start of this espeak_Synth call.
       if (e->type != espeakEVENT_WORD || e->length <= 0 || e->text_position < 1) continue;
-      const std::size_t position = run->begin + static_cast<std::size_t>(e->text_position - 1);
+      const auto first = static_cast<std::size_t>(e->text_position - 1);
+      const std::size_t position = run->begin + run->input->source(first);
       if (position >= run->end) continue;
-      const std::size_t length = std::min(static_cast<std::size_t>(e->length), run->end - position);
+      const std::size_t last = run->begin + run->input->source(first + static_cast<std::size_t>(e->length) - 1);
+      const std::size_t length = std::min(std::max(last + 1, position + 1) - position, run->end - position);
       const std::uint64_t sample = run->sampleBase + static_cast<std::uint64_t>(std::max(e->sample, 0));
       if (run->spoken) {
         const auto [from, to] = run->spoken->source(position, length);

@@ -22,12 +22,46 @@ char32_t espeakSafeCharacter(char32_t c) {
   return found != table.end() && found->character == c ? found->replacement : c;
 }
 
-std::string espeakSafeUtf8(std::u32string_view text, std::string_view voice) {
-  const bool scanned = isEspeakScannedVoice(voice);
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (const char32_t c : text) appendUtf8(out, scanned ? espeakSafeCharacter(c) : c);
-  return out;
+namespace {
+
+bool isHangul(char32_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
+         (c >= 0xAC00 && c <= 0xD7FF) || (c >= 0xFFA0 && c <= 0xFFDC);
+}
+
+bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r'; }
+
+// Whether a space goes between two neighbours.
+bool keepApart(char32_t before, char32_t after) {
+  if (isSpace(before) || isSpace(after)) return false;
+  return isHangul(before) != isHangul(after);
+}
+
+}  // namespace
+
+EspeakInput espeakSafeInput(std::u32string_view text, std::string_view voice) {
+  EspeakInput input;
+  input.utf8.reserve(text.size() * 3);
+  if (!isEspeakScannedVoice(voice)) {
+    for (const char32_t c : text) appendUtf8(input.utf8, c);
+    return input;
+  }
+  char32_t before = U' ';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = espeakSafeCharacter(text[i]);
+    if (keepApart(before, c)) {
+      if (input.origin.empty()) {
+        input.origin.resize(i);
+        for (std::size_t k = 0; k < i; ++k) input.origin[k] = k;
+      }
+      appendUtf8(input.utf8, U' ');
+      input.origin.push_back(i);
+    }
+    appendUtf8(input.utf8, c);
+    if (!input.origin.empty()) input.origin.push_back(i);
+    before = c;
+  }
+  return input;
 }
 
 }  // namespace Vexlora::Engine
