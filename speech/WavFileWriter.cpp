@@ -4,6 +4,7 @@
 #include "OutputTarget.h"
 #include "SystemErrorText.h"
 #include "Resampler.h"
+#include "SoundFileDescriptorIo.h"
 #include "SoundFileType.h"
 #include "WavPcmHeader.h"
 #include "SpeechLib_TLB.h"
@@ -61,6 +62,7 @@ struct WavFileWriter::Impl {
   bool streaming = false;  // writing to a descriptor we do not own (standard output)
   int streamBits = 16;
   std::uint64_t streamedBytes = 0;
+  std::unique_ptr<SoundFileDescriptorIo> io;  // what libsndfile writes through
   SNDFILE* file = nullptr;
   int outRate = 0;
   int channels = 0;
@@ -83,6 +85,8 @@ struct WavFileWriter::Impl {
   bool finish(const std::atomic<bool>* abandoned);
   void closeAndRemove();
   void checkOpen() const;
+  // Throws the first write the system refused, if any.
+  void checkWritten() const;
   [[noreturn]] void fail(const std::string& message);
 };
 
@@ -122,7 +126,9 @@ void WavFileWriter::Impl::create(const ISpeechAudioFormat& format, const SoundFi
     sfInfo.samplerate = outRate;
     sfInfo.channels = channels;
     sfInfo.format = type.sndfileFormat(format.bitsPerSample());
-    file = sf_open_fd(fd, SFM_WRITE, &sfInfo, SF_FALSE);
+    io = std::make_unique<SoundFileDescriptorIo>(fd);
+    file = io->open(sfInfo);
+    checkWritten();
     if (!file) throw fileError("无法创建文件“%1”：%2", target, QString::fromUtf8(sf_strerror(nullptr)));
     if (plainWav && sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE) != SF_TRUE)
       throw fileError("无法创建文件“%1”：%2", target, QString::fromUtf8(sf_strerror(file)));
@@ -168,11 +174,9 @@ void WavFileWriter::Impl::writeFrames(const std::int16_t* samples, std::size_t c
     frames += count;
     return;
   }
-  errno = 0;
-  if (sf_write_short(file, data, items) != items) {
-    const QString reason = errno ? systemErrorText(errno) : QString::fromUtf8(sf_strerror(file));
-    throw fileError("写入文件“%1”失败：%2", target, reason);
-  }
+  const sf_count_t written = sf_write_short(file, data, items);
+  checkWritten();
+  if (written != items) throw fileError("写入文件“%1”失败：%2", target, QString::fromUtf8(sf_strerror(file)));
   frames += count;
 }
 
@@ -194,6 +198,7 @@ bool WavFileWriter::Impl::finish(const std::atomic<bool>* abandoned) {
   }
   const int closed = sf_close(file);
   file = nullptr;
+  checkWritten();  // the encoders write what they still hold as they close
   if (closed != 0) throw fileError("写入文件“%1”失败：%2", target, QString::fromUtf8(sf_error_number(closed)));
   if (plainWav && !rewriteAsPlainPcmHeader(fd)) throw fileError("写入文件“%1”失败：%2", target, systemErrorText(errno));
   if (givenUp()) return false;
@@ -301,6 +306,10 @@ void WavFileWriter::Impl::finishStream() {
 }
 
 // --- Common to both ----------------------------------------------------------
+
+void WavFileWriter::Impl::checkWritten() const {
+  if (io && io->error()) throw fileError("写入文件“%1”失败：%2", target, systemErrorText(io->error()));
+}
 
 void WavFileWriter::Impl::checkOpen() const {
   switch (state) {

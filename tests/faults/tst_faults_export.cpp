@@ -12,6 +12,7 @@
 #include <csignal>
 #include <sndfile.h>
 #include <sys/mount.h>
+#include <vector>
 
 #include "ProcessTable.h"
 #include "WavFile.h"
@@ -91,18 +92,26 @@ class TestFaultsExport : public QObject {
   void fullDiskKeepsExistingFile_data() {
     QTest::addColumn<bool>("throughSay");
     QTest::addColumn<bool>("noRoomAtAll");
-    QTest::newRow("voice, disk fills up") << false << false;
-    QTest::newRow("voice, disk already full") << false << true;
-    QTest::newRow("vexlora-say, disk fills up") << true << false;
-    QTest::newRow("vexlora-say, disk already full") << true << true;
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("voice, disk fills up") << false << false << QStringLiteral("wav");
+    QTest::newRow("voice, disk already full") << false << true << QStringLiteral("wav");
+    QTest::newRow("vexlora-say, disk fills up") << true << false << QStringLiteral("wav");
+    QTest::newRow("vexlora-say, disk already full") << true << true << QStringLiteral("wav");
+    // The encoders of the compressed types carry on after a refused write:
+    // their files must fail the same way.
+    for (const char* extension : {"mp3", "ogg", "opus", "flac"}) {
+      QTest::addRow("voice, disk fills up, %s", extension) << false << false << QString::fromLatin1(extension);
+      QTest::addRow("vexlora-say, disk fills up, %s", extension) << true << false << QString::fromLatin1(extension);
+    }
   }
 
   void fullDiskKeepsExistingFile() {
     QFETCH(bool, throughSay);
     QFETCH(bool, noRoomAtAll);
+    QFETCH(QString, extension);
     SmallDisk disk;
     if (!disk.isMounted()) QSKIP("cannot mount a small tmpfs here (needs root)");
-    const QString target = disk.filePath(QStringLiteral("朗读.wav"));
+    const QString target = disk.filePath(QStringLiteral("朗读.") + extension);
     QByteArray old(8000, '\0');
     for (qsizetype i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i * 7 + 3);
     QFile oldFile(target);
@@ -138,6 +147,38 @@ class TestFaultsExport : public QObject {
     }
     QCOMPARE(readAll(target), old);
     QCOMPARE(disk.entries(), before);  // no temporary file left
+  }
+
+  // A book whose folder fills up in its second chapter: the export fails
+  // naming that chapter's file, the first chapter stays whole (it decodes to
+  // the end), and nothing of the second or later ones, nor a playlist, is
+  // left behind.
+  void fullDiskStopsABookAfterItsFinishedChapters() {
+    SmallDisk disk;
+    if (!disk.isMounted()) QSKIP("cannot mount a small tmpfs here (needs root)");
+    QProcess say;
+    say.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vexlora-say"),
+              {QStringLiteral("--format"), QString::number(kMono16k8bit), QStringLiteral("--type"), QStringLiteral("mp3"),
+               QStringLiteral("--chapters"), disk.filePath(QString())});
+    QVERIFY(say.waitForStarted(10000));
+    say.write((QStringLiteral("第一章 开始\n") + kShortText + QStringLiteral("\n第二章 中间\n") + kLongText +
+               QStringLiteral("\n第三章 结尾\n") + kShortText + u'\n')
+                  .toUtf8());
+    say.closeWriteChannel();
+    QVERIFY(say.waitForFinished(60000));
+    const QString err = QString::fromUtf8(say.readAllStandardError());
+    QCOMPARE(say.exitStatus(), QProcess::NormalExit);
+    QVERIFY(say.exitCode() != 0);
+    QVERIFY2(err.contains(QStringLiteral("002 第二章 中间.mp3")) && err.contains(QStringLiteral("磁盘已满")), qPrintable(err));
+    QCOMPARE(disk.entries(), QStringList{QStringLiteral("001 第一章 开始.mp3")});
+    SF_INFO info{};
+    SNDFILE* first = sf_open(QFile::encodeName(disk.filePath(disk.entries().first())).constData(), SFM_READ, &info);
+    QVERIFY(first);
+    std::vector<short> samples(std::size_t(info.frames) * std::size_t(info.channels));
+    const sf_count_t read = sf_readf_short(first, samples.data(), info.frames);
+    sf_close(first);
+    QVERIFY(info.frames > info.samplerate / 2);  // 中国人 takes more than half a second
+    QCOMPARE(read, info.frames);
   }
 
   void hungEngineFailsExport() {

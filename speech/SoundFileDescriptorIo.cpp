@@ -1,0 +1,72 @@
+#include "SoundFileDescriptorIo.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace Vexlora {
+
+namespace {
+SoundFileDescriptorIo& io(void* self) { return *static_cast<SoundFileDescriptorIo*>(self); }
+}  // namespace
+
+SNDFILE* SoundFileDescriptorIo::open(SF_INFO& info) {
+  static SF_VIRTUAL_IO callbacks{&length, &seek, &read, &write, &tell};
+  return sf_open_virtual(&callbacks, SFM_WRITE, &info, this);
+}
+
+void SoundFileDescriptorIo::fail(int error) {
+  if (error_ == 0) error_ = error ? error : EIO;
+}
+
+sf_count_t SoundFileDescriptorIo::length(void* self) {
+  struct stat st;
+  if (::fstat(io(self).fd_, &st) != 0) {
+    io(self).fail(errno);
+    return -1;
+  }
+  return st.st_size;
+}
+
+sf_count_t SoundFileDescriptorIo::seek(sf_count_t offset, int whence, void* self) {
+  const off_t at = ::lseek(io(self).fd_, offset, whence);
+  if (at < 0) io(self).fail(errno);
+  return at;
+}
+
+sf_count_t SoundFileDescriptorIo::read(void* data, sf_count_t count, void* self) {
+  auto* p = static_cast<char*>(data);
+  sf_count_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(io(self).fd_, p + done, static_cast<std::size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) io(self).fail(errno);
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+sf_count_t SoundFileDescriptorIo::write(const void* data, sf_count_t count, void* self) {
+  const auto* p = static_cast<const char*>(data);
+  sf_count_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(io(self).fd_, p + done, static_cast<std::size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      io(self).fail(n < 0 ? errno : ENOSPC);
+      break;
+    }
+    done += n;
+  }
+  return done;
+}
+
+sf_count_t SoundFileDescriptorIo::tell(void* self) {
+  const off_t at = ::lseek(io(self).fd_, 0, SEEK_CUR);
+  if (at < 0) io(self).fail(errno);
+  return at;
+}
+
+}  // namespace Vexlora

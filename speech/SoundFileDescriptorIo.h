@@ -1,0 +1,34 @@
+// libsndfile writing to a file descriptor through callbacks of ours, so that
+// a write the system refuses is never lost: libsndfile's encoders (MP3, Ogg,
+// Opus, FLAC) go on after a short write and report success, which left a
+// cut-off file under its final name when the disk filled up. The first
+// refusal is kept here, and the writer checks it after every call.
+#pragma once
+
+#include <sndfile.h>
+
+namespace Vexlora {
+
+class SoundFileDescriptorIo {
+ public:
+  explicit SoundFileDescriptorIo(int fd) : fd_(fd) {}
+
+  // Opens the descriptor for writing through this object, which must outlive
+  // the returned handle.
+  SNDFILE* open(SF_INFO& info);
+  // The errno of the first read, write or seek that failed; 0 while none has.
+  int error() const { return error_; }
+
+ private:
+  static sf_count_t length(void* self);
+  static sf_count_t seek(sf_count_t offset, int whence, void* self);
+  static sf_count_t read(void* data, sf_count_t count, void* self);
+  static sf_count_t write(const void* data, sf_count_t count, void* self);
+  static sf_count_t tell(void* self);
+  void fail(int error);
+
+  int fd_;
+  int error_ = 0;
+};
+
+}  // namespace Vexlora
