@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QSaveFile>
 #include <QSlider>
+#include <QStandardPaths>
 #include <stdexcept>
 
 #include "ChapterExportDialog.h"
@@ -29,6 +30,15 @@ namespace {
 QString bookName(const TForm1& form) {
   const QString file = form.session() ? form.session()->currentFile() : QString();
   return file.isEmpty() ? QString() : QFileInfo(file).completeBaseName();
+}
+
+// The first time: the folder of the book's file, else the user's music
+// folder, else the home folder.
+QString proposedFolder(const TForm1& form) {
+  const QString file = form.session() ? form.session()->currentFile() : QString();
+  if (!file.isEmpty()) return QFileInfo(file).absolutePath();
+  const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+  return !music.isEmpty() && QFileInfo(music).isDir() ? music : QDir::homePath();
 }
 
 // Renders `text` into `fileName` as 文本转WAV does, through the window's file
@@ -90,6 +100,7 @@ void ChapterExportCommand::run() {
   std::vector<Chapter> chapters = ChapterFinder::find(text);
 
   SubtitleOption& subtitleOption = *form_.subtitleOption();
+  if (folder_.isEmpty()) folder_ = proposedFolder(form_);
   ChapterExportDialog dialog(chapters, folder_, typeIndex_, subtitleOption.format(), &form_);
   if (dialog.exec() != QDialog::Accepted) return;
   folder_ = dialog.folder();

@@ -120,6 +120,39 @@ class AppChaptersTest : public QObject {
     QCOMPARE(dialogs.messages.size(), 1);
   }
 
+  // The folder first proposed is the book's own; a text never saved gets
+  // the user's music folder or home, never an empty field.
+  void proposesTheBooksFolder() {
+    QTemporaryDir folder;
+    const QString book = folder.filePath(QStringLiteral("小说.txt"));
+    QFile file(book);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(kBook.toUtf8());
+    file.close();
+    for (const bool saved : {false, true}) {
+      ScriptedDialogs dialogs;
+      TForm1 form(dialogs);
+      if (saved) form.openFile(book);
+      else form.Memo1->setPlainText(kBook);
+      QString proposed;
+      auto* poll = new QTimer;
+      poll->setInterval(20);
+      QObject::connect(poll, &QTimer::timeout, [&proposed, poll] {
+        auto* dialog = qobject_cast<Vexlora::ChapterExportDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll->deleteLater();
+        proposed = dialog->findChild<QLineEdit*>(QStringLiteral("folder"))->text();
+        dialog->reject();
+      });
+      poll->start();
+      chapterItem(form)->trigger();
+      QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+      if (saved) QCOMPARE(proposed, folder.path());
+      else QVERIFY2(!proposed.isEmpty() && QFileInfo(proposed).isDir(), qPrintable(proposed));
+      QCOMPARE(filesIn(folder.path()), QStringList{QStringLiteral("小说.txt")});
+    }
+  }
+
   // Cancelled during the second chapter: the first stays complete, nothing
   // of the second is left, and there is no playlist.
   void cancelKeepsFinishedChaptersOnly() {
