@@ -15,10 +15,15 @@ the espeak-ng package changes:
     scripts/generate-espeak-unsafe-table.py
 
 Needs valgrind, a C compiler and libespeak-ng-dev; takes about five minutes
-of one core a voice. The audio pass finds a few more, and has a file of its
-own, which the table takes in too:
+of one core a voice. The audio pass (about fifteen minutes of one core a
+voice) is run a voice at a time, each into a file of its own, which the
+table takes in too:
 
-    scripts/scan-espeak-memory-errors.py --synth --jobs 2 > speech/engine/data/espeak-unsafe-characters-audio.txt
+    scripts/scan-espeak-memory-errors.py --synth --voices cmn-Latn-pinyin \
+        > speech/engine/data/espeak-unsafe-characters-audio-cmn-Latn-pinyin.txt
+
+For espeak-ng 1.51 the Mandarin audio pass found nothing the phoneme pass
+had not (1,294 characters, all in the table already).
 """
 import argparse
 import concurrent.futures
