@@ -8,6 +8,7 @@ namespace Vexlora::Engine {
 
 const char kContextRules[] = R"(
 # 得: dé before 了 and an object, děi (must) after a subject and before what is to be done, else de.
+得 de5 w=乐得 n=合|合不拢嘴|合不拢|直|不行|不得了|手舞足蹈|跳|跳起来|大笑|哈哈大笑|眼泪|说不出话|嘴
 得 de5 n=了 n2=$|吗|呢|吧|啊|么|没有
 得 de2 n=了 pt=r|n|t|vn|nr|ns|m
 得 de2 n=了 nt2=m|n|r|v !pt=v|d
@@ -18,6 +19,7 @@ const char kContextRules[] = R"(
 得 dei3 pt=r|d|c|nr|t|n n*=走去来回做写吃睡买交早赶先再多好快尽马跟把给找问说请等准看上学想做留加考 !n=很|太|更|真|好|非常|特别|不得了 !p=气|病|疼|痛|饿|冻|热|冷|累|困|急|乐|哭|笑|吓|忙|恨|怕|羞|臊|醉|烦|闷
 得 dei3 pt=r|d|c|nr|t|n n=重新|马上|赶紧|立刻|尽快|先|再|好好 !p=气|病|疼|痛|饿|冻|热|冷|累|困|急|乐|哭|笑|吓|忙|恨|怕
 得 dei3 p=总|就|还|也|都|可|又|必须|非|总得|那|这|咱 nt=v|d|p|ad
+得 dei3 pt=r n=在|从|跟|和|给|把|向|往|让|替
 得 de5
 
 # 地: de after a manner word (认真地, 慢慢地), dì for the ground, places, land.
@@ -27,6 +29,7 @@ const char kContextRules[] = R"(
 地 de5 ps=AA|AABB|ABB|ABAB|AABC
 地 de5 pt=nz|ns ps=ABCD
 地 de5 w=* t=z
+地 de5 pt=n ps=ABCD nt=v
 地 di4
 
 # 长: zhǎng for growing and for heads (校长), cháng for length.
@@ -162,6 +165,7 @@ const char kContextRules[] = R"(
 朝 zhao1 n=阳|气|夕|露|霞|晖|暮|思暮想|三暮四|令夕改
 朝 zhao1 p=今|明|一|终|崇
 朝 chao2
+朝 zhao1 w=朝阳 n=下|里|中|初升|升起|映照|照耀|照在|洒
 朝 chao2 w=朝阳 n*=区门路街桥公园医院大悦 
 朝 chao2 w=朝阳 p=北京|在|去|到|住
 朝 zhao1 w=朝阳|朝霞|朝气|朝气蓬勃|朝露|朝夕|朝夕相处|朝思暮想|朝三暮四|朝令夕改|朝九晚五|朝发夕至|朝不保夕|朝晖|朝暮|朝朝暮暮|今朝
@@ -260,6 +264,7 @@ const char kContextRules[] = R"(
 种 zhong4 n=树|花|菜|地|田|庄稼|草|粮食|水稻|果树|豆|瓜|麦子|小麦|玉米|棉花|下|上|过|植|豆子|西瓜|蔬菜|土豆|葡萄|竹子|苗|牛痘|痘|药材|茶|稻|稻子|烟|树苗|花生|辣椒|白菜 !pt=m|q|r !p*=这那哪每各几一两三四五六七八九十多某同品
 种 zhong4 n*=满好完活出起 !pt=m|q|r !p*=这那哪每各几一两三四五六七八九十多某同品
 种 zhong4 n=了|着|过|在 !pt=m|q|r !p*=这那哪每各几一两三四五六七八九十多某同品
+种 zhong4 p=我|你|他|她|我们|你们|他们|她们|自己|爷爷|奶奶|爸爸|妈妈|农民|农民们 n=的|了|着|过|在|得
 种 zhong3
 
 # 应: yīng for should, yìng for answering (both mostly in the lexicon).
@@ -277,6 +282,7 @@ const char kContextRules[] = R"(
 # 背: bēi for carrying on the back.
 背 bei1 n=着|起|包|孩子|上|走|回|来|去|到|在|过|书包|行李|不动|黑锅|债|负|一个|个|了 !p=后|向|违|靠|耳|手|脊|刀
 背 bei4
+背 bei4 w=背着 n=父母|家人|老师|大人|妻子|丈夫|别人|大家|领导|老板|组织|家里|众人|同事|爸妈|爸爸|妈妈
 背 bei1 w=背着|背起|背走|背包 !n=手
 
 # 系: jì for tying.
@@ -327,6 +333,7 @@ const char kContextRules[] = R"(
 # 转: zhuàn for turning round and round.
 转 zhuan4 n=着|圈|圈儿|个不停|来转去|悠|一圈|几圈
 转 zhuan4 p=团团|乱|到处|四处|打
+转 zhuan4 pw=绕|围|围着|绕着|围绕|围绕着 n=$|，|。|了|个
 
 # 吐: tù for throwing up (no object), tǔ for spitting something out.
 吐 tu4 n=了|得|$|，|。|过 !nw=痰|口水|唾沫|核|骨头|皮|舌头|气|烟|泡泡|字|真言|实情|苦水|一口 !pw=把|将
@@ -346,6 +353,23 @@ const char kContextRules[] = R"(
 
 # 的: dī for a taxi.
 的 di1 p=打 n*=去回到来走
+
+# 中: zhòng for hitting, winning and falling for something.
+中 zhong4 p=相|猜|考|射|击|选|看|打|命 n=了|过|$|的
+中 zhong4 n=了 nw=奖|一等奖|二等奖|三等奖|头奖|大奖|彩票|毒|计|圈套|埋伏|暑|风|邪|箭|枪|弹|状元|举
+
+# 扎: zā for tying up hair and bands.
+扎 za1 nw=辫子|辫|马尾|马尾辫|小辫|小辫子|头发|腰带|彩带|绷带|带子|口袋
+
+# 划: huá for rowing.
+划 hua2 w=划着|划了|划过 nw=船|小船|桨|木筏|竹筏|独木舟|舟
+划 hua2 nw=船|小船|桨|木筏|竹筏|独木舟|舟
+
+# 铺: pū for spreading out (铺床, 铺路), pù for a shop or a bunk.
+铺 pu1 n=好|床|床单|路|地毯|上|开|平|满|在|着|被子|桌布|草|砖|一层|了 !p=店|当|药|肉|饭|杂货|这家|那家|一间|床
+
+# 奔: bèn for heading for something.
+奔 ben4 n=着|头
 
 # 个 as a measure word is light: 一个 yí ge, 这个 zhè ge.
 个 ge5

@@ -50,6 +50,11 @@ const OWN_READINGS = {
   舍不得: 'she3 bu5 de5', 弯弯曲曲: 'wan1 wan1 qu1 qu1', 卷尺: 'juan3 chi3',
   冲着: 'chong4 zhe5', 卡住: 'qia3 zhu4', 倒掉: 'dao4 diao4', 呕吐: 'ou3 tu4',
   打转: 'da3 zhuan4', 挑起: 'tiao3 qi3', 盛饭: 'cheng2 fan4', 盛满: 'cheng2 man3',
+  咖喱: 'ga1 li2', 咖喱饭: 'ga1 li2 fan4', 宁死: 'ning4 si3', 果实累累: 'guo3 shi2 lei2 lei2',
+  罪行累累: 'zui4 xing2 lei3 lei3', 好好学习: 'hao3 hao3 xue2 xi2', 卷帘: 'juan3 lian2', 卷帘门: 'juan3 lian2 men2',
+  一哄而散: 'yi1 hong4 er2 san4',
+  // jieba's 地走了 (慢慢地走了) is the particle de.
+  地走了: 'de5 zou3 le5',
 };
 
 const TONES = {
