@@ -336,7 +336,7 @@ const char kContextRules[] = R"(
 转 zhuan4 pw=绕|围|围着|绕着|围绕|围绕着 n=$|，|。|了|个
 
 # 吐: tù for throwing up (no object), tǔ for spitting something out.
-吐 tu4 n=了|得|$|，|。|过 !nw=痰|口水|唾沫|核|骨头|皮|舌头|气|烟|泡泡|字|真言|实情|苦水|一口 !pw=把|将
+吐 tu4 n=了|得|$|，|。|过 !nw=痰|口水|唾沫|核|骨头|皮|舌头|气|口气|一口气|烟|烟圈|泡泡|字|真言|实情|苦水|一口|籽|刺|鱼刺|吐|吐* !pw=把|将
 
 # 结: jiē for bearing fruit.
 结 jie1 n=了|满|出|着|的 nw=果子|果|果实|果儿|籽|种子|瓜|穗|桃子|苹果|葡萄
