@@ -371,6 +371,9 @@ const char kContextRules[] = R"(
 # 奔: bèn for heading for something.
 奔 ben4 n=着|头
 
+# 扇: shān for fanning and slapping, shàn for a fan.
+扇 shan1 n=风|扇子|耳光|巴掌|了|着|一下|火|凉|动
+
 # 个 as a measure word is light: 一个 yí ge, 这个 zhè ge.
 个 ge5
 个 ge5 w=*

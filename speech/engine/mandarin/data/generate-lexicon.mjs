@@ -53,6 +53,9 @@ const OWN_READINGS = {
   咖喱: 'ga1 li2', 咖喱饭: 'ga1 li2 fan4', 宁死: 'ning4 si3', 果实累累: 'guo3 shi2 lei2 lei2',
   罪行累累: 'zui4 xing2 lei3 lei3', 好好学习: 'hao3 hao3 xue2 xi2', 卷帘: 'juan3 lian2', 卷帘门: 'juan3 lian2 men2',
   一哄而散: 'yi1 hong4 er2 san4',
+  落价: 'lao4 jia4', 连累: 'lian2 lei3', 血淋淋: 'xie3 lin2 lin2', 差使: 'chai1 shi5', 差事: 'chai1 shi5',
+  载体: 'zai4 ti3', 处暑: 'chu3 shu3', 监生: 'jian4 sheng1', 禁受: 'jin1 shou4', 作料: 'zuo2 liao5',
+  剥夺: 'bo1 duo2', 扁担: 'bian3 dan5', 扇扇子: 'shan1 shan4 zi5', 扇风: 'shan1 feng1',
   // jieba's 地走了 (慢慢地走了) is the particle de.
   地走了: 'de5 zou3 le5',
 };
