@@ -275,6 +275,7 @@ const char kContextRules[] = R"(
 # 倒: dǎo for falling, dào for pouring and the other way round.
 倒 dao3 p=摔|跌|打|推|晕|病|绊|压|撞|吹|砍|扳|击|放|拉|扑|卧|累|难|醉|弄|踢|刮|震|冲|晕|栽|翻|跪|滑|碰|蹬|掀|拔|滚|歪|酒|困|饿|冻|热|吓|惊|笑|哭 n=了|下|在|地|$|，|。
 倒 dao3 n=闭|塌|霉|卖|手|班|台|腾|仓|戈|车|运|买|爷|下去|地|在地|下来|灶
+倒 dao4 c+=立挂流叙装置计影退贴数映转
 倒 dao3 n=在 !pw=把|将|水|酒|茶|油|汤|牛奶|饮料|咖啡|垃圾
 倒 dao4
 倒 dao4 w=倒杯水|倒杯茶|倒水|倒茶|倒酒
@@ -373,6 +374,10 @@ const char kContextRules[] = R"(
 
 # 扇: shān for fanning and slapping, shàn for a fan.
 扇 shan1 n=风|扇子|耳光|巴掌|了|着|一下|火|凉|动
+
+# 粘: zhān for sticking to something, nián (sticky) on its own.
+粘 zhan1 n=在|住|上|着|了|到|满|成|起来
+粘 zhan1 c+=贴连住上
 
 # 个 as a measure word is light: 一个 yí ge, 这个 zhè ge.
 个 ge5
