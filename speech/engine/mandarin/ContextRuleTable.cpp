@@ -379,6 +379,9 @@ const char kContextRules[] = R"(
 粘 zhan1 n=在|住|上|着|了|到|满|成|起来
 粘 zhan1 c+=贴连住上
 
+# 宿: xiǔ for counting nights (一宿).
+宿 xiu3 p=一|两|三|几|半|整|一整
+
 # 个 as a measure word is light: 一个 yí ge, 这个 zhè ge.
 个 ge5
 个 ge5 w=*

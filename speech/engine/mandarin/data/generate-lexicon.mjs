@@ -56,7 +56,10 @@ const OWN_READINGS = {
   落价: 'lao4 jia4', 连累: 'lian2 lei3', 血淋淋: 'xie3 lin2 lin2', 差使: 'chai1 shi5', 差事: 'chai1 shi5',
   载体: 'zai4 ti3', 处暑: 'chu3 shu3', 监生: 'jian4 sheng1', 禁受: 'jin1 shou4', 作料: 'zuo2 liao5',
   剥夺: 'bo1 duo2', 扁担: 'bian3 dan5', 扇扇子: 'shan1 shan4 zi5', 扇风: 'shan1 feng1',
-  刨子: 'bao4 zi5', 请帖: 'qing3 tie3', 喜帖: 'xi3 tie3', 粘贴: 'zhan1 tie1',
+  刨子: 'bao4 zi5', 请帖: 'qing3 tie3', 喜帖: 'xi3 tie3', 粘贴: 'zhan1 tie1', 刨冰: 'bao4 bing1',
+  勒紧: 'lei1 jin3', 蒙骗: 'meng1 pian4', 仆倒: 'pu1 dao3', 强颜欢笑: 'qiang3 yan2 huan1 xiao4',
+  色子: 'shai3 zi5', 煞尾: 'sha1 wei3', 上声: 'shang3 sheng1', 拾级: 'she4 ji2', 拾级而上: 'she4 ji2 er2 shang4', 一宿: 'yi1 xiu3',
+  踏实: 'ta1 shi5', 尉迟: 'yu4 chi2', 血晕: 'xue4 yun4',
   // jieba's 地走了 (慢慢地走了) is the particle de.
   地走了: 'de5 zou3 le5',
 };
