@@ -1,5 +1,6 @@
 #include "ChineseNumbers.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "ChineseIntegers.h"
@@ -310,18 +311,35 @@ NumberReading readAmounts(std::u32string_view text, std::size_t at, const Lead& 
   return reading;
 }
 
-// Versions: 3.2.1 is 三点二点一, every part a number.
+// Four parts of 0 to 255 without leading zeros, neither after a v nor before
+// 版 (those are versions): an IPv4 address, which people read digit by digit
+// (192.168.1.1 is 一九二点一六八点一点一).
+bool isAddress(std::u32string_view text, std::size_t at, const std::vector<DigitSpan>& parts) {
+  if (parts.size() != 4) return false;
+  const char32_t before = at > 0 ? text[at - 1] : 0;
+  if (before == U'v' || before == U'V' || charAt(text, parts.back().end) == U'版') return false;
+  return std::all_of(parts.begin(), parts.end(), [text](const DigitSpan& part) {
+    return part.size() <= 3 && valueOf(text, part) <= 255 && (part.size() == 1 || digitAt(text, part.begin) != 0);
+  });
+}
+
+// Versions: 3.2.1 is 三点二点一, every part a number; addresses digit by digit.
 std::optional<NumberReading> readVersion(std::u32string_view text, std::size_t at) {
   std::vector<DigitSpan> parts{digitRun(text, at)};
   while (isDot(charAt(text, parts.back().end)) && isDigitAt(text, parts.back().end + 1)) {
     parts.push_back(digitRun(text, parts.back().end + 1));
   }
   if (parts.size() < 3) return std::nullopt;
+  const bool address = isAddress(text, at, parts);
   NumberReading reading{parts.back().end, {}};
   for (const DigitSpan& part : parts) {
     if (part.size() > 3) return std::nullopt;
     if (!reading.syllables.empty()) reading.syllables.emplace_back("dian3");
-    appendCardinal(reading.syllables, valueOf(text, part));
+    if (address) {
+      appendDigits(reading.syllables, text, part);
+    } else {
+      appendCardinal(reading.syllables, valueOf(text, part));
+    }
   }
   return reading;
 }

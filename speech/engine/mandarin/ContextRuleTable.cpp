@@ -8,15 +8,18 @@ namespace Vexlora::Engine {
 
 const char kContextRules[] = R"(
 # 得: dé before 了 and an object, děi (must) after a subject and before what is to be done, else de.
+得 de5 w=乐得 n=合|合不拢嘴|合不拢|直|不行|不得了|手舞足蹈|跳|跳起来|大笑|哈哈大笑|眼泪|说不出话|嘴
 得 de5 n=了 n2=$|吗|呢|吧|啊|么|没有
 得 de2 n=了 pt=r|n|t|vn|nr|ns|m
 得 de2 n=了 nt2=m|n|r|v !pt=v|d
 得 de5 w=*得*
+得 dei3 n=治|治疗|医治|看医生|静养|开刀|动手术
 得 de2 n=到|奖|分|手|病|票|罪|益|意|逞|知|胜|宠|势|失|道|救|令
 得 dei3 p=^ nt=v|d|p|a|r
 得 dei3 pt=r|d|c|nr|t|n n*=走去来回做写吃睡买交早赶先再多好快尽马跟把给找问说请等准看上学想做留加考 !n=很|太|更|真|好|非常|特别|不得了 !p=气|病|疼|痛|饿|冻|热|冷|累|困|急|乐|哭|笑|吓|忙|恨|怕|羞|臊|醉|烦|闷
 得 dei3 pt=r|d|c|nr|t|n n=重新|马上|赶紧|立刻|尽快|先|再|好好 !p=气|病|疼|痛|饿|冻|热|冷|累|困|急|乐|哭|笑|吓|忙|恨|怕
 得 dei3 p=总|就|还|也|都|可|又|必须|非|总得|那|这|咱 nt=v|d|p|ad
+得 dei3 pt=r n=在|从|跟|和|给|把|向|往|让|替
 得 de5
 
 # 地: de after a manner word (认真地, 慢慢地), dì for the ground, places, land.
@@ -26,13 +29,14 @@ const char kContextRules[] = R"(
 地 de5 ps=AA|AABB|ABB|ABAB|AABC
 地 de5 pt=nz|ns ps=ABCD
 地 de5 w=* t=z
+地 de5 pt=n ps=ABCD nt=v
 地 di4
 
 # 长: zhǎng for growing and for heads (校长), cháng for length.
 长 chang2 p=太|很|真|好|多|这么|那么|特别|比较|更|最|不|较|过|挺|够|非常|有点|越来越|那样|这样|又|很长
 长 zhang3 n*=出 !p=太|很|真|好|多|这么|那么|特别|比较|更|最|不|较|过|挺|够|非常|有点
 长 zhang3 pt=r n=这么|那么|这|那 n2=大|高
-长 zhang3 n=得|大|高|成|出|胖|满|着|了|起来|起|个子|个儿|辈|相|势|进|肉|胡子|头发|叶子|芽|牙|歪|全|齐|肥|壮|开
+长 zhang3 n=得|在|大|高|成|出|胖|满|着|了|起来|起|个子|个儿|辈|相|势|进|肉|胡子|头发|叶子|芽|牙|歪|全|齐|肥|壮|开
 长 zhang3 p=生|成|助|滋|增|年|见|家|班|队|组|部|局|处|科|校|市|省|县|州|镇|村|厂|院|所|行|会|社
 长 chang2
 长 zhang3 c-=处科局部厅校院站班组队团连营排师军首市省县镇乡村区社会署船机州酋族兄学事 !w=*长久|*长期|*长远|*长达|会长期
@@ -42,6 +46,7 @@ const char kContextRules[] = R"(
 还 huan2 p=归|偿|退|交|送|奉|返|讨|按时|按期|及时|如期|尽快|准时|无力|借钱|没钱|要|没|没有|会|得|该|不|已经|早已|赶紧|马上|去|来|借|欠|催|逼|记得|别忘了|忘了|忘记 n=我|你|他|她|我们|你们|他们|它|钱|书|债|款|了
 还 huan2 n=我|你|他|她|我们|你们|他们|人家|它 nt2=n|m
 还 huan2 p=按时|按期|及时|如期|尽快|准时|没|不|要|得|该|去|来|借了|借的|记得|别忘了|忘了|忘记|记着|一定|必须|马上|赶紧|早点|早日|会 n=$
+还 huan2 p=还价|还钱|还债|还款|还书|借钱|借款|欠钱|欠债|贷款 n=得
 还 hai2
 @还给 huan2 gei3
 
@@ -53,6 +58,8 @@ const char kContextRules[] = R"(
 着 zhao2 p=找|猜|碰|逮|买|见 nw=了 !pw=在|正在|还在|一直|仍在
 着 zhao2 p=不|得 pt2=v
 着 zhao2 p=睡 n=觉
+着 zhuo2 w=穿着 p=的|注意|讲究|在
+着 zhuo2 w=穿着 n=也|很|得体|朴素|讲究|整齐|随便|时尚|考究|打扮|方面|风格|品味|十分|非常|比较|太|整洁|大方|入时
 着 zhe5
 
 # 行: háng as a measure word and for trades, xíng (go, all right) elsewhere.
@@ -63,15 +70,19 @@ const char kContextRules[] = R"(
 行 xing2 w=一行 n*=人一二三四五六七八九十两几数
 
 # 为: wéi (be, become, act as) after these verbs, wèi (for) elsewhere.
-为 wei2 p=选|成|以|作|称|视|认|变|化|改|分|转|定|评|列|封|尊|推|奉|誉|命名|任命|选举|当选|更名|改名|拜|立|升|降|划|被|奉|引|传|结|合|一分|成|称之|名|译|确定|认定|聘|聘请|推选|选拔|指定|改编|任|作|行|尽|所|敢作敢|为所欲|大有可|无能|事在人|不足|岂能|何以
+为 wei2 p=选|设|成|以|作|称|视|认|变|化|改|分|转|定|评|列|封|尊|推|奉|誉|命名|任命|选举|当选|更名|改名|拜|立|升|降|划|被|奉|引|传|结|合|一分|成|称之|名|译|确定|认定|聘|聘请|推选|选拔|指定|改编|任|作|行|尽|所|敢作敢|为所欲|大有可|无能|事在人|不足|岂能|何以
 为 wei2 n=主|止|期|数|伍|伴|难|生|首|官|政|人|非|此|之|准|患|限|题|重|伍|例|契机|标志|目标|基础|核心|重点|中心|原则|前提|代表|依据|主导|导向|纽带|载体|抓手|动力|引领|方向|宗旨|己任|荣|耻|由|其
 为 wei2 p2=称|视|选|评|任命|封|尊|推|奉|立|认|誉|聘|称呼|当作|看作|作 pt=r|n|nr
 为 wei2 w=*选为|*称为|*视为|*作为|*成为|*改为|*定为|*评为|*列为|*分为|*变为|*转为|*认为|*以为|*誉为|*称之为|*命名为|*任命为|*推选为|*选举为|*聘为|*封为|*尊为
 为 wei2 w=评为|选为|称为|视为|作为|成为|改为|定为|列为|分为|变为|转为|认为|以为|誉为|聘为|封为|尊为|立为|化为|沦为|升为|降为|划为|奉为|当选为|被评为|被选为
+为 wei2 n=$ p*=间期价格率度数额量值分重高长宽积温速龄码址
+为 wei2 nt=m p*=间期价格率度数额量值分重高长宽积温速龄码址
 为 wei4
 
 # 和: huó for mixing dough and mud.
 和 huo2 n=面|泥|馅
+# hú for winning a hand of mahjong.
+和 hu2 pw=打麻将|麻将|牌 n=了
 和 he2
 
 # 落: là for what is left behind (把钥匙落在家里).
@@ -85,6 +96,8 @@ const char kContextRules[] = R"(
 
 # 折: shé for breaking (摔折了).
 折 she2 p=摔|压|掰|撅|弄|碰|踢|砸|扭|拗|崴|撞 n=了|$|的
+折 she2 n=本|秤|老本
+折 she2 n=了 n2=本|老本
 折 zhe2
 
 # 称: chèn for fitting (称身, 称职).
@@ -92,6 +105,7 @@ const char kContextRules[] = R"(
 
 # 曾: zēng as a family name.
 曾 zeng1 p=姓|老|小|叫|姓了
+曾 zeng1 p=^ n=先生|女士|小姐|老师|医生|教授|总|经理|师傅|大哥|大姐|阿姨
 曾 ceng2
 
 # 都: dū for capitals and cities.
@@ -113,6 +127,7 @@ const char kContextRules[] = R"(
 干 gan1 pw=衣服|头发|地|天气|衣裳|毛巾|油漆|墙|皮肤|嘴唇|嗓子|眼睛|河|井|湖|池塘|土地|空气|衣物|被子|床单 n=了|透|的|$|得|呢|吗|啊|吧
 干 gan1 p=太|很|真|挺|有点|非常|特别|比较|越来越|这么|那么|晒|吹|烤|风 !n=活|什么|嘛|啥|吗|事|活儿|工作|一|过|掉|起|下去|部
 干 gan4
+干 gan4 w=干重 n*=活
 干 gan4 c+=完嘛吗啥活掉起过着到成好坏事不得累架 !w=干净|干杯|干燥|干部|干着急|干得很
 
 # 数: shǔ as a verb (数了数, 数钱), shù as a number.
@@ -150,6 +165,7 @@ const char kContextRules[] = R"(
 朝 zhao1 n=阳|气|夕|露|霞|晖|暮|思暮想|三暮四|令夕改
 朝 zhao1 p=今|明|一|终|崇
 朝 chao2
+朝 zhao1 w=朝阳 n=下|里|中|初升|升起|映照|照耀|照在|洒
 朝 chao2 w=朝阳 n*=区门路街桥公园医院大悦 
 朝 chao2 w=朝阳 p=北京|在|去|到|住
 朝 zhao1 w=朝阳|朝霞|朝气|朝气蓬勃|朝露|朝夕|朝夕相处|朝思暮想|朝三暮四|朝令夕改|朝九晚五|朝发夕至|朝不保夕|朝晖|朝暮|朝朝暮暮|今朝
@@ -180,6 +196,7 @@ const char kContextRules[] = R"(
 # 好: hào for liking.
 好 hao4 n=学|动|客|胜|强|战|奇|色|面子|喝酒|读书|吃懒做|逸恶劳|大喜功|为人师|事|高骛远|管闲事|打抱不平
 好 hao4 p=爱|所|嗜|喜|癖|同|投其所|各有所|不|偏|特|最|极|生|性|真|非常|十分|很 n=学|动|客|胜|强|战|奇|色|面子|喝酒|读书|为人师|事
+好 hao4 p=他|她|我|你|他们|她们|我们|你们|此人|这人 n=唱歌|跳舞|打扮|热闹|打听|开玩笑|出风头|抽烟|打牌|赌博|下棋|钓鱼|看热闹|吹牛|交朋友|吃零食
 好 hao3
 
 # 差: chāi for errands, chā for differences, chà elsewhere.
@@ -240,12 +257,14 @@ const char kContextRules[] = R"(
 重 chong2 n=来|做|写|修|建|演|返|回|读|装|播|申|考|启|选|组|逢|游|蹈|犯|提|新|复|叠|温|审|申|印|排|置|生|拾|整|振|现|归|聚|见|围|合|试|说|报|看|走|算|画|活|打|搭|铸|播放|新开始|开|设|订|定|复一遍
 重 zhong4
 @重重地 zhong4 zhong4 de5
+重 zhong4 w=多重 p=有|没有|是|算|称 n=$
 重 chong2 c+=来做写修建演返读装播申考启选组逢游蹈提新复叠温审印排置生拾整振现归聚见围合试说看走算画打搭铸开设订定阳 !c-=尊比庄隆稳慎沉严厚贵加体载笨郑注看器轻珍
 
 # 种: zhòng for growing.
 种 zhong4 n=树|花|菜|地|田|庄稼|草|粮食|水稻|果树|豆|瓜|麦子|小麦|玉米|棉花|下|上|过|植|豆子|西瓜|蔬菜|土豆|葡萄|竹子|苗|牛痘|痘|药材|茶|稻|稻子|烟|树苗|花生|辣椒|白菜 !pt=m|q|r !p*=这那哪每各几一两三四五六七八九十多某同品
 种 zhong4 n*=满好完活出起 !pt=m|q|r !p*=这那哪每各几一两三四五六七八九十多某同品
 种 zhong4 n=了|着|过|在 !pt=m|q|r !p*=这那哪每各几一两三四五六七八九十多某同品
+种 zhong4 p=我|你|他|她|我们|你们|他们|她们|自己|爷爷|奶奶|爸爸|妈妈|农民|农民们 n=的|了|着|过|在|得
 种 zhong3
 
 # 应: yīng for should, yìng for answering (both mostly in the lexicon).
@@ -256,12 +275,15 @@ const char kContextRules[] = R"(
 # 倒: dǎo for falling, dào for pouring and the other way round.
 倒 dao3 p=摔|跌|打|推|晕|病|绊|压|撞|吹|砍|扳|击|放|拉|扑|卧|累|难|醉|弄|踢|刮|震|冲|晕|栽|翻|跪|滑|碰|蹬|掀|拔|滚|歪|酒|困|饿|冻|热|吓|惊|笑|哭 n=了|下|在|地|$|，|。
 倒 dao3 n=闭|塌|霉|卖|手|班|台|腾|仓|戈|车|运|买|爷|下去|地|在地|下来|灶
+倒 dao4 c+=立挂流叙装置计影退贴数映转
+倒 dao3 n=在 !pw=把|将|水|酒|茶|油|汤|牛奶|饮料|咖啡|垃圾
 倒 dao4
 倒 dao4 w=倒杯水|倒杯茶|倒水|倒茶|倒酒
 
 # 背: bēi for carrying on the back.
 背 bei1 n=着|起|包|孩子|上|走|回|来|去|到|在|过|书包|行李|不动|黑锅|债|负|一个|个|了 !p=后|向|违|靠|耳|手|脊|刀
 背 bei4
+背 bei4 w=背着 n=父母|家人|老师|大人|妻子|丈夫|别人|大家|领导|老板|组织|家里|众人|同事|爸妈|爸爸|妈妈
 背 bei1 w=背着|背起|背走|背包 !n=手
 
 # 系: jì for tying.
@@ -289,6 +311,76 @@ const char kContextRules[] = R"(
 # 弹: tán for playing and springing.
 弹 tan2 n=钢琴|琴|吉他|奏|唱|跳|性|簧|力|起|开|指|劾|射|弓|棉花|出|回|了|一首|着|得|不|琵琶|古筝|三弦|冠
 弹 dan4
+
+# 挨: ái for what one suffers or lives through, āi for being next to.
+挨 ai2 n=打|骂|饿|揍|批|批评|冻|训|罚|整|宰|踢|过|了|一顿|刀|枪|板子|耳光|巴掌
+挨 ai2 c+=打骂饿揍批冻训罚整宰踢过
+挨 ai1
+
+# 号: háo for howling and wailing.
+号 hao2 n=叫|叫声|啕|啕大哭|哭|丧
+
+# 切: qiē for cutting, qiè (earnestly) before a warning.
+切 qie4 n=勿|莫|不可|忌|记|不要
+切 qie1 c+=菜开肉片割断除碎块丝瓜成
+切 qie1
+
+# 盛: chéng for filling a bowl.
+盛 cheng2 n=饭|汤|粥|菜|水|了|满|一碗|碗|不下|得下|上|到|进|出|起|在|着 !p=昌|茂|繁|旺|强|丰|很|太|更|最|兴|全
+
+# 载: zài for carrying a load, zǎi for records and years.
+载 zai4 n=着|满|人|货|客|有|了|重|运|入 !p=记|刊|连|转|登|千|一|三|半|数|下|上|年
+
+# 转: zhuàn for turning round and round.
+转 zhuan4 n=着|圈|圈儿|个不停|来转去|悠|一圈|几圈
+转 zhuan4 p=团团|乱|到处|四处|打
+转 zhuan4 pw=绕|围|围着|绕着|围绕|围绕着 n=$|，|。|了|个
+
+# 吐: tù for throwing up (no object), tǔ for spitting something out.
+吐 tu4 n=了|得|$|，|。|过 !nw=痰|口水|唾沫|核|骨头|皮|舌头|气|口气|一口气|烟|烟圈|泡泡|字|真言|实情|苦水|一口|籽|刺|鱼刺|吐|吐* !pw=把|将
+
+# 结: jiē for bearing fruit.
+结 jie1 n=了|满|出|着|的 nw=果子|果|果实|果儿|籽|种子|瓜|穗|桃子|苹果|葡萄
+
+# 卷: juǎn for rolling up.
+卷 juan3 n=起来|起|成|着|好|上|进|走|入|了|住|铺盖|袖子 !pt=m
+
+# 卡: qiǎ for being stuck and for checkpoints.
+卡 qia3 n=在|住|壳|脖子 !p=的|张|这|那|这张|那张|一张|银行|信用
+卡 qia3 p*=哨关
+
+# 挑: tiāo for carrying on the shoulder (挑起重担), tiǎo for stirring up.
+挑 tiao1 w=挑起 nw=重担|担子|大梁|扁担|担|水桶|责任|重任|家庭
+
+# 的: dī for a taxi.
+的 di1 p=打 n*=去回到来走
+
+# 中: zhòng for hitting, winning and falling for something.
+中 zhong4 p=相|猜|考|射|击|选|看|打|命 n=了|过|$|的
+中 zhong4 n=了 nw=奖|一等奖|二等奖|三等奖|头奖|大奖|彩票|毒|计|圈套|埋伏|暑|风|邪|箭|枪|弹|状元|举
+
+# 扎: zā for tying up hair and bands.
+扎 za1 nw=辫子|辫|马尾|马尾辫|小辫|小辫子|头发|腰带|彩带|绷带|带子|口袋
+
+# 划: huá for rowing.
+划 hua2 w=划着|划了|划过 nw=船|小船|桨|木筏|竹筏|独木舟|舟
+划 hua2 nw=船|小船|桨|木筏|竹筏|独木舟|舟
+
+# 铺: pū for spreading out (铺床, 铺路), pù for a shop or a bunk.
+铺 pu1 n=好|床|床单|路|地毯|上|开|平|满|在|着|被子|桌布|草|砖|一层|了 !p=店|当|药|肉|饭|杂货|这家|那家|一间|床
+
+# 奔: bèn for heading for something.
+奔 ben4 n=着|头
+
+# 扇: shān for fanning and slapping, shàn for a fan.
+扇 shan1 n=风|扇子|耳光|巴掌|了|着|一下|火|凉|动
+
+# 粘: zhān for sticking to something, nián (sticky) on its own.
+粘 zhan1 n=在|住|上|着|了|到|满|成|起来
+粘 zhan1 c+=贴连住上
+
+# 宿: xiǔ for counting nights (一宿).
+宿 xiu3 p=一|两|三|几|半|整|一整
 
 # 个 as a measure word is light: 一个 yí ge, 这个 zhè ge.
 个 ge5

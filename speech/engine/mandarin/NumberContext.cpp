@@ -28,7 +28,8 @@ constexpr std::u32string_view kWordsBeforeRatios[] = {U"比分", U"比例", U"�
                                         U"战胜", U"击败", U"赢", U"输", U"胜", U"负", U"战平", U"逆转", U"比赛", U"比"};
 
 // Characters after a number that count something: then 110 is a quantity.
-constexpr std::u32string_view kCountedAfter = U"个位只本件次天种条张块台名家辆双对份把岁周倍层页篇杯瓶斤年元千万亿多余米克吨度人分秒点号";
+constexpr std::u32string_view kCountedAfter =
+    U"个位只本件次天种条张块台名家辆双对份把岁周倍层页篇杯瓶斤年元千万亿多余米克吨度人分秒点号步遍场轮户栋座棵朵颗粒头匹字句题票角套架艘部根支枝幅封首届期集章节课册";
 
 bool endsAt(std::u32string_view text, std::size_t end, std::u32string_view word) {
   return end >= word.size() && text.substr(end - word.size(), word.size()) == word;

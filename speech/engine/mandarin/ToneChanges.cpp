@@ -52,6 +52,12 @@ void applyToneChanges(std::u32string_view text, std::vector<ReadingToken>& token
                 after == U'月' || after == U'号')) {
       continue;
     }
+    // Counting one, two in a saying (数一数二, 独一无二) and the first class
+    // inside a word (一等奖) keep yī.
+    const ReadingToken& word = *p.token;
+    if (one && ((word.size() == 4 && p.index == 1 && text[word.begin + 3] == U'二') || (after == U'等' && word.size() > 2))) {
+      continue;
+    }
     const int tone = toneOf(syllableAt(i + 1));
     if (one) {
       if (tone == 4 || tone == 5) syllable = "yi2";

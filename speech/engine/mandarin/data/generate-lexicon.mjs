@@ -26,8 +26,42 @@ const here = dirname(fileURLToPath(import.meta.url));
 const output = join(here, '..', 'LexiconData.cpp');
 
 // Readings of our own where pinyin-pro's reading of a whole word is not the
-// usual one.
+// usual one (checked against the standard dictionary's readings).
 const OWN_READINGS = {
+  // 觉 jiào is sleep.
+  懒觉: 'lan3 jiao4', 回笼觉: 'hui2 long2 jiao4',
+  // 泊 pō is a lake.
+  湖泊: 'hu2 po1', 水泊: 'shui3 po1', 梁山泊: 'liang2 shan1 po1',
+  // 屏 bǐng is holding back (the breath).
+  屏住: 'bing3 zhu4', 屏除: 'bing3 chu2',
+  // 佣 yòng is a commission or a servant's wage.
+  佣金: 'yong4 jin1', 佣钱: 'yong4 qian2', 佣人: 'yong4 ren2',
+  // 丧 sāng is mourning.
+  守丧: 'shou3 sang1',
+  // 当 dàng is the same (day, evening, night).
+  当天: 'dang4 tian1', 当晚: 'dang4 wan3', 当夜: 'dang4 ye4',
+  // 降 xiáng is subduing, 将 jiàng a general, 传 zhuàn a story.
+  降服: 'xiang2 fu2', 兵来将挡: 'bing1 lai2 jiang4 dang3', 水浒传: 'shui3 hu3 zhuan4',
+  麻将: 'ma2 jiang4', 打麻将: 'da3 ma2 jiang4',
+  // 为人 is wéirén, 种 zhòng is sowing.
+  为人处世: 'wei2 ren2 chu3 shi4', 种麦子: 'zhong4 mai4 zi5',
+  // 观 guàn is a Taoist temple.
+  白云观: 'bai2 yun2 guan4',
+  舍不得: 'she3 bu5 de5', 弯弯曲曲: 'wan1 wan1 qu1 qu1', 卷尺: 'juan3 chi3',
+  冲着: 'chong4 zhe5', 卡住: 'qia3 zhu4', 倒掉: 'dao4 diao4', 呕吐: 'ou3 tu4',
+  打转: 'da3 zhuan4', 挑起: 'tiao3 qi3', 盛饭: 'cheng2 fan4', 盛满: 'cheng2 man3',
+  咖喱: 'ga1 li2', 咖喱饭: 'ga1 li2 fan4', 宁死: 'ning4 si3', 果实累累: 'guo3 shi2 lei2 lei2',
+  罪行累累: 'zui4 xing2 lei3 lei3', 好好学习: 'hao3 hao3 xue2 xi2', 卷帘: 'juan3 lian2', 卷帘门: 'juan3 lian2 men2',
+  一哄而散: 'yi1 hong4 er2 san4',
+  落价: 'lao4 jia4', 连累: 'lian2 lei3', 血淋淋: 'xie3 lin2 lin2', 差使: 'chai1 shi5', 差事: 'chai1 shi5',
+  载体: 'zai4 ti3', 处暑: 'chu3 shu3', 监生: 'jian4 sheng1', 禁受: 'jin1 shou4', 作料: 'zuo2 liao5',
+  剥夺: 'bo1 duo2', 扁担: 'bian3 dan5', 扇扇子: 'shan1 shan4 zi5', 扇风: 'shan1 feng1',
+  刨子: 'bao4 zi5', 请帖: 'qing3 tie3', 喜帖: 'xi3 tie3', 粘贴: 'zhan1 tie1', 刨冰: 'bao4 bing1',
+  勒紧: 'lei1 jin3', 蒙骗: 'meng1 pian4', 仆倒: 'pu1 dao3', 强颜欢笑: 'qiang3 yan2 huan1 xiao4',
+  色子: 'shai3 zi5', 煞尾: 'sha1 wei3', 上声: 'shang3 sheng1', 拾级: 'she4 ji2', 拾级而上: 'she4 ji2 er2 shang4', 一宿: 'yi1 xiu3',
+  踏实: 'ta1 shi5', 尉迟: 'yu4 chi2', 血晕: 'xue4 yun4',
+  // jieba's 地走了 (慢慢地走了) is the particle de.
+  地走了: 'de5 zou3 le5',
 };
 
 const TONES = {
