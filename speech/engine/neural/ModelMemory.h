@@ -16,7 +16,8 @@ namespace Vexlora::Engine {
 // What loading takes: sherpa-onnx reads each model file into memory whole,
 // ONNX Runtime parses it into a graph with its own copy of the weights and
 // then sets up the session; the peak is about twice the files plus a fixed
-// share for the runtime itself.
+// share for the runtime itself (measured: a model file of 256 MB peaks at
+// 571 MB resident in the engine; this estimate gives 576 MB).
 std::uint64_t modelLoadBytes(const std::string& folder, const VoiceFolderLayout& layout);
 
 // How much more memory this process can get, and what bounds it.
