@@ -463,7 +463,11 @@ class TestSpeechScripted : public QObject {
     const QString start = QStringLiteral("hello mandarin:22050 neural:22050\nspeak\nbegin\nloading\nworking 600 200\n");
     QTest::newRow("loaded") << start + QStringLiteral("loaded\nword 0 0 1\naudio 2205\ndone\n") << false << QString();
     QTest::newRow("failed") << start + QStringLiteral("failed 模型无法载入\n") << false << QStringLiteral("模型无法载入");
-    QTest::newRow("cancelled") << start + QStringLiteral("cancel-wait\ndone\n") << true << QString();
+    // The engine cannot stop a load halfway: it ends the cancelled request
+    // long after 停止, and the loading is over for the listeners at once.
+    QTest::newRow("cancelled") << QStringLiteral("hello mandarin:22050 neural:22050\nspeak\nbegin\nloading\n"
+                                                 "cancel-wait\nsleep 2000\ndone\n")
+                               << true << QString();
     QTest::newRow("engine died") << start + QStringLiteral("crash\n") << false << QStringLiteral("语音引擎意外退出");
   }
   void loadingIsReportedUntilItEnds() {
@@ -483,7 +487,11 @@ class TestSpeechScripted : public QObject {
     QVERIFY(loading.wait(5000));
     QCOMPARE(loading.first(), (QVariantList{stream, QStringLiteral("neural")}));
     QVERIFY(loaded.isEmpty());
-    if (purge) e.voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+    if (purge) {
+      e.voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+      QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 1000);
+      QVERIFY(e.voice.isBusy());  // the engine has not ended the request yet
+    }
     const Outcome outcome = waitForEnd(e.voice);
     QVERIFY(outcome.finished);
     QVERIFY2(failure.isEmpty() ? outcome.failure.isEmpty() : outcome.failure.startsWith(failure), qPrintable(outcome.failure));
