@@ -23,6 +23,8 @@ ReadingStatus::ReadingStatus(TForm1& form) : QLabel(&form) {
   connect(voice, &TSpVoice::Word, this, &ReadingStatus::wordHeard);
   connect(voice, &TSpVoice::EndStream, this, &ReadingStatus::streamEnded);
   connect(voice, &TSpVoice::errorOccurred, this, &ReadingStatus::stopped);
+  connect(voice, &TSpVoice::voiceLoading, this, &ReadingStatus::voiceLoading);
+  connect(voice, &TSpVoice::voiceLoaded, this, &ReadingStatus::voiceLoaded);
   // Paused or not follows the voice's own state, whichever command changed it.
   connect(voice, &TSpVoice::stateChanged, this,
           [this](Vexlora::SpeechState state) { setPaused(state == Vexlora::SpeechState::Paused); });
@@ -73,9 +75,24 @@ void ReadingStatus::setPaused(bool paused) {
 
 void ReadingStatus::stopped() {
   requests_.clear();
+  loadingStream_ = 0;
+  loadingVoice_.clear();
   current_ = 0;
   clock_.invalidate();
   playedMs_ = 0;
+  refresh();
+}
+
+void ReadingStatus::voiceLoading(int stream, const QString& voiceName) {
+  loadingStream_ = stream;
+  loadingVoice_ = voiceName;
+  refresh();
+}
+
+void ReadingStatus::voiceLoaded(int stream) {
+  if (stream != loadingStream_) return;
+  loadingStream_ = 0;
+  loadingVoice_.clear();
   refresh();
 }
 
@@ -92,13 +109,17 @@ void ReadingStatus::refresh() {
   QString text;
   if (paused_) {
     text = QStringLiteral("已暂停");
+  } else if (loadingStream_ != 0) {
+    // Nothing is heard until the model is in memory: that is the news.
+    text = loadingVoice_.isEmpty() ? QStringLiteral("正在载入语音模型…")
+                                   : QStringLiteral("正在载入语音模型“%1”…").arg(loadingVoice_);
   } else if (!requests_.empty()) {
     text = QStringLiteral("朗读中");
   } else {
     text = QStringLiteral("已停止");
   }
   const auto it = requests_.find(current_);
-  if (it != requests_.end() && it->second.length > 0) {
+  if (loadingStream_ == 0 && it != requests_.end() && it->second.length > 0) {
     const Request& request = it->second;
     text += QStringLiteral("  %1%").arg(qint64(request.heard) * 100 / request.length);
     // Characters still to come, in this request and in those queued behind it.

@@ -1,7 +1,9 @@
 // The reading state in the status bar, right of the two fixed panels:
 // 朗读中 / 已暂停 / 已停止, and while a reading is under way how far it got
 // (percent of the text being read) and the time left, estimated from how
-// fast the voice has got through the text so far.
+// fast the voice has got through the text so far. While the engine loads a
+// voice's model (a neural voice's first use) it reads 正在载入语音模型… with
+// the voice's name instead.
 //
 // Its inputs are few and explicit (a reading queued, its words heard, its
 // end, pause and stop), so whatever tells the state later can drive it
@@ -31,6 +33,10 @@ class ReadingStatus : public QLabel {
   void setPaused(bool paused);
   // Everything queued was discarded (Stop, or a failed request).
   void stopped();
+  // The engine loads the model of `voiceName` for request `stream`, and is
+  // done with it (loaded, or the request ended first).
+  void voiceLoading(int stream, const QString& voiceName);
+  void voiceLoaded(int stream);
 
   bool isActive() const { return !requests_.empty(); }
 
@@ -52,6 +58,8 @@ class ReadingStatus : public QLabel {
   std::map<int, Request> requests_;
   int current_ = 0;  // the stream playing, 0 before its start
   bool paused_ = false;
+  int loadingStream_ = 0;
+  QString loadingVoice_;
   bool wasActive_ = false;
   QElapsedTimer clock_;  // runs while the current stream plays unpaused
   qint64 playedMs_ = 0;  // played before the last pause

@@ -43,6 +43,7 @@ std::optional<Direction> directionOf(std::uint8_t type) {
     case FrameType::Word:
     case FrameType::Done:
     case FrameType::Failed:
+    case FrameType::Loading:
       return Direction::ToProgram;
   }
   return std::nullopt;
@@ -223,6 +224,10 @@ std::string encode(const FailedMessage& m) {
   return FrameBuilder(FrameType::Failed).u32(m.request).str(m.message).finish();
 }
 
+std::string encode(const LoadingMessage& m) {
+  return FrameBuilder(FrameType::Loading).u32(m.request).u8(static_cast<std::uint8_t>(m.stage)).finish();
+}
+
 SpeakRequest decodeSpeak(std::string_view payload) {
   PayloadReader in(payload);
   SpeakRequest r;
@@ -320,6 +325,17 @@ FailedMessage decodeFailed(std::string_view payload) {
   return m;
 }
 
+LoadingMessage decodeLoading(std::string_view payload) {
+  PayloadReader in(payload);
+  LoadingMessage m;
+  m.request = in.u32();
+  const std::uint8_t stage = in.u8();
+  if (stage > static_cast<std::uint8_t>(LoadingStage::Loaded)) throw ProtocolError("未知的载入阶段");
+  m.stage = static_cast<LoadingStage>(stage);
+  in.expectEnd();
+  return m;
+}
+
 ToEngine decodeToEngine(const Frame& frame) {
   switch (frame.type) {
     case FrameType::Speak: return decodeSpeak(frame.payload);
@@ -337,6 +353,7 @@ ToProgram decodeToProgram(const Frame& frame) {
     case FrameType::Word: return decodeWord(frame.payload);
     case FrameType::Done: return decodeDone(frame.payload);
     case FrameType::Failed: return decodeFailed(frame.payload);
+    case FrameType::Loading: return decodeLoading(frame.payload);
     default: throw ProtocolError("这种帧不该发给程序");
   }
 }

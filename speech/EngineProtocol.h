@@ -27,6 +27,11 @@
 //   Done    u32 request, u8 status (0 rendered to the end, 1 cancelled)
 //   Failed  u32 request, str message (UTF-8, for the user); the request ends
 //           with it, no Done follows
+//   Loading u32 request, u8 stage (0 the request's voice is loading its
+//           model, which takes seconds the first time; 1 the model is
+//           loaded): between Begin and the first audio. While it loads the
+//           engine sends Audio frames without samples, so that it is not
+//           taken for hung; a model that fails to load ends with Failed.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +45,7 @@
 
 namespace Vexlora::EngineProtocol {
 
-inline constexpr std::uint32_t kVersion = 2;
+inline constexpr std::uint32_t kVersion = 3;
 inline constexpr std::uint32_t kMaxFrameSize = 8u * 1024u * 1024u;
 // The longest text one Speak frame carries, in UTF-16 code units.
 inline constexpr std::uint32_t kMaxTextUnits = (kMaxFrameSize - 1 - 16) / 2;
@@ -55,6 +60,7 @@ enum class FrameType : std::uint8_t {
   Word = 103,
   Done = 104,
   Failed = 105,
+  Loading = 106,
 };
 
 // Which way a stream of frames flows; each frame type flows one way only.
@@ -184,7 +190,13 @@ struct FailedMessage {
   std::uint32_t request = 0;
   std::string message;
 };
-using ToProgram = std::variant<HelloMessage, BeginMessage, AudioChunk, WordEvent, DoneMessage, FailedMessage>;
+enum class LoadingStage : std::uint8_t { Started = 0, Loaded = 1 };
+struct LoadingMessage {
+  std::uint32_t request = 0;
+  LoadingStage stage = LoadingStage::Started;
+};
+using ToProgram =
+    std::variant<HelloMessage, BeginMessage, AudioChunk, WordEvent, DoneMessage, FailedMessage, LoadingMessage>;
 
 // Encoders, one per frame.
 std::string encode(const SpeakRequest& m);
@@ -200,6 +212,7 @@ std::string encodeAudio(std::uint32_t request, const std::int16_t* samples, std:
 std::string encode(const WordEvent& m);
 std::string encode(const DoneMessage& m);
 std::string encode(const FailedMessage& m);
+std::string encode(const LoadingMessage& m);
 
 // Decoders, one per frame; each throws ProtocolError unless the payload is
 // exactly one well-formed message.
@@ -213,6 +226,7 @@ AudioChunk decodeAudio(std::string_view payload);
 WordEvent decodeWord(std::string_view payload);
 DoneMessage decodeDone(std::string_view payload);
 FailedMessage decodeFailed(std::string_view payload);
+LoadingMessage decodeLoading(std::string_view payload);
 
 // A parsed frame as the message it carries. Throws ProtocolError for a frame
 // of the other direction or a payload that does not decode. An AudioChunk

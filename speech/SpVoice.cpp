@@ -9,6 +9,8 @@ TSpVoice::TSpVoice(QObject* parent) : QObject(parent), service_(std::make_unique
   connect(service_.get(), &SpeechService::word, this, &TSpVoice::Word);
   connect(service_.get(), &SpeechService::stateChanged, this, &TSpVoice::stateChanged, Qt::QueuedConnection);
   connect(service_.get(), &SpeechService::errorOccurred, this, &TSpVoice::errorOccurred, Qt::QueuedConnection);
+  connect(service_.get(), &SpeechService::voiceLoading, this, &TSpVoice::voiceLoading, Qt::QueuedConnection);
+  connect(service_.get(), &SpeechService::voiceLoaded, this, &TSpVoice::voiceLoaded, Qt::QueuedConnection);
   connect(service_.get(), &SpeechService::exportStarted, this, &TSpVoice::exportStarted, Qt::QueuedConnection);
   connect(service_.get(), &SpeechService::exportProgress, this, &TSpVoice::exportProgress, Qt::QueuedConnection);
   connect(service_.get(), &SpeechService::exportFailed, this, &TSpVoice::exportFailed, Qt::QueuedConnection);

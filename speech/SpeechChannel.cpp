@@ -97,6 +97,7 @@ void SpeechChannel::dropRequests() {
     if (engine_) engine_->send(EngineProtocol::encode(EngineProtocol::CancelRequest{static_cast<std::uint32_t>(inHand_->stream)}));
   }
   output_->clear();
+  updateLoading();
   checkIdle();
 }
 
@@ -115,6 +116,7 @@ void SpeechChannel::pump() {
     queue_.pop_front();
     inHandCancelled_ = false;
     inHandBegun_ = false;
+    inHandLoading_ = false;
     const auto& voices = engine_->voices();
     const auto voice = static_cast<std::size_t>(inHand_->voice);
     inHandRate_ = voice < voices.size() && voices[voice].sampleRate > 0 ? static_cast<int>(voices[voice].sampleRate) : 22050;
@@ -185,6 +187,8 @@ void SpeechChannel::onFrame(const Frame& frame) {
       pieceSamples_ += audio->sampleCount();
       if (!inHandCancelled_ && inHandBegun_ && !audio->samples.empty()) onAudio(audio->samples);
       grantCredit();
+    } else if (const auto* loading = std::get_if<EngineProtocol::LoadingMessage>(&message)) {
+      inHandLoading_ = loading->stage == EngineProtocol::LoadingStage::Started;
     } else if (const auto* w = std::get_if<EngineProtocol::WordEvent>(&message)) {
       if (inHandCancelled_ || !inHandBegun_) return;
       output_->word(samplesBefore_ + w->sampleOffset, static_cast<int>(pieceStart_ + w->textPosition),
@@ -220,6 +224,7 @@ void SpeechChannel::onFrame(const Frame& frame) {
     fail(output_->failureReason(), QString::fromUtf8(e.what()));
     guarded([this] { dropRequests(); });
   }
+  updateLoading();
 }
 
 void SpeechChannel::onAudio(std::string_view bytes) {
@@ -236,11 +241,13 @@ void SpeechChannel::finishInHand() {
   inHand_.reset();
   inHandCancelled_ = false;
   hangTimer_.stop();
+  updateLoading();
   pump();
   checkIdle();
 }
 
 void SpeechChannel::fail(SpeechError reason, const QString& message) {
+  updateLoading();
   if (!failure_) failure_ = message;
   emit failed(reason, message);
   checkIdle();
@@ -276,6 +283,7 @@ void SpeechChannel::dropEngine() {
     if (!inHandCancelled_ && inHandBegun_) output_->endStream();
     inHand_.reset();
   }
+  updateLoading();
   QTimer::singleShot(0, this, [this] { guarded([this] { pump(); }); });
 }
 
@@ -288,6 +296,21 @@ void SpeechChannel::checkHang() {
 
 void SpeechChannel::checkIdle() {
   if (!isBusy()) emit idle();
+}
+
+void SpeechChannel::updateLoading() {
+  const int stream = inHand_ && !inHandCancelled_ && inHandLoading_ ? inHand_->stream : 0;
+  if (stream == loadingStream_) return;
+  if (loadingStream_ != 0) emit voiceLoaded(std::exchange(loadingStream_, 0));
+  if (stream == 0) return;
+  loadingStream_ = stream;
+  QString name;
+  if (engine_) {
+    const auto& voices = engine_->voices();
+    const auto voice = static_cast<std::size_t>(inHand_->voice);
+    if (voice < voices.size()) name = QString::fromStdString(voices[voice].description);
+  }
+  emit voiceLoading(stream, name);
 }
 
 }  // namespace Vexlora

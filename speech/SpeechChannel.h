@@ -66,6 +66,12 @@ class SpeechChannel : public QObject {
   void failed(Vexlora::SpeechError reason, const QString& message);
   // Nothing is left queued, rendering or playing.
   void idle();
+  // The engine loads the model of the request's voice (seconds, the first
+  // time the voice is used): voiceLoading with the voice's description, and
+  // voiceLoaded once it is loaded, or the request ended or was cancelled
+  // before.
+  void voiceLoading(int streamNumber, const QString& voiceName);
+  void voiceLoaded(int streamNumber);
 
  private:
   EngineProcess* ensureEngine();
@@ -88,6 +94,8 @@ class SpeechChannel : public QObject {
   void dropEngine();
   void checkHang();
   void checkIdle();
+  // Tells the listeners whether the request in hand waits for its model.
+  void updateLoading();
 
   std::function<QString()> enginePath_;
   std::unique_ptr<SpeechOutput> output_;
@@ -96,6 +104,8 @@ class SpeechChannel : public QObject {
   std::optional<SpeechRequest> inHand_;  // sent to the engine, not finished yet
   bool inHandCancelled_ = false;
   bool inHandBegun_ = false;
+  bool inHandLoading_ = false;  // the engine said it is loading its model
+  int loadingStream_ = 0;       // the stream listeners were told is loading
   int inHandRate_ = 22050;
   // The piece of the request's text the engine has, and the samples of the
   // pieces before it: the engine counts words and samples from the start of

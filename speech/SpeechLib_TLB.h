@@ -220,6 +220,12 @@ class TSpVoice : public QObject {
   // from the event loop, never from inside the service's own handlers, so a
   // listener may open a modal box.
   void errorOccurred(Vexlora::SpeechError reason, const QString& message);
+  // The engine loads the model of a request's voice (a neural voice's first
+  // use takes seconds): voiceName is the voice's description. voiceLoaded
+  // follows once the model is loaded, or the request failed or was purged
+  // first. Delivered from the event loop.
+  void voiceLoading(int streamNumber, const QString& voiceName);
+  void voiceLoaded(int streamNumber);
 
   // Speech to file streams, delivered from the event loop. Every Speak to a
   // file stream is followed by exportFinished once nothing is left to render

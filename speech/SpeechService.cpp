@@ -231,6 +231,8 @@ void SpeechService::wire(SpeechChannel& channel) {
   connect(&channel, &SpeechChannel::streamEnded, this, &SpeechService::streamEnded);
   connect(&channel, &SpeechChannel::word, this, &SpeechService::word);
   connect(&channel, &SpeechChannel::idle, this, &SpeechService::updateState);
+  connect(&channel, &SpeechChannel::voiceLoading, this, &SpeechService::voiceLoading);
+  connect(&channel, &SpeechChannel::voiceLoaded, this, &SpeechService::voiceLoaded);
 }
 
 void SpeechService::onFailure(SpeechError reason, const QString& message, bool report) {

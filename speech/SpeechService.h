@@ -62,6 +62,10 @@ class SpeechService : public QObject {
   // Qt::QueuedConnection before opening anything modal.
   void stateChanged(Vexlora::SpeechState state);
   void errorOccurred(Vexlora::SpeechError reason, const QString& message);
+  // The engine loads the model of a request's voice, on either output;
+  // voiceLoaded once it is loaded or the request ended first.
+  void voiceLoading(int streamNumber, const QString& voiceName);
+  void voiceLoaded(int streamNumber);
   // Speech to file streams (an export). Started when its first request
   // begins rendering; progress for every word rendered (UTF-16 length of the
   // request's text rendered so far, and the whole length); failed with the

@@ -4,20 +4,26 @@
 // voice kept, and speaks; 取消 during a large archive leaves nothing
 // behind; a hostile archive and a folder that holds no voice are refused
 // with the installer's message, and nothing is written outside the voices
-// folder. The person's answers are scripted.
+// folder; the first reading with a large model shows the loading in the
+// status bar while the window goes on. The person's answers are scripted.
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include "ReadingStatus.h"
 #include "ScriptedDialogs.h"
+#include "SoundServer.h"
 #include "SpeechLib_TLB.h"
 #include "Unit1.h"
 
@@ -246,6 +252,65 @@ class AppVoicesTest : public QObject {
     QCOMPARE(QDir(voices_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     QCOMPARE(QDir(dir_.filePath(QStringLiteral("data/vexlora"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), aroundBefore);
     QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("data/vexlora/escaped.txt"))));
+    form.close();
+  }
+  // The first reading with a voice whose model is large: the status bar
+  // names the voice whose model is loading while the window goes on
+  // handling its events (a 10 ms timer keeps firing), then reads 朗读中
+  // once the model is in memory, and 已停止 at the end.
+  void largeModelLoadsWhileTheWindowRuns() {
+    REQUIRE_SOUND_SERVER();
+    QString error;
+    QVERIFY2(runTool(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(VEXLORA_TINY_VOICE_SCRIPT), voices_ + QStringLiteral("/vits-big-zh"),
+                      QStringLiteral("--weights-mb"), QStringLiteral("128")}, &error),
+             qPrintable(error));
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The chooser lists the service's voices in its order.
+    const ISpeechObjectTokens tokens = form.SpVoice1->GetVoices();
+    int big = -1;
+    for (int i = 0; i < tokens.Count(); ++i)
+      if (tokens.Item(i).Id() == QStringLiteral("neural:vits-big-zh:0")) big = i;
+    QVERIFY(big > 0);
+    form.ComboBox1->setCurrentIndex(big);
+    form.Memo1->setPlainText(QStringLiteral("你好世界。"));
+    const auto* status = form.findChild<Vexlora::ReadingStatus*>();
+    QVERIFY(status);
+    const QString loading = QStringLiteral("正在载入语音模型“%1”…").arg(form.ComboBox1->currentText());
+
+    QStringList seen;  // the status texts in turn
+    QElapsedTimer clock;
+    qint64 last = 0, longestGap = 0, loadStart = -1, loadEnd = -1;
+    int ticksWhileLoading = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+      const qint64 now = clock.elapsed();
+      longestGap = std::max(longestGap, now - last);
+      last = now;
+      const QString text = status->text();
+      if (seen.isEmpty() || seen.last() != text) seen << text;
+      if (text == loading) {
+        ++ticksWhileLoading;
+        if (loadStart < 0) loadStart = now;
+      } else if (loadStart >= 0 && loadEnd < 0) {
+        loadEnd = now;
+      }
+    });
+    clock.start();
+    ticker.start(10);
+    form.SpeedButton4->click();
+    QTRY_VERIFY_WITH_TIMEOUT(seen.contains(loading) && seen.last() == QStringLiteral("已停止"), 60000);
+    ticker.stop();
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+    // Loading, then reading, then stopped.
+    const qsizetype at = seen.indexOf(loading);
+    QVERIFY2(at + 2 < seen.size() && seen[at + 1].startsWith(QStringLiteral("朗读中")), qPrintable(seen.join(u'|')));
+    QVERIFY(ticksWhileLoading >= 3);
+    qInfo("128 MB model: loading shown for %lld ms, %d ticks of 10 ms meanwhile; longest gap between ticks %lld ms",
+          loadEnd - loadStart, ticksWhileLoading, longestGap);
     form.close();
   }
 };

@@ -95,6 +95,8 @@ bool EngineClient::readAvailable() {
       r.cancelled = done->status == EP::DoneStatus::Cancelled;
     } else if (const auto* failed = std::get_if<EP::FailedMessage>(&message)) {
       r.failure = failed->message;
+    } else if (const auto* loading = std::get_if<EP::LoadingMessage>(&message)) {
+      r.loading.push_back(loading->stage);
     } else {
       qWarning("a second Hello");
     }

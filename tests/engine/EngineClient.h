@@ -22,6 +22,7 @@ class EngineClient {
     std::vector<Vexlora::EngineProtocol::WordEvent> words;
     std::optional<bool> cancelled;    // set by Done
     std::optional<std::string> failure;  // set by Failed
+    std::vector<Vexlora::EngineProtocol::LoadingStage> loading;  // the Loading frames, in turn
     int audioFramesAfterEnd = 0;
     std::size_t largestAudioFrame = 0;  // in samples
     bool ended() const { return cancelled.has_value() || failure.has_value(); }

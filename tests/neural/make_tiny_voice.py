@@ -8,7 +8,13 @@ the audio follows the text and the rate, and every token is heard. With it
 the loading and speaking code runs end to end without a real model, which
 cannot be downloaded where the tests run.
 
-usage: make_tiny_voice.py FOLDER [--language Chinese|English]
+usage: make_tiny_voice.py FOLDER [--language Chinese|English] [--weights-mb N]
+                         [--ir-version N] [--opset N]
+
+--weights-mb N adds N MiB of weights (zeros, whose maximum is added to the
+output), so that loading the model takes the memory and the time of a real
+one of that size. --ir-version N and --opset N stamp the file with another IR
+version or operator set, as a model exported for a newer runtime is.
 """
 import argparse
 import math
@@ -44,7 +50,7 @@ def build_lexicon(language):
     return lines
 
 
-def build_model(language, punctuation):
+def build_model(language, punctuation, weights_mb=0):
     x = helper.make_tensor_value_info("x", TensorProto.INT64, [1, "N"])
     x_length = helper.make_tensor_value_info("x_length", TensorProto.INT64, [1])
     noise_scale = helper.make_tensor_value_info("noise_scale", TensorProto.FLOAT, [1])
@@ -86,9 +92,18 @@ def build_model(language, punctuation):
         helper.make_node("Add", ["w_id", "hz_base"], ["w"]),
         helper.make_node("Mul", ["t", "w"], ["phase"]),
         helper.make_node("Sin", ["phase"], ["wave"]),
-        helper.make_node("Mul", ["wave", "amplitude"], ["y"]),
+        helper.make_node("Mul", ["wave", "amplitude"], ["y" if not weights_mb else "tone"]),
     ]
-    graph = helper.make_graph(nodes, "tiny_vits", [x, x_length, noise_scale, length_scale, noise_scale_w], [y])
+    initializers = []
+    if weights_mb:
+        count = weights_mb * 1024 * 1024 // 4
+        initializers.append(helper.make_tensor("weights", TensorProto.FLOAT, [count], bytes(count * 4), raw=True))
+        nodes += [
+            helper.make_node("ReduceMax", ["weights"], ["weights_max"], keepdims=1),
+            helper.make_node("Add", ["tone", "weights_max"], ["y"]),
+        ]
+    graph = helper.make_graph(nodes, "tiny_vits", [x, x_length, noise_scale, length_scale, noise_scale_w], [y],
+                              initializer=initializers)
     model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", 13)], producer_name="vexlora-tests")
     model.ir_version = 7
     meta = {
@@ -104,7 +119,8 @@ def build_model(language, punctuation):
         entry = model.metadata_props.add()
         entry.key = k
         entry.value = v
-    onnx.checker.check_model(model)
+    if not weights_mb:  # the checker refuses protobufs over 2 GB and takes long on large ones
+        onnx.checker.check_model(model)
     return model
 
 
@@ -112,6 +128,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("folder")
     parser.add_argument("--language", default="Chinese")
+    parser.add_argument("--weights-mb", type=int, default=0)
+    parser.add_argument("--ir-version", type=int, default=0)
+    parser.add_argument("--opset", type=int, default=0)
     args = parser.parse_args()
     os.makedirs(args.folder, exist_ok=True)
     tokens, punctuation = build_tokens(args.language)
@@ -120,7 +139,12 @@ def main():
             f.write("%s %d\n" % (t, i))
     with open(os.path.join(args.folder, "lexicon.txt"), "w", encoding="utf-8") as f:
         f.write("\n".join(build_lexicon(args.language)) + "\n")
-    onnx.save(build_model(args.language, punctuation), os.path.join(args.folder, "model.onnx"))
+    model = build_model(args.language, punctuation, args.weights_mb)
+    if args.ir_version:
+        model.ir_version = args.ir_version
+    if args.opset:
+        model.opset_import[0].version = args.opset
+    onnx.save(model, os.path.join(args.folder, "model.onnx"))
 
 
 if __name__ == "__main__":

@@ -98,6 +98,13 @@ class TestNeuralVoices : public QObject {
     tokens.write(lines);
     tokens.close();
 
+    // The same model stamped with an IR version or an operator set newer
+    // than the runtime knows, as a model exported for a later ONNX Runtime is.
+    for (const auto& [folder, option] : {std::pair{"/tiny-zh-newer-ir", "--ir-version"}, {"/tiny-zh-newer-opset", "--opset"}}) {
+      const Run newer = run("/usr/bin/python3", {QStringLiteral(VEXLORA_TINY_VOICE_SCRIPT), voices_ + folder, option, "99"});
+      QVERIFY2(newer.exitCode == 0, qPrintable(newer.err));
+    }
+
     qputenv("XDG_DATA_HOME", QFile::encodeName(data_.filePath("home")));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(data_.filePath("no-system-voices")));
   }
@@ -111,8 +118,10 @@ class TestNeuralVoices : public QObject {
     QCOMPARE(lines[1], "1\t中文 (VITS)");
     // The broken model's metadata cannot be read: its folder names it.
     QCOMPARE(lines[2], "2\ttiny-zh-broken (VITS)");
-    QCOMPARE(lines[3], "3\t中文 (VITS，tiny-zh-no-eos)");
-    QCOMPARE(lines[4], "4\t粤语 (eSpeak NG)");
+    QCOMPARE(lines[3], "3\t中文 (VITS，tiny-zh-newer-ir)");
+    QCOMPARE(lines[4], "4\t中文 (VITS，tiny-zh-newer-opset)");
+    QCOMPARE(lines[5], "5\t中文 (VITS，tiny-zh-no-eos)");
+    QCOMPARE(lines[6], "6\t粤语 (eSpeak NG)");
   }
 
   // Sentence by sentence, at the model's rate, with a word per character
@@ -125,6 +134,9 @@ class TestNeuralVoices : public QObject {
 
     const EngineClient::Result normal = engine.render(voice, 0, kTwoSentences);
     QVERIFY2(!normal.failure, normal.failure.value_or("").c_str());
+    // The model loads for the first request, which says so.
+    using Stage = Vexlora::EngineProtocol::LoadingStage;
+    QCOMPARE(normal.loading, (std::vector{Stage::Started, Stage::Loaded}));
     QCOMPARE(normal.sampleRate, std::uint32_t(kRate));
     QCOMPARE(normal.samples.size(), kTwoSentencesSamples);
     QVERIFY(rms(normal.samples) > 0.3);  // the tone at half scale: 0.35
@@ -142,6 +154,7 @@ class TestNeuralVoices : public QObject {
 
     const EngineClient::Result fast = engine.render(voice, 10, kTwoSentences);
     QCOMPARE(fast.samples.size(), std::size_t(32 * 267));  // round(800 / 3) a token
+    QVERIFY(fast.loading.empty());
   }
 
   // The first sentence is heard while the rest is still to be generated, and
@@ -200,6 +213,14 @@ class TestNeuralVoices : public QObject {
                                         << QStringList{"语音模型“tiny-zh-broken”无法载入", "损坏或不完整"};
     QTest::newRow("tokens without eos") << "neural:tiny-zh-no-eos:0"
                                         << QStringList{"语音模型“tiny-zh-no-eos”无法载入", "tokens.txt 缺少“eos”"};
+    QTest::newRow("IR version of a newer runtime")
+        << "neural:tiny-zh-newer-ir:0"
+        << QStringList{"语音模型“tiny-zh-newer-ir”无法载入：模型是为更新版本的运行库导出的，本程序所带的 ONNX Runtime "
+                       "无法载入它（模型的 IR 版本为 99，运行库最高支持 "};
+    QTest::newRow("opset of a newer runtime")
+        << "neural:tiny-zh-newer-opset:0"
+        << QStringList{"语音模型“tiny-zh-newer-opset”无法载入：模型是为更新版本的运行库导出的，本程序所带的 ONNX Runtime "
+                       "无法载入它（模型的算子集版本为 99，运行库最高支持 "};
   }
   void brokenModelFailsOnlyItsRequests() {
     QFETCH(QString, voice);
@@ -215,6 +236,7 @@ class TestNeuralVoices : public QObject {
       const QString text = QString::fromStdString(*failed.failure);
       for (const QString& part : message) QVERIFY2(text.contains(part), qPrintable(text));
       QVERIFY(failed.samples.empty());
+      QCOMPARE(failed.loading, std::vector{Vexlora::EngineProtocol::LoadingStage::Started});
     }
     const qint64 pid = engine.process().processId();
     QCOMPARE(engine.render(std::uint32_t(good), 0, kTwoSentences).samples.size(), kTwoSentencesSamples);

@@ -152,6 +152,8 @@ class TestEngineProtocol : public QObject {
     row("done rendered", encode(DoneMessage{8, DoneStatus::Rendered}), Direction::ToProgram);
     row("done cancelled", encode(DoneMessage{8, DoneStatus::Cancelled}), Direction::ToProgram);
     row("failed", encode(FailedMessage{8, "出错了"}), Direction::ToProgram);
+    row("loading started", encode(LoadingMessage{8, LoadingStage::Started}), Direction::ToProgram);
+    row("loading loaded", encode(LoadingMessage{8, LoadingStage::Loaded}), Direction::ToProgram);
   }
   void everyMessageRoundTripsOneWayOnly() {
     QFETCH(QByteArray, wire);
@@ -191,6 +193,7 @@ class TestEngineProtocol : public QObject {
     row("word", encode(WordEvent{8, 100, 2, 3}), Direction::ToProgram);
     row("done", encode(DoneMessage{8, DoneStatus::Cancelled}), Direction::ToProgram);
     row("failed", encode(FailedMessage{8, "出错了"}), Direction::ToProgram);
+    row("loading", encode(LoadingMessage{8, LoadingStage::Loaded}), Direction::ToProgram);
   }
   void payloadsMustEndWhereTheirMessageEnds() {
     QFETCH(QByteArray, wire);
@@ -205,25 +208,37 @@ class TestEngineProtocol : public QObject {
     QVERIFY_THROWS_EXCEPTION(ProtocolError, decode(Frame{type, payload.substr(0, payload.size() - 1)}));
   }
 
+  // The one-byte status of Done and the stage of Loading: known values only.
   void doneStatusIsRead_data() {
+    QTest::addColumn<int>("type");
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("rendered") << 0 << true;
-    QTest::newRow("cancelled") << 1 << true;
-    QTest::newRow("unknown") << 2 << false;
-    QTest::newRow("high bit") << 0x81 << false;
+    for (const FrameType type : {FrameType::Done, FrameType::Loading}) {
+      const char* name = type == FrameType::Done ? "done" : "loading";
+      QTest::addRow("%s 0", name) << int(type) << 0 << true;
+      QTest::addRow("%s 1", name) << int(type) << 1 << true;
+      QTest::addRow("%s unknown", name) << int(type) << 2 << false;
+      QTest::addRow("%s high bit", name) << int(type) << 0x81 << false;
+    }
   }
   void doneStatusIsRead() {
+    QFETCH(int, type);
     QFETCH(int, status);
     QFETCH(bool, valid);
-    const std::string payload = FrameBuilder(FrameType::Done).u32(3).u8(std::uint8_t(status)).finish().substr(5);
+    const std::string payload = FrameBuilder(FrameType(type)).u32(3).u8(std::uint8_t(status)).finish().substr(5);
+    const auto decode = [&] {
+      if (FrameType(type) == FrameType::Done) {
+        const DoneMessage done = decodeDone(payload);
+        return std::pair{done.request, int(done.status)};
+      }
+      const LoadingMessage loading = decodeLoading(payload);
+      return std::pair{loading.request, int(loading.stage)};
+    };
     if (!valid) {
-      QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeDone(payload));
+      QVERIFY_THROWS_EXCEPTION(ProtocolError, decode());
       return;
     }
-    const DoneMessage done = decodeDone(payload);
-    QCOMPARE(done.request, 3u);
-    QCOMPARE(int(done.status), status);
+    QCOMPARE(decode(), (std::pair{3u, status}));
   }
 
   void helloRefusesAnotherVersionAndRatelessVoices() {

@@ -451,6 +451,56 @@ class TestSpeechScripted : public QObject {
     QCOMPARE(TestSupport::readWav(e.path).frames, 2205);
   }
 
+  // The engine says it loads the voice's model: voiceLoading with the
+  // voice's name, then voiceLoaded exactly once however the loading ends —
+  // loaded (before the first words), failed, cancelled, or the engine dying
+  // (the request fails with it). The loading of a piece is ended before the
+  // next request's begins.
+  void loadingIsReportedUntilItEnds_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("purge");
+    QTest::addColumn<QString>("failure");
+    const QString start = QStringLiteral("hello mandarin:22050 neural:22050\nspeak\nbegin\nloading\nworking 600 200\n");
+    QTest::newRow("loaded") << start + QStringLiteral("loaded\nword 0 0 1\naudio 2205\ndone\n") << false << QString();
+    QTest::newRow("failed") << start + QStringLiteral("failed 模型无法载入\n") << false << QStringLiteral("模型无法载入");
+    // The engine cannot stop a load halfway: it ends the cancelled request
+    // long after 停止, and the loading is over for the listeners at once.
+    QTest::newRow("cancelled") << QStringLiteral("hello mandarin:22050 neural:22050\nspeak\nbegin\nloading\n"
+                                                 "cancel-wait\nsleep 2000\ndone\n")
+                               << true << QString();
+    QTest::newRow("engine died") << start + QStringLiteral("crash\n") << false << QStringLiteral("语音引擎意外退出");
+  }
+  void loadingIsReportedUntilItEnds() {
+    QFETCH(QString, script);
+    QFETCH(bool, purge);
+    QFETCH(QString, failure);
+    this->fake_.play(script + QStringLiteral("next-start\nhello mandarin:22050 neural:22050\nserve\n"));
+    Export e;
+    openExport(e, QStringLiteral("loading.wav"));
+    e.voice.setVoice(e.voice.GetVoices().Item(1));
+    QSignalSpy loading(&e.voice, &TSpVoice::voiceLoading);
+    QSignalSpy loaded(&e.voice, &TSpVoice::voiceLoaded);
+    QSignalSpy progress(&e.voice, &TSpVoice::exportProgress);
+    qsizetype wordsWhenLoaded = -1;
+    connect(&e.voice, &TSpVoice::voiceLoaded, this, [&] { wordsWhenLoaded = progress.size(); });
+    const int stream = e.voice.Speak(QStringLiteral("模型载入"), SVSFlagsAsync);
+    QVERIFY(loading.wait(5000));
+    QCOMPARE(loading.first(), (QVariantList{stream, QStringLiteral("neural")}));
+    QVERIFY(loaded.isEmpty());
+    if (purge) {
+      e.voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+      QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 1000);
+      QVERIFY(e.voice.isBusy());  // the engine has not ended the request yet
+    }
+    const Outcome outcome = waitForEnd(e.voice);
+    QVERIFY(outcome.finished);
+    QVERIFY2(failure.isEmpty() ? outcome.failure.isEmpty() : outcome.failure.startsWith(failure), qPrintable(outcome.failure));
+    QTRY_COMPARE(loaded.size(), 1);
+    QCOMPARE(loaded.first().at(0).toInt(), stream);
+    QCOMPARE(wordsWhenLoaded, 0);
+    QCOMPARE(loading.size(), 1);
+  }
+
   void hangWhilePaused_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<bool>("hung");

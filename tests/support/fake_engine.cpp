@@ -18,6 +18,8 @@
 //   sleep MS              wait, reading nothing
 //   working MS [EVERY]    wait as sleep does, sending an Audio frame without
 //                         samples every EVERY ms (default 1000): still working
+//   loading | loaded      Loading of the current request: its voice's model
+//                         is being loaded, is loaded
 //   garbage HEX           raw bytes
 //   stderr TEXT           a line on stderr (the engine's last words)
 //   exit CODE | crash | hang
@@ -115,6 +117,8 @@ class FakeEngine {
           std::this_thread::sleep_for(std::chrono::milliseconds(std::min(every, ms - waited)));
           send(EP::encodeAudio(current_, &none, 0));
         }
+      } else if (command == "loading" || command == "loaded") {
+        send(EP::encode(EP::LoadingMessage{current_, command == "loading" ? EP::LoadingStage::Started : EP::LoadingStage::Loaded}));
       } else if (command == "garbage") {
         std::string hex, bytes;
         words >> hex;

@@ -1,9 +1,12 @@
 #include "NeuralModel.h"
 
+#include <cctype>
 #include <exception>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
+#include "ModelMemory.h"
 #include "NeuralModelConfig.h"
 #include "SherpaOnnxLibrary.h"
 #include "TokenCheck.h"
@@ -17,17 +20,46 @@ std::string folderName(const std::string& folder) {
   return slash == std::string::npos ? folder : folder.substr(slash + 1);
 }
 
+// ONNX Runtime's own words without the source location and function it
+// prefixes them with ("...failed:/path/model.cc:192 Model::Model(...) Unsupported...").
+std::string runtimeWords(const std::string& what) {
+  std::string words = what;
+  const std::size_t failed = words.find(" failed:");
+  if (failed != std::string::npos) {
+    const std::size_t signatureEnd = words.find(") ", failed);
+    if (signatureEnd != std::string::npos) words = words.substr(signatureEnd + 2);
+  }
+  while (!words.empty() && std::isspace(static_cast<unsigned char>(words.back()))) words.pop_back();
+  return words;
+}
+
+// A model stamped with a newer IR version or opset than the runtime knows:
+// both versions when ONNX Runtime names them.
+std::string newerRuntimeFailure(const std::string& what) {
+  static const std::regex ir(R"(model IR version: (\d+), max supported IR version: (\d+))");
+  static const std::regex opset(R"(Opset (\d+) is under development.*till opset (\d+))");
+  const std::string head = "模型是为更新版本的运行库导出的，本程序所带的 ONNX Runtime 无法载入它";
+  std::smatch m;
+  if (std::regex_search(what, m, ir)) {
+    return head + "（模型的 IR 版本为 " + m[1].str() + "，运行库最高支持 " + m[2].str() + "）";
+  }
+  if (std::regex_search(what, m, opset)) {
+    return head + "（模型的算子集版本为 " + m[1].str() + "，运行库最高支持 " + m[2].str() + "）";
+  }
+  return head + "（" + runtimeWords(what) + "）";
+}
+
 // ONNX Runtime says why a model does not load in English; the user gets the
 // reason that matters in Chinese, with the original words for a report.
 std::string loadFailure(const std::string& what) {
   if (what.find("IR version") != std::string::npos || what.find("opset") != std::string::npos) {
-    return "模型需要更新版本的运行库（" + what + "）";
+    return newerRuntimeFailure(what);
   }
   if (what.find("bad_alloc") != std::string::npos || what.find("alloc") != std::string::npos) {
-    return "内存不足，无法载入模型（" + what + "）";
+    return "内存不足，无法载入模型（" + runtimeWords(what) + "）";
   }
   if (what.find("Protobuf parsing failed") != std::string::npos || what.find("Load model") != std::string::npos) {
-    return "模型文件已损坏或不完整（" + what + "）";
+    return "模型文件已损坏或不完整（" + runtimeWords(what) + "）";
   }
   return what;
 }
@@ -84,6 +116,7 @@ void NeuralModel::load() {
     // list says here what is wrong with it.
     metadata_ = readOnnxMetadata(folder_ + '/' + layout_.model);
     checkTokens(folder_, layout_, metadata_);
+    checkModelFitsInMemory(folder_, layout_);
     const unsigned cores = std::thread::hardware_concurrency();
     config_ = std::make_unique<NeuralModelConfig>(folder_, layout_, cores >= 2 ? 2 : 1);
     tts_ = library_->createTts(&config_->get());

@@ -47,8 +47,12 @@ void NeuralVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
   if (!model_->isLoaded()) {
     // A model of several hundred MB takes longer to load than the program
     // waits for an engine that sends nothing.
-    const Heartbeat heartbeat(kHeartbeat, [&sink] { sink.stillWorking(); });
-    model_->load();
+    sink.loadingStarted();
+    {
+      const Heartbeat heartbeat(kHeartbeat, [&sink] { sink.stillWorking(); });
+      model_->load();
+    }
+    sink.loadingFinished();
   }
   // Read after loading: the metadata is then the model's own.
   const bool chinese = speaksChinese(model_->metadata());

@@ -40,6 +40,10 @@ void RequestRenderer::stillWorking() {
   out_.write(EP::encodeAudio(request_, &none, 0));
 }
 
+void RequestRenderer::loadingStarted() { out_.write(EP::encode(EP::LoadingMessage{request_, EP::LoadingStage::Started})); }
+
+void RequestRenderer::loadingFinished() { out_.write(EP::encode(EP::LoadingMessage{request_, EP::LoadingStage::Loaded})); }
+
 bool RequestRenderer::stopRequested() const { return queue_.cancelled(); }
 
 }  // namespace Vexlora::Engine

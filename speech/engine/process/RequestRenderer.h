@@ -27,6 +27,8 @@ class RequestRenderer : public AudioSink {
   // An Audio frame without samples: the program's hang check counts every
   // frame, and this one adds nothing to the audio.
   void stillWorking() override;
+  void loadingStarted() override;
+  void loadingFinished() override;
 
  private:
   std::uint32_t request_;

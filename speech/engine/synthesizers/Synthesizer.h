@@ -25,6 +25,10 @@ class AudioSink {
   // Tells the program the request is still being worked on although no
   // audio comes yet (a model loading). May be called from another thread.
   virtual void stillWorking() {}
+  // The voice's model starts loading for this request (seconds, the first
+  // time), and is loaded: the program shows it meanwhile.
+  virtual void loadingStarted() {}
+  virtual void loadingFinished() {}
 };
 
 class Synthesizer {
