@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "FileWriteQueue.h"
-#include "SpeechLib_TLB.h"
+#include "SoundFileStream.h"
 
 namespace Vexlora {
 

@@ -12,6 +12,7 @@
 namespace Vexlora {
 
 class FileWriteQueue;
+class SoundFileStream;
 
 class FileOutput : public SpeechOutput {
   Q_OBJECT
@@ -47,7 +48,7 @@ class FileOutput : public SpeechOutput {
   void onWriteFailed(const QString& message);
 
   QPointer<FileWriteQueue> queue_;  // of the request being written, or the last one
-  QPointer<TSpFileStream> file_;    // its stream, whose word timeline is kept here
+  QPointer<SoundFileStream> file_;   // its stream, whose word timeline is kept here
   bool writing_ = false;            // from beginStream to endStream or clear
   int stream_ = 0;
   int sampleRate_ = 0;

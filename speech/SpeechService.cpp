@@ -15,6 +15,7 @@
 #include "EngineProtocol.h"
 #include "FileOutput.h"
 #include "FileWriteQueue.h"
+#include "SoundFileStream.h"
 #include "SpeechChannel.h"
 
 namespace Vexlora {
@@ -45,17 +46,13 @@ QString SpeechService::enginePath() const {
   return QDir::cleanPath(here.filePath(QStringLiteral(VEXLORA_LIBEXEC_RELATIVE "/") + kEngineName));
 }
 
-ISpeechObjectTokens SpeechService::voices() {
-  // The catalogue is the same for every engine: the first one asked answers.
+std::vector<InstalledVoice> SpeechService::voices() {
   if (catalogue_.empty()) catalogue_ = (stream_ ? fileChannel() : deviceChannel()).voices();
-  const auto& infos = catalogue_;
-  std::vector<ISpeechObjectToken> tokens;
-  tokens.reserve(infos.size());
-  for (std::size_t i = 0; i < infos.size(); ++i) {
-    tokens.emplace_back(static_cast<int>(i), QString::fromStdString(infos[i].id),
-                        QString::fromStdString(infos[i].description));
-  }
-  return ISpeechObjectTokens(std::move(tokens));
+  std::vector<InstalledVoice> voices;
+  voices.reserve(catalogue_.size());
+  for (const auto& info : catalogue_)
+    voices.push_back({QString::fromStdString(info.id), QString::fromStdString(info.description)});
+  return voices;
 }
 
 void SpeechService::reloadVoices() {
@@ -72,9 +69,9 @@ void SpeechService::reloadVoices() {
 
 void SpeechService::setEventInterests(int interests) { eventInterests_ = interests; }
 
-void SpeechService::setVoice(const ISpeechObjectToken& token) {
-  if (token.index() < 0) throwMessage(QStringLiteral("无效的语音"));
-  voice_ = token;
+void SpeechService::setVoice(int index) {
+  if (index < 0) throwMessage(QStringLiteral("无效的语音"));
+  voice_ = index;
 }
 
 void SpeechService::setRate(int rate) {
@@ -87,9 +84,9 @@ void SpeechService::setVolume(int volume) {
   volume_ = volume;
 }
 
-int SpeechService::speak(const QString& text, int flags) {
+int SpeechService::speak(const QString& text, bool purgeFirst) {
   SpeechChannel& channel = stream_ ? fileChannel() : deviceChannel();
-  if (flags & SVSFPurgeBeforeSpeak) {
+  if (purgeFirst) {
     if (stream_ && exporting_) {
       // A purged export completes no file (the channel may fall idle within
       // purge()); a file being completed is given up, unless it has already
@@ -107,7 +104,7 @@ int SpeechService::speak(const QString& text, int flags) {
     if (stream_ && exporting_) finishExport(false);
     updateState();
   }
-  if (text.isEmpty() && (flags & SVSFPurgeBeforeSpeak)) return 0;
+  if (text.isEmpty() && purgeFirst) return 0;
   // The engine gets a long text piece by piece; only the word positions,
   // which are ints, bound it.
   if (text.size() > qsizetype(std::numeric_limits<int>::max())) {
@@ -117,7 +114,7 @@ int SpeechService::speak(const QString& text, int flags) {
   SpeechRequest request;
   request.stream = nextStream_;
   request.text = text;
-  request.voice = voice_.index() < 0 ? 0 : voice_.index();
+  request.voice = voice_;
   request.rate = rate_;
   request.volume = volume_;
   request.file = stream_;
@@ -156,8 +153,7 @@ void SpeechService::resume() {
   updateState();
 }
 
-void SpeechService::setOutputStream(TSpFileStream* stream) { stream_ = stream; }
-TSpFileStream* SpeechService::outputStream() const { return stream_; }
+void SpeechService::setOutputStream(SoundFileStream* stream) { stream_ = stream; }
 
 bool SpeechService::waitUntilDone(int msTimeout) {
   SpeechChannel* channel = currentChannel();

@@ -12,7 +12,8 @@
 
 #include "WavFile.h"
 #include "FileWriteQueue.h"
-#include "SpeechLib_TLB.h"
+#include "AudioFormat.h"
+#include "SoundFileStream.h"
 #include "WavFileWriter.h"
 
 #include <sndfile.h>
@@ -22,7 +23,9 @@
 #include <cmath>
 #include <memory>
 
+using Vexlora::AudioFormat;
 using Vexlora::FileWriteQueue;
+using Vexlora::SoundFileStream;
 using Vexlora::WavFileWriter;
 
 namespace {
@@ -51,13 +54,13 @@ const QByteArray kOld("the earlier file, which must survive\n");
 struct Fixture {
   QTemporaryDir dir;
   QString target = dir.filePath("out.wav");
-  std::unique_ptr<TSpFileStream> stream = std::make_unique<TSpFileStream>();
+  std::unique_ptr<SoundFileStream> stream = std::make_unique<SoundFileStream>();
 
   Fixture() {
     QFile old(target);
     if (old.open(QIODevice::WriteOnly)) old.write(kOld);
-    stream->Format().setType(22);  // 22050 Hz mono: no resampling, exact frame counts
-    stream->Open(target);
+    // 22050 Hz mono: no resampling, exact frame counts
+    stream->open(target, AudioFormat::ofCode(22), {});
   }
   FileWriteQueue& queue() { return stream->writeQueue(); }
   // `blocks` of 0.1 s handed to the thread; returns the frames handed over.
@@ -89,7 +92,7 @@ class TestFileWriteQueue : public QObject {
     QCOMPARE(f.queue().writtenBytes(), std::uint64_t(frames) * 2);
     QCOMPARE(framesOf(f.target), frames);
     QCOMPARE(filesIn(f.dir.path()), QStringList{"out.wav"});
-    f.stream->Close();  // nothing left to do
+    f.stream->close();  // nothing left to do
   }
 
   // However the file ends while its blocks are still being written, the
@@ -112,12 +115,12 @@ class TestFileWriteQueue : public QObject {
     Fixture f;
     const sf_count_t frames = f.handOver(200);
     if (ending == "discard") {
-      f.stream->Discard();
+      f.stream->discard();
     } else if (ending == "reopen") {
-      f.stream->Open(f.dir.filePath("other.wav"));
+      f.stream->open(f.dir.filePath("other.wav"), AudioFormat::ofCode(22), {});
     } else if (ending == "complete-discard") {
       f.queue().complete();
-      f.stream->Discard();
+      f.stream->discard();
     } else if (ending == "complete-destroy") {
       f.queue().complete();
     }
@@ -139,7 +142,7 @@ class TestFileWriteQueue : public QObject {
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write(kOld);
     old.close();
-    ISpeechAudioFormat format;
+    const AudioFormat& format = AudioFormat::ofCode(22);
     WavFileWriter writer(target, format);
     const auto samples = TestSupport::tone(22050, 0.2);
     writer.write(samples.data(), samples.size(), 22050);
@@ -170,9 +173,8 @@ class TestFileWriteQueue : public QObject {
       QVERIFY(old.open(QIODevice::WriteOnly));
       old.write(kOld);
     }
-    TSpFileStream stream;
-    stream.Format().setType(35);  // 176 KB a second: full within the first second
-    stream.Open(target);
+    SoundFileStream stream;
+    stream.open(target, AudioFormat::ofCode(35), {});  // 176 KB a second: full within the first second
     FileWriteQueue& queue = stream.writeQueue();
     QSignalSpy failed(&queue, &FileWriteQueue::writeFailed);
     QSignalSpy completed(&queue, &FileWriteQueue::completed);
