@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -84,12 +85,10 @@ void DeviceOutput::beginStream(const SpeechRequest& request, int sampleRate) {
   });
 }
 
-void DeviceOutput::write(const std::int16_t* samples, std::size_t count) {
-  const auto frames = static_cast<std::int64_t>(count) * DevicePlayer::kRate / sampleRate_;
+void DeviceOutput::write(std::string_view samples, int volume) {
+  const auto frames = static_cast<std::int64_t>(samples.size() / 2) * DevicePlayer::kRate / sampleRate_;
   handedOver_ += frames;
-  post([player = player_, block = std::vector<std::int16_t>(samples, samples + count), frames]() mutable {
-    player->write(std::move(block), frames);
-  });
+  post([player = player_, block = std::string(samples), volume, frames] { player->write(block, volume, frames); });
 }
 
 void DeviceOutput::word(std::uint64_t sampleOffset, int position, int length) {

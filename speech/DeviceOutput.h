@@ -28,7 +28,7 @@ class DeviceOutput : public SpeechOutput {
   // have it. Throws "无法打开音频设备：…".
   void prepare(const SpeechRequest& request) override;
   void beginStream(const SpeechRequest& request, int sampleRate) override;
-  void write(const std::int16_t* samples, std::size_t count) override;
+  void write(std::string_view samples, int volume) override;
   void word(std::uint64_t sampleOffset, int position, int length) override;
   void endStream() override;
   void clear() override;

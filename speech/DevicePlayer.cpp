@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "PcmSamples.h"
 #include "PulseAudioSink.h"
 #include "Resampler.h"
 
@@ -73,9 +74,10 @@ void DevicePlayer::beginStream(int generation, int stream, int sampleRate) {
   timer_.start();
 }
 
-void DevicePlayer::write(std::vector<std::int16_t> samples, std::int64_t frames) {
+void DevicePlayer::write(std::string_view bytes, int volume, std::int64_t frames) {
   received_ += frames;
   if (!resampler_) return;  // dropped by a clear or a failure meanwhile
+  const std::vector<std::int16_t> samples = pcmSamples(bytes, volume);
   append(resampler_->process(samples.data(), samples.size()));
   pushToSink();
 }

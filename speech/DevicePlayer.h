@@ -1,7 +1,7 @@
 // The sound device's side of reading aloud, run on a thread of its own
-// (DeviceOutput's): the resampling to the device's rate, the queue of audio
-// not yet taken by the sound server, the push into one PulseAudio stream as
-// it has room, and the events that fire when the stream's played position
+// (DeviceOutput's): the sample conversion and volume, the resampling to the
+// device's rate, the queue of audio not yet taken by the sound server, the
+// push into one PulseAudio stream as it has room, and the events that fire when the stream's played position
 // passes them, so that they follow what is heard. Everything it is asked
 // comes as queued calls; everything it tells comes back as signals, queued to
 // the owner. Each call and signal carries the owner's generation (bumped by
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace Vexlora {
@@ -33,9 +34,10 @@ class DevicePlayer : public QObject {
   // Opens the sink when it is not open. Throws "无法打开音频设备：…".
   void open();
   void beginStream(int generation, int stream, int sampleRate);
-  // Mono samples at the rate of the stream begun last; `frames` is what they
-  // count for at the device's rate, as the owner reckoned it.
-  void write(std::vector<std::int16_t> samples, std::int64_t frames);
+  // Little-endian 16-bit mono samples at the rate of the stream begun last,
+  // scaled here to volume (0..100); `frames` is what they count for at the
+  // device's rate, as the owner reckoned it.
+  void write(std::string_view samples, int volume, std::int64_t frames);
   void word(std::uint64_t sampleOffset, int position, int length);
   void endStream();
   // Drops everything not yet heard, at once; what follows belongs to

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "PcmSamples.h"
 #include "WavFileWriter.h"
 
 namespace Vexlora {
@@ -85,8 +86,20 @@ bool FileWriteQueue::isOpen() const { return file_ && file_->writer->isOpen(); }
 void FileWriteQueue::write(std::vector<std::int16_t> samples, int sampleRate) {
   if (!file_ || samples.empty()) return;
   const std::uint64_t bytes = samples.size() * sizeof(std::int16_t);
+  writeBlock(bytes, [samples = std::move(samples)]() mutable { return std::move(samples); }, sampleRate);
+}
+
+void FileWriteQueue::writePcm(std::string samples, int volume, int sampleRate) {
+  const std::uint64_t bytes = samples.size() / 2 * 2;
+  if (!file_ || bytes == 0) return;
+  writeBlock(bytes, [samples = std::move(samples), volume] { return pcmSamples(samples, volume); }, sampleRate);
+}
+
+void FileWriteQueue::writeBlock(std::uint64_t bytes, std::function<std::vector<std::int16_t>()> makeSamples,
+                                int sampleRate) {
   handedOver_ += bytes;
-  post([this, file = file_, samples = std::move(samples), sampleRate, bytes] {
+  post([this, file = file_, makeSamples = std::move(makeSamples), sampleRate, bytes] {
+    const std::vector<std::int16_t> samples = makeSamples();
     QString failure;
     {
       const std::lock_guard<std::mutex> hold(file->lock);

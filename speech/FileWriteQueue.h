@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Vexlora {
@@ -41,6 +42,9 @@ class FileWriteQueue : public QObject {
   // Appends mono samples recorded at sampleRate. A write error comes back
   // as writeFailed, once per file; later blocks of that file are dropped.
   void write(std::vector<std::int16_t> samples, int sampleRate);
+  // The same for little-endian 16-bit samples as the engine sends them,
+  // converted and scaled to volume (0..100) on the thread.
+  void writePcm(std::string samples, int volume, int sampleRate);
   // Bytes of samples handed over and not written yet.
   std::int64_t pendingBytes() const { return std::int64_t(handedOver_ - written_); }
   // Counts of sample bytes handed over and written since the queue began.
@@ -74,6 +78,8 @@ class FileWriteQueue : public QObject {
   struct File;
   // Runs task on the thread, after everything handed over before.
   void post(std::function<void()> task);
+  // Hands over `bytes` of samples that `samples` makes on the thread.
+  void writeBlock(std::uint64_t bytes, std::function<std::vector<std::int16_t>()> samples, int sampleRate);
   // Drops file: its temporary file is removed at once, and the writer is
   // closed here when the thread is not using it, else there.
   void abandon(const std::shared_ptr<File>& file);
