@@ -25,6 +25,8 @@ struct FileWriteQueue::File {
 };
 
 namespace {
+std::atomic<std::uint64_t> lastTicket{0};
+
 QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 }  // namespace
 
@@ -123,10 +125,11 @@ void FileWriteQueue::writeBlock(std::uint64_t bytes, std::function<std::vector<s
   });
 }
 
-void FileWriteQueue::complete() {
-  if (!file_) return;
+std::uint64_t FileWriteQueue::complete() {
+  if (!file_) return 0;
+  const std::uint64_t ticket = ++lastTicket;
   completing_ = std::move(file_);
-  post([this, file = completing_] {
+  post([this, file = completing_, ticket] {
     bool ok = false;
     QString failure;
     {
@@ -141,12 +144,13 @@ void FileWriteQueue::complete() {
     }
     QMetaObject::invokeMethod(
         this,
-        [this, file, ok, failure] {
+        [this, file, ok, failure, ticket] {
           if (completing_ == file) completing_.reset();
-          emit completed(ok, failure);
+          emit completed(ok, failure, ticket);
         },
         Qt::QueuedConnection);
   });
+  return ticket;
 }
 
 void FileWriteQueue::completeAndWait() {

@@ -52,9 +52,10 @@ class FileWriteQueue : public QObject {
   std::uint64_t writtenBytes() const { return written_; }
 
   // Completes the file under its name after everything handed over, without
-  // waiting; completed reports the outcome. The queue no longer has the
-  // file (hasFile() is false).
-  void complete();
+  // waiting; completed reports the outcome with the ticket returned here
+  // (unique among all queues; 0 when there is no file). The queue no longer
+  // has the file (hasFile() is false).
+  std::uint64_t complete();
   // Completes the file and waits for it, for callers without an event loop
   // to return to (command line, tests). Throws the file's failure. Waits for
   // a completion already under way; does nothing without a file.
@@ -71,8 +72,10 @@ class FileWriteQueue : public QObject {
   void writeFailed(const QString& message);
   // The outcome of complete(): ok, or the message why the file could not be
   // completed (its temporary file is then removed). Not ok with an empty
-  // message: the completion was abandoned by discard().
-  void completed(bool ok, const QString& message);
+  // message: the completion was abandoned by discard(). `ticket` is the one
+  // complete() returned, so that a listener can tell a late outcome of a
+  // completion it gave up from that of the one it waits for.
+  void completed(bool ok, const QString& message, quint64 ticket);
 
  private:
   struct File;

@@ -92,7 +92,7 @@ int SpeechService::speak(const QString& text, bool purgeFirst) {
       // purge()); a file being completed is given up, unless it has already
       // taken its name.
       exportSpoiled_ = true;
-      if (completionsLeft_ > 0) {
+      if (!completions_.empty()) {
         for (const auto& file : exportFiles_)
           if (file) file->writeQueue().discard();
       }
@@ -185,7 +185,7 @@ bool SpeechService::waitUntilDone(int msTimeout) {
 bool SpeechService::isBusy() const {
   const SpeechChannel* channel = currentChannel();
   // An export's files being completed are part of the export.
-  return channel && (channel->isBusy() || (stream_ && completionsLeft_ > 0));
+  return channel && (channel->isBusy() || (stream_ && !completions_.empty()));
 }
 
 SpeechChannel& SpeechService::deviceChannel() {
@@ -243,10 +243,10 @@ void SpeechService::onExportFailure(SpeechError reason, const QString& message) 
 }
 
 void SpeechService::onExportIdle() {
-  if (!exporting_ || completionsLeft_ > 0) return;
+  if (!exporting_ || !completions_.empty()) return;
   if (exportSpoiled_) return finishExport(false);
   completeExportFiles();
-  if (completionsLeft_ == 0) finishExport(true);
+  if (completions_.empty()) finishExport(true);
 }
 
 // Everything is rendered: the files are completed on their streams' own
@@ -258,14 +258,15 @@ void SpeechService::completeExportFiles() {
     if (!file || !file->writeQueue().hasFile()) continue;
     FileWriteQueue& queue = file->writeQueue();
     connect(&queue, &FileWriteQueue::completed, this, &SpeechService::onFileCompleted, Qt::UniqueConnection);
-    ++completionsLeft_;
-    queue.complete();
+    completions_.insert(queue.complete());
   }
   updateState();
 }
 
-void SpeechService::onFileCompleted(bool ok, const QString& message) {
-  if (completionsLeft_ == 0) return;  // given up by a purge
+void SpeechService::onFileCompleted(bool ok, const QString& message, quint64 ticket) {
+  // A completion given up by a purge may still report, even while a later
+  // export on the same file stream waits for its own.
+  if (completions_.erase(ticket) == 0) return;
   if (!ok && !message.isEmpty()) {
     if (!completionFailure_) completionFailure_ = message;
     onExportFailure(SpeechError::OutputFile, message);
@@ -273,12 +274,12 @@ void SpeechService::onFileCompleted(bool ok, const QString& message) {
   // Not ok without a message: the file was discarded meanwhile.
   if (!ok) exportSpoiled_ = true;
   // Requests spoken meanwhile to another stream finish the export later.
-  if (--completionsLeft_ == 0 && !(file_ && file_->isBusy())) onExportIdle();
+  if (completions_.empty() && !(file_ && file_->isBusy())) onExportIdle();
 }
 
 void SpeechService::finishExport(bool ok) {
   exporting_ = false;
-  completionsLeft_ = 0;
+  completions_.clear();
   exportLengths_.clear();
   exportFiles_.clear();
   updateState();
@@ -291,7 +292,7 @@ void SpeechService::finishExport(bool ok) {
 void SpeechService::updateState() {
   SpeechState next = SpeechState::Ready;
   if (paused_) next = SpeechState::Paused;
-  else if ((file_ && file_->isBusy()) || completionsLeft_ > 0) next = SpeechState::Synthesizing;
+  else if ((file_ && file_->isBusy()) || !completions_.empty()) next = SpeechState::Synthesizing;
   else if (device_ && device_->isBusy()) next = SpeechState::Speaking;
   else if (failed_) next = SpeechState::Error;
   if (next == state_) return;

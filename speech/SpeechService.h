@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "EngineProtocol.h"
@@ -92,7 +93,7 @@ class SpeechService : public QObject {
   void onFailure(SpeechError reason, const QString& message, bool report);
   void onExportIdle();
   void completeExportFiles();
-  void onFileCompleted(bool ok, const QString& message);
+  void onFileCompleted(bool ok, const QString& message, quint64 ticket);
   void onExportFailure(SpeechError reason, const QString& message);
   void finishExport(bool ok);
   SpeechChannel& deviceChannel();
@@ -115,11 +116,11 @@ class SpeechService : public QObject {
   bool exportSpoiled_ = false;
   int exportStream_ = 0;
   std::map<int, int> exportLengths_;
-  // The file streams spoken to in the export, completed as it ends; how many
-  // completions are still under way, and the first that failed (thrown by
+  // The file streams spoken to in the export, completed as it ends; the
+  // completions still under way, and the first that failed (thrown by
   // waitUntilDone).
   std::vector<QPointer<SoundFileStream>> exportFiles_;
-  int completionsLeft_ = 0;
+  std::set<quint64> completions_;  // tickets of the completions under way
   std::optional<QString> completionFailure_;
   std::vector<EngineProtocol::VoiceInfo> catalogue_;
   std::unique_ptr<SpeechChannel> device_;

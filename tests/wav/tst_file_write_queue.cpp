@@ -95,6 +95,27 @@ class TestFileWriteQueue : public QObject {
     f.stream->close();  // nothing left to do
   }
 
+  // A completion given up and the completion of the next file on the same
+  // queue each report under their own ticket, in order: a listener waiting
+  // for the second is not misled by the late outcome of the first.
+  void eachCompletionReportsItsOwnTicket() {
+    Fixture f;
+    f.handOver(100);
+    QSignalSpy completed(&f.queue(), &FileWriteQueue::completed);
+    const quint64 first = f.queue().complete();
+    f.stream->discard();
+    f.stream->open(f.dir.filePath("second.wav"), AudioFormat::ofCode(22), {});
+    f.handOver(5);
+    const quint64 second = f.queue().complete();
+    QVERIFY(first != 0 && second != 0 && first != second);
+    QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 2, 20000);
+    QCOMPARE(completed.at(0).at(2).value<quint64>(), first);
+    QCOMPARE(completed.at(1).at(2).value<quint64>(), second);
+    QCOMPARE(completed.at(1).at(0).toBool(), true);
+    QCOMPARE(framesOf(f.dir.filePath("second.wav")), sf_count_t(5 * 2205));
+    QCOMPARE(f.queue().complete(), quint64(0));  // no file: nothing to wait for
+  }
+
   // However the file ends while its blocks are still being written, the
   // name holds either the earlier file or the complete new one, and no
   // temporary file is left once the stream is gone.
