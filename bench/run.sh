@@ -78,6 +78,12 @@ done
 echo "== the program's thread during the export of a 1 GB WAV file (goal: answers within 50 ms)"
 "$bin/vexlora-bench-window-latency" "$bin/vexlora-engine" "$work/latency.wav" 1000 <"$root/bench/prose.txt"
 rm -f "$work/latency.wav"
+echo "== the program's thread while reading aloud for 30 s (goal: answers within 50 ms; needs a sound server)"
+if pactl info >/dev/null 2>&1; then
+  "$bin/vexlora-bench-window-latency" "$bin/vexlora-engine" --device 30 <"$root/bench/prose.txt"
+else
+  echo "no sound server: skipped"
+fi
 
 echo "== peak memory exporting (goal flat)"
 for t in 100k 1m; do

@@ -4,6 +4,8 @@
 // on disk (Close included). Reads the text on standard input and repeats it
 // until the export is at least the size asked for.
 //   vexlora-bench-window-latency ENGINE OUT.wav MEGABYTES < text
+// or, the same while reading aloud on the sound device for SECONDS:
+//   vexlora-bench-window-latency ENGINE --device SECONDS < text
 // prints: "<file MB> MB in <s> s; longest gap <ms> ms (<ms> ms of it waiting
 // for a CPU); gaps over 50 ms: <n>; longest gap less its wait for a CPU <ms> ms"
 // The last figure is the program's own share where other programs load the
@@ -33,13 +35,17 @@ qint64 runQueueDelayMs() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s ENGINE OUT.wav MEGABYTES < text\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ENGINE OUT.wav MEGABYTES < text\n       %s ENGINE --device SECONDS < text\n",
+                 argv[0], argv[0]);
     return 2;
   }
   QFile in;
   if (!in.open(stdin, QIODevice::ReadOnly)) return 2;
   const QString sample = QString::fromUtf8(in.readAll());
-  const double megabytes = QString::fromLocal8Bit(argv[3]).toDouble();
+  const bool aloud = QString::fromLocal8Bit(argv[2]) == QStringLiteral("--device");
+  const double seconds = QString::fromLocal8Bit(argv[3]).toDouble();
+  // Reading aloud is stopped after `seconds`: ten minutes of text is plenty.
+  const double megabytes = aloud ? 600 * 176400 / 1e6 : seconds;
   // 44.1 kHz 16-bit stereo: 176,400 bytes a second; Mandarin is read at
   // about four characters a second.
   const qsizetype characters = qsizetype(megabytes * 1e6 / 176400 * 4.2);
@@ -50,9 +56,11 @@ int main(int argc, char** argv) {
     voice.setEnginePath(QString::fromLocal8Bit(argv[1]));
     voice.GetVoices();  // the engine is up before the clock starts, as in the program
     TSpFileStream stream;
-    stream.Format().setType(35);
-    stream.Open(QString::fromLocal8Bit(argv[2]));
-    voice.setAudioOutputStream(&stream);
+    if (!aloud) {
+      stream.Format().setType(35);
+      stream.Open(QString::fromLocal8Bit(argv[2]));
+      voice.setAudioOutputStream(&stream);
+    }
 
     QElapsedTimer sinceTick;
     qint64 longest = 0;
@@ -86,19 +94,27 @@ int main(int argc, char** argv) {
       if (failure.isEmpty()) failure = message;
     });
     QObject::connect(&voice, &TSpVoice::exportFinished, &app, &QCoreApplication::quit);
+    QObject::connect(&voice, &TSpVoice::errorOccurred, [&](TSpVoice::ErrorReason, const QString& message) {
+      if (failure.isEmpty()) failure = message;
+      app.quit();
+    });
+    if (aloud) QTimer::singleShot(int(seconds * 1000), &app, &QCoreApplication::quit);
     voice.Speak(text, SVSFlagsAsync);
     app.exec();
     if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
-    stream.Close();
+    if (aloud) voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+    else stream.Close();
     // A last stretch without a tick shows only once the thread answers again.
     const qint64 last = sinceTick.elapsed(), lastWaited = runQueueDelayMs() - waitedAtTick;
     if (last > longest) longestWaited = lastWaited;
     longestOwn = std::max(longestOwn, last - lastWaited);
     longest = std::max(longest, last);
     if (last > 50) ++overBound;
-    std::printf("%.0f MB in %.1f s; longest gap %lld ms (%lld ms of it waiting for a CPU); gaps over 50 ms: %d; "
+    const QByteArray what = aloud ? QByteArrayLiteral("read aloud")
+                                  : QByteArray::number(QFileInfo(QString::fromLocal8Bit(argv[2])).size() / 1e6, 'f', 0) + " MB";
+    std::printf("%s in %.1f s; longest gap %lld ms (%lld ms of it waiting for a CPU); gaps over 50 ms: %d; "
                 "longest gap less its wait for a CPU %lld ms\n",
-                QFileInfo(QString::fromLocal8Bit(argv[2])).size() / 1e6, clock.elapsed() / 1000.0,
+                what.constData(), clock.elapsed() / 1000.0,
                 static_cast<long long>(longest), static_cast<long long>(longestWaited), overBound,
                 static_cast<long long>(longestOwn));
   } catch (const std::exception& e) {

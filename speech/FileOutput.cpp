@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "FileWriteQueue.h"
-#include "SpeechLib_TLB.h"
+#include "SoundFileStream.h"
 
 namespace Vexlora {
 
@@ -45,9 +46,9 @@ void FileOutput::follow(FileWriteQueue& queue) {
   connect(&queue, &FileWriteQueue::writeFailed, this, &FileOutput::onWriteFailed, Qt::UniqueConnection);
 }
 
-void FileOutput::write(const std::int16_t* samples, std::size_t count) {
-  queue().write(std::vector<std::int16_t>(samples, samples + count), sampleRate_);
-  if (file_) file_->noteAudio(count);
+void FileOutput::write(std::string_view samples, int volume) {
+  queue().writePcm(std::string(samples), volume, sampleRate_);
+  if (file_) file_->noteAudio(samples.size() / 2);
 }
 
 void FileOutput::word(std::uint64_t sampleOffset, int position, int length) {

@@ -12,6 +12,7 @@
 namespace Vexlora {
 
 class FileWriteQueue;
+class SoundFileStream;
 
 class FileOutput : public SpeechOutput {
   Q_OBJECT
@@ -20,7 +21,7 @@ class FileOutput : public SpeechOutput {
 
   void prepare(const SpeechRequest& request) override;
   void beginStream(const SpeechRequest& request, int sampleRate) override;
-  void write(const std::int16_t* samples, std::size_t count) override;
+  void write(std::string_view samples, int volume) override;
   void word(std::uint64_t sampleOffset, int position, int length) override;
   void endStream() override;
   void clear() override;
@@ -47,7 +48,7 @@ class FileOutput : public SpeechOutput {
   void onWriteFailed(const QString& message);
 
   QPointer<FileWriteQueue> queue_;  // of the request being written, or the last one
-  QPointer<TSpFileStream> file_;    // its stream, whose word timeline is kept here
+  QPointer<SoundFileStream> file_;   // its stream, whose word timeline is kept here
   bool writing_ = false;            // from beginStream to endStream or clear
   int stream_ = 0;
   int sampleRate_ = 0;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "PcmSamples.h"
 #include "WavFileWriter.h"
 
 namespace Vexlora {
@@ -24,6 +25,8 @@ struct FileWriteQueue::File {
 };
 
 namespace {
+std::atomic<std::uint64_t> lastTicket{0};
+
 QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 }  // namespace
 
@@ -85,8 +88,20 @@ bool FileWriteQueue::isOpen() const { return file_ && file_->writer->isOpen(); }
 void FileWriteQueue::write(std::vector<std::int16_t> samples, int sampleRate) {
   if (!file_ || samples.empty()) return;
   const std::uint64_t bytes = samples.size() * sizeof(std::int16_t);
+  writeBlock(bytes, [samples = std::move(samples)]() mutable { return std::move(samples); }, sampleRate);
+}
+
+void FileWriteQueue::writePcm(std::string samples, int volume, int sampleRate) {
+  const std::uint64_t bytes = samples.size() / 2 * 2;
+  if (!file_ || bytes == 0) return;
+  writeBlock(bytes, [samples = std::move(samples), volume] { return pcmSamples(samples, volume); }, sampleRate);
+}
+
+void FileWriteQueue::writeBlock(std::uint64_t bytes, std::function<std::vector<std::int16_t>()> makeSamples,
+                                int sampleRate) {
   handedOver_ += bytes;
-  post([this, file = file_, samples = std::move(samples), sampleRate, bytes] {
+  post([this, file = file_, makeSamples = std::move(makeSamples), sampleRate, bytes] {
+    const std::vector<std::int16_t> samples = makeSamples();
     QString failure;
     {
       const std::lock_guard<std::mutex> hold(file->lock);
@@ -110,10 +125,11 @@ void FileWriteQueue::write(std::vector<std::int16_t> samples, int sampleRate) {
   });
 }
 
-void FileWriteQueue::complete() {
-  if (!file_) return;
+std::uint64_t FileWriteQueue::complete() {
+  if (!file_) return 0;
+  const std::uint64_t ticket = ++lastTicket;
   completing_ = std::move(file_);
-  post([this, file = completing_] {
+  post([this, file = completing_, ticket] {
     bool ok = false;
     QString failure;
     {
@@ -128,12 +144,13 @@ void FileWriteQueue::complete() {
     }
     QMetaObject::invokeMethod(
         this,
-        [this, file, ok, failure] {
+        [this, file, ok, failure, ticket] {
           if (completing_ == file) completing_.reset();
-          emit completed(ok, failure);
+          emit completed(ok, failure, ticket);
         },
         Qt::QueuedConnection);
   });
+  return ticket;
 }
 
 void FileWriteQueue::completeAndWait() {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Vexlora {
@@ -41,6 +42,9 @@ class FileWriteQueue : public QObject {
   // Appends mono samples recorded at sampleRate. A write error comes back
   // as writeFailed, once per file; later blocks of that file are dropped.
   void write(std::vector<std::int16_t> samples, int sampleRate);
+  // The same for little-endian 16-bit samples as the engine sends them,
+  // converted and scaled to volume (0..100) on the thread.
+  void writePcm(std::string samples, int volume, int sampleRate);
   // Bytes of samples handed over and not written yet.
   std::int64_t pendingBytes() const { return std::int64_t(handedOver_ - written_); }
   // Counts of sample bytes handed over and written since the queue began.
@@ -48,9 +52,10 @@ class FileWriteQueue : public QObject {
   std::uint64_t writtenBytes() const { return written_; }
 
   // Completes the file under its name after everything handed over, without
-  // waiting; completed reports the outcome. The queue no longer has the
-  // file (hasFile() is false).
-  void complete();
+  // waiting; completed reports the outcome with the ticket returned here
+  // (unique among all queues; 0 when there is no file). The queue no longer
+  // has the file (hasFile() is false).
+  std::uint64_t complete();
   // Completes the file and waits for it, for callers without an event loop
   // to return to (command line, tests). Throws the file's failure. Waits for
   // a completion already under way; does nothing without a file.
@@ -67,13 +72,17 @@ class FileWriteQueue : public QObject {
   void writeFailed(const QString& message);
   // The outcome of complete(): ok, or the message why the file could not be
   // completed (its temporary file is then removed). Not ok with an empty
-  // message: the completion was abandoned by discard().
-  void completed(bool ok, const QString& message);
+  // message: the completion was abandoned by discard(). `ticket` is the one
+  // complete() returned, so that a listener can tell a late outcome of a
+  // completion it gave up from that of the one it waits for.
+  void completed(bool ok, const QString& message, quint64 ticket);
 
  private:
   struct File;
   // Runs task on the thread, after everything handed over before.
   void post(std::function<void()> task);
+  // Hands over `bytes` of samples that `samples` makes on the thread.
+  void writeBlock(std::uint64_t bytes, std::function<std::vector<std::int16_t>()> samples, int sampleRate);
   // Drops file: its temporary file is removed at once, and the writer is
   // closed here when the thread is not using it, else there.
   void abandon(const std::shared_ptr<File>& file);

@@ -16,11 +16,6 @@ using EngineProtocol::Frame;
 namespace {
 // Smaller grants are not worth a frame.
 constexpr std::int64_t kMinGrantBytes = 4096;
-
-void scaleVolume(std::vector<std::int16_t>& samples, int volume) {
-  if (volume >= 100) return;
-  for (std::int16_t& s : samples) s = static_cast<std::int16_t>(s * volume / 100);
-}
 }  // namespace
 
 SpeechChannel::SpeechChannel(std::function<QString()> enginePath, std::unique_ptr<SpeechOutput> output, QObject* parent)
@@ -227,15 +222,9 @@ void SpeechChannel::onFrame(const Frame& frame) {
   updateLoading();
 }
 
-void SpeechChannel::onAudio(std::string_view bytes) {
-  std::vector<std::int16_t> samples(bytes.size() / 2);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    samples[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                           static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-  }
-  scaleVolume(samples, inHand_->volume);
-  output_->write(samples.data(), samples.size());
-}
+// The samples are converted and scaled to the request's volume by the
+// output, on its own thread.
+void SpeechChannel::onAudio(std::string_view bytes) { output_->write(bytes, inHand_->volume); }
 
 void SpeechChannel::finishInHand() {
   inHand_.reset();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "SpeechRequest.h"
 #include "SpeechState.h"
@@ -23,8 +24,9 @@ class SpeechOutput : public QObject {
   // device, file stream not open).
   virtual void prepare(const SpeechRequest& request) = 0;
   virtual void beginStream(const SpeechRequest& request, int sampleRate) = 0;
-  // Samples already scaled to the request's volume. Throws on a write error.
-  virtual void write(const std::int16_t* samples, std::size_t count) = 0;
+  // Little-endian 16-bit mono samples as the engine sent them, to be scaled
+  // to volume (0..100). Throws on a write error.
+  virtual void write(std::string_view samples, int volume) = 0;
   // sampleOffset counts samples of the request's own rate from its start.
   virtual void word(std::uint64_t sampleOffset, int position, int length) = 0;
   virtual void endStream() = 0;

@@ -4,9 +4,10 @@
 #include <QPointer>
 #include <QString>
 
-#include "SpeechLib_TLB.h"
 
 namespace Vexlora {
+
+class SoundFileStream;
 
 struct SpeechRequest {
   int stream = 0;    // the stream number Speak returned; also the engine's request id
@@ -14,7 +15,7 @@ struct SpeechRequest {
   int voice = 0;     // index in the engine's voice list
   int rate = 0;      // -10..10
   int volume = 100;  // 0..100
-  QPointer<TSpFileStream> file;  // where file speech goes; null for the sound device
+  QPointer<SoundFileStream> file;  // where file speech goes; null for the sound device
 };
 
 }  // namespace Vexlora

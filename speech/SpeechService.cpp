@@ -15,6 +15,7 @@
 #include "EngineProtocol.h"
 #include "FileOutput.h"
 #include "FileWriteQueue.h"
+#include "SoundFileStream.h"
 #include "SpeechChannel.h"
 
 namespace Vexlora {
@@ -45,17 +46,13 @@ QString SpeechService::enginePath() const {
   return QDir::cleanPath(here.filePath(QStringLiteral(VEXLORA_LIBEXEC_RELATIVE "/") + kEngineName));
 }
 
-ISpeechObjectTokens SpeechService::voices() {
-  // The catalogue is the same for every engine: the first one asked answers.
+std::vector<InstalledVoice> SpeechService::voices() {
   if (catalogue_.empty()) catalogue_ = (stream_ ? fileChannel() : deviceChannel()).voices();
-  const auto& infos = catalogue_;
-  std::vector<ISpeechObjectToken> tokens;
-  tokens.reserve(infos.size());
-  for (std::size_t i = 0; i < infos.size(); ++i) {
-    tokens.emplace_back(static_cast<int>(i), QString::fromStdString(infos[i].id),
-                        QString::fromStdString(infos[i].description));
-  }
-  return ISpeechObjectTokens(std::move(tokens));
+  std::vector<InstalledVoice> voices;
+  voices.reserve(catalogue_.size());
+  for (const auto& info : catalogue_)
+    voices.push_back({QString::fromStdString(info.id), QString::fromStdString(info.description)});
+  return voices;
 }
 
 void SpeechService::reloadVoices() {
@@ -72,9 +69,9 @@ void SpeechService::reloadVoices() {
 
 void SpeechService::setEventInterests(int interests) { eventInterests_ = interests; }
 
-void SpeechService::setVoice(const ISpeechObjectToken& token) {
-  if (token.index() < 0) throwMessage(QStringLiteral("无效的语音"));
-  voice_ = token;
+void SpeechService::setVoice(int index) {
+  if (index < 0) throwMessage(QStringLiteral("无效的语音"));
+  voice_ = index;
 }
 
 void SpeechService::setRate(int rate) {
@@ -87,15 +84,15 @@ void SpeechService::setVolume(int volume) {
   volume_ = volume;
 }
 
-int SpeechService::speak(const QString& text, int flags) {
+int SpeechService::speak(const QString& text, bool purgeFirst) {
   SpeechChannel& channel = stream_ ? fileChannel() : deviceChannel();
-  if (flags & SVSFPurgeBeforeSpeak) {
+  if (purgeFirst) {
     if (stream_ && exporting_) {
       // A purged export completes no file (the channel may fall idle within
       // purge()); a file being completed is given up, unless it has already
       // taken its name.
       exportSpoiled_ = true;
-      if (completionsLeft_ > 0) {
+      if (!completions_.empty()) {
         for (const auto& file : exportFiles_)
           if (file) file->writeQueue().discard();
       }
@@ -107,7 +104,7 @@ int SpeechService::speak(const QString& text, int flags) {
     if (stream_ && exporting_) finishExport(false);
     updateState();
   }
-  if (text.isEmpty() && (flags & SVSFPurgeBeforeSpeak)) return 0;
+  if (text.isEmpty() && purgeFirst) return 0;
   // The engine gets a long text piece by piece; only the word positions,
   // which are ints, bound it.
   if (text.size() > qsizetype(std::numeric_limits<int>::max())) {
@@ -117,7 +114,7 @@ int SpeechService::speak(const QString& text, int flags) {
   SpeechRequest request;
   request.stream = nextStream_;
   request.text = text;
-  request.voice = voice_.index() < 0 ? 0 : voice_.index();
+  request.voice = voice_;
   request.rate = rate_;
   request.volume = volume_;
   request.file = stream_;
@@ -156,8 +153,7 @@ void SpeechService::resume() {
   updateState();
 }
 
-void SpeechService::setOutputStream(TSpFileStream* stream) { stream_ = stream; }
-TSpFileStream* SpeechService::outputStream() const { return stream_; }
+void SpeechService::setOutputStream(SoundFileStream* stream) { stream_ = stream; }
 
 bool SpeechService::waitUntilDone(int msTimeout) {
   SpeechChannel* channel = currentChannel();
@@ -189,7 +185,7 @@ bool SpeechService::waitUntilDone(int msTimeout) {
 bool SpeechService::isBusy() const {
   const SpeechChannel* channel = currentChannel();
   // An export's files being completed are part of the export.
-  return channel && (channel->isBusy() || (stream_ && completionsLeft_ > 0));
+  return channel && (channel->isBusy() || (stream_ && !completions_.empty()));
 }
 
 SpeechChannel& SpeechService::deviceChannel() {
@@ -249,10 +245,10 @@ void SpeechService::onExportFailure(SpeechError reason, const QString& message) 
 }
 
 void SpeechService::onExportIdle() {
-  if (!exporting_ || completionsLeft_ > 0) return;
+  if (!exporting_ || !completions_.empty()) return;
   if (exportSpoiled_) return finishExport(false);
   completeExportFiles();
-  if (completionsLeft_ == 0) finishExport(true);
+  if (completions_.empty()) finishExport(true);
 }
 
 // Everything is rendered: the files are completed on their streams' own
@@ -264,14 +260,15 @@ void SpeechService::completeExportFiles() {
     if (!file || !file->writeQueue().hasFile()) continue;
     FileWriteQueue& queue = file->writeQueue();
     connect(&queue, &FileWriteQueue::completed, this, &SpeechService::onFileCompleted, Qt::UniqueConnection);
-    ++completionsLeft_;
-    queue.complete();
+    completions_.insert(queue.complete());
   }
   updateState();
 }
 
-void SpeechService::onFileCompleted(bool ok, const QString& message) {
-  if (completionsLeft_ == 0) return;  // given up by a purge
+void SpeechService::onFileCompleted(bool ok, const QString& message, quint64 ticket) {
+  // A completion given up by a purge may still report, even while a later
+  // export on the same file stream waits for its own.
+  if (completions_.erase(ticket) == 0) return;
   if (!ok && !message.isEmpty()) {
     if (!completionFailure_) completionFailure_ = message;
     onExportFailure(SpeechError::OutputFile, message);
@@ -279,12 +276,12 @@ void SpeechService::onFileCompleted(bool ok, const QString& message) {
   // Not ok without a message: the file was discarded meanwhile.
   if (!ok) exportSpoiled_ = true;
   // Requests spoken meanwhile to another stream finish the export later.
-  if (--completionsLeft_ == 0 && !(file_ && file_->isBusy())) onExportIdle();
+  if (completions_.empty() && !(file_ && file_->isBusy())) onExportIdle();
 }
 
 void SpeechService::finishExport(bool ok) {
   exporting_ = false;
-  completionsLeft_ = 0;
+  completions_.clear();
   exportLengths_.clear();
   exportFiles_.clear();
   updateState();
@@ -297,7 +294,7 @@ void SpeechService::finishExport(bool ok) {
 void SpeechService::updateState() {
   SpeechState next = SpeechState::Ready;
   if (paused_) next = SpeechState::Paused;
-  else if ((file_ && file_->isBusy()) || completionsLeft_ > 0) next = SpeechState::Synthesizing;
+  else if ((file_ && file_->isBusy()) || !completions_.empty()) next = SpeechState::Synthesizing;
   else if (device_ && device_->isBusy()) next = SpeechState::Speaking;
   else if (failed_) next = SpeechState::Error;
   if (next == state_) return;

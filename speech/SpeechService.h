@@ -8,15 +8,22 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "EngineProtocol.h"
-#include "SpeechLib_TLB.h"
 #include "SpeechState.h"
 
 namespace Vexlora {
 
 class SpeechChannel;
+class SoundFileStream;
+
+// One voice of the catalogue, at its index in it.
+struct InstalledVoice {
+  QString id;
+  QString description;
+};
 
 class SpeechService : public QObject {
   Q_OBJECT
@@ -27,28 +34,34 @@ class SpeechService : public QObject {
   void setEnginePath(const QString& path);
   QString enginePath() const;
 
-  // The installed voices, learnt from the first engine asked (that of the
-  // current output, started for it). Throws when the engine cannot start.
-  ISpeechObjectTokens voices();
+  // The installed voices, in the engines' order: one catalogue, learnt from
+  // whichever engine is asked first (that of the current output, started for
+  // it), since every engine lists the same voices. Throws when the engine
+  // cannot start.
+  std::vector<InstalledVoice> voices();
   // Drops both engines with whatever they hold and forgets their voices: the
   // next engine lists the voices installed now.
   void reloadVoices();
 
   void setEventInterests(int interests);
   int eventInterests() const { return eventInterests_; }
-  void setVoice(const ISpeechObjectToken& token);
-  ISpeechObjectToken voice() const { return voice_; }
+  // An index in voices(); throws when negative.
+  void setVoice(int index);
+  int voice() const { return voice_; }
   void setRate(int rate);
   int rate() const { return rate_; }
   void setVolume(int volume);
   int volume() const { return volume_; }
 
-  int speak(const QString& text, int flags);
+  // Queues text behind earlier requests on the current output, first
+  // discarding what it holds when purgeFirst. Returns the stream number (0
+  // when nothing was queued).
+  int speak(const QString& text, bool purgeFirst);
   void pause();
   void resume();
 
-  void setOutputStream(TSpFileStream* stream);
-  TSpFileStream* outputStream() const;
+  // nullptr: the sound device.
+  void setOutputStream(SoundFileStream* stream);
 
   bool waitUntilDone(int msTimeout);
   bool isBusy() const;
@@ -84,7 +97,7 @@ class SpeechService : public QObject {
   void onFailure(SpeechError reason, const QString& message, bool report);
   void onExportIdle();
   void completeExportFiles();
-  void onFileCompleted(bool ok, const QString& message);
+  void onFileCompleted(bool ok, const QString& message, quint64 ticket);
   void onExportFailure(SpeechError reason, const QString& message);
   void finishExport(bool ok);
   SpeechChannel& deviceChannel();
@@ -94,7 +107,7 @@ class SpeechService : public QObject {
 
   QString enginePath_;
   int eventInterests_ = 0;
-  ISpeechObjectToken voice_;
+  int voice_ = 0;
   int rate_ = 0;
   int volume_ = 100;
   int nextStream_ = 1;
@@ -107,16 +120,16 @@ class SpeechService : public QObject {
   bool exportSpoiled_ = false;
   int exportStream_ = 0;
   std::map<int, int> exportLengths_;
-  // The file streams spoken to in the export, completed as it ends; how many
-  // completions are still under way, and the first that failed (thrown by
+  // The file streams spoken to in the export, completed as it ends; the
+  // completions still under way, and the first that failed (thrown by
   // waitUntilDone).
-  std::vector<QPointer<TSpFileStream>> exportFiles_;
-  int completionsLeft_ = 0;
+  std::vector<QPointer<SoundFileStream>> exportFiles_;
+  std::set<quint64> completions_;  // tickets of the completions under way
   std::optional<QString> completionFailure_;
   std::vector<EngineProtocol::VoiceInfo> catalogue_;
   std::unique_ptr<SpeechChannel> device_;
   std::unique_ptr<SpeechChannel> file_;
-  QPointer<TSpFileStream> stream_;
+  QPointer<SoundFileStream> stream_;
 };
 
 }  // namespace Vexlora

@@ -1,5 +1,6 @@
 #include "WavFileWriter.h"
 
+#include "AudioFormat.h"
 #include "InterruptCleanup.h"
 #include "OutputTarget.h"
 #include "SystemErrorText.h"
@@ -7,7 +8,6 @@
 #include "SoundFileDescriptorIo.h"
 #include "SoundFileType.h"
 #include "WavPcmHeader.h"
-#include "SpeechLib_TLB.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,9 +74,9 @@ struct WavFileWriter::Impl {
   std::atomic<State> state = State::Open;  // read by isOpen() from the owner's thread
   std::string failure;  // why the writer failed, repeated by later calls
 
-  void create(const ISpeechAudioFormat& format, const SoundFileType& type, const SoundFileTags& tags);
+  void create(const AudioFormat& format, const SoundFileType& type, const SoundFileTags& tags);
   void setTags(const SoundFileTags& tags);
-  void createStream(int descriptor, const ISpeechAudioFormat& format);
+  void createStream(int descriptor, const AudioFormat& format);
   void writeStream(const std::int16_t* data, std::size_t items);
   void finishStream();
   void writeFrames(const std::int16_t* samples, std::size_t count);
@@ -90,10 +90,10 @@ struct WavFileWriter::Impl {
   [[noreturn]] void fail(const std::string& message);
 };
 
-void WavFileWriter::Impl::create(const ISpeechAudioFormat& format, const SoundFileType& type,
+void WavFileWriter::Impl::create(const AudioFormat& format, const SoundFileType& type,
                                  const SoundFileTags& tags) {
-  outRate = type.fileRate(format.sampleRate());
-  channels = format.channels();
+  outRate = type.fileRate(format.sampleRate);
+  channels = format.channels;
   plainWav = type.kind() == SoundFileType::Kind::Wav;
 
   // Only a regular file the user may write is replaced (a symbolic link is
@@ -125,7 +125,7 @@ void WavFileWriter::Impl::create(const ISpeechAudioFormat& format, const SoundFi
     SF_INFO sfInfo{};
     sfInfo.samplerate = outRate;
     sfInfo.channels = channels;
-    sfInfo.format = type.sndfileFormat(format.bitsPerSample());
+    sfInfo.format = type.sndfileFormat(format.bitsPerSample);
     io = std::make_unique<SoundFileDescriptorIo>(fd);
     file = io->open(sfInfo);
     checkWritten();
@@ -250,10 +250,10 @@ constexpr std::uint32_t kUnknownSize = 0xFFFFFFFF;
 
 }  // namespace
 
-void WavFileWriter::Impl::createStream(int descriptor, const ISpeechAudioFormat& format) {
-  outRate = format.sampleRate();
-  channels = format.channels();
-  const int bits = streamBits = format.bitsPerSample();
+void WavFileWriter::Impl::createStream(int descriptor, const AudioFormat& format) {
+  outRate = format.sampleRate;
+  channels = format.channels;
+  const int bits = streamBits = format.bitsPerSample;
   fd = descriptor;
   streaming = true;
   unsigned char header[44];
@@ -327,17 +327,17 @@ void WavFileWriter::Impl::fail(const std::string& message) {
   throw std::runtime_error(message);
 }
 
-WavFileWriter::WavFileWriter(const QString& targetFileName, const ISpeechAudioFormat& format)
+WavFileWriter::WavFileWriter(const QString& targetFileName, const AudioFormat& format)
     : WavFileWriter(targetFileName, format, SoundFileType::wav(), SoundFileTags{}) {}
 
-WavFileWriter::WavFileWriter(const QString& targetFileName, const ISpeechAudioFormat& format,
+WavFileWriter::WavFileWriter(const QString& targetFileName, const AudioFormat& format,
                              const SoundFileType& type, const SoundFileTags& tags)
     : d(std::make_unique<Impl>()) {
   d->target = targetFileName;
   d->create(format, type, tags);
 }
 
-WavFileWriter::WavFileWriter(int descriptor, const QString& name, const ISpeechAudioFormat& format)
+WavFileWriter::WavFileWriter(int descriptor, const QString& name, const AudioFormat& format)
     : d(std::make_unique<Impl>()) {
   d->target = name;
   d->createStream(descriptor, format);

@@ -11,29 +11,28 @@
 #include <cstddef>
 #include <memory>
 
-class ISpeechAudioFormat;
-
 namespace Vexlora {
 
+struct AudioFormat;
 class SoundFileType;
 struct SoundFileTags;
 
 class WavFileWriter {
  public:
   // Creates the temporary file. Throws when it cannot be created (folder
-  // missing or not writable) or the format is not one of the ten codes.
-  WavFileWriter(const QString& targetFileName, const ISpeechAudioFormat& format);
+  // missing or not writable).
+  WavFileWriter(const QString& targetFileName, const AudioFormat& format);
   // The same for a file of the given type; the format's rate and channels
   // apply (Opus moves the rate to one it takes), and a compressed file gets
   // the tags.
-  WavFileWriter(const QString& targetFileName, const ISpeechAudioFormat& format, const SoundFileType& type,
+  WavFileWriter(const QString& targetFileName, const AudioFormat& format, const SoundFileType& type,
                 const SoundFileTags& tags);
   // Streams the WAV file to an open descriptor (standard output) as it is
   // rendered: no temporary file, no rename, the descriptor is not closed.
   // The header's sizes are filled in at the end only where the descriptor
   // can seek; a pipe gets the largest sizes, as streaming players expect.
   // `name` is what messages call it.
-  WavFileWriter(int descriptor, const QString& name, const ISpeechAudioFormat& format);
+  WavFileWriter(int descriptor, const QString& name, const AudioFormat& format);
   ~WavFileWriter();  // discards when neither commit() nor discard() ran
   WavFileWriter(const WavFileWriter&) = delete;
   WavFileWriter& operator=(const WavFileWriter&) = delete;

@@ -10,8 +10,10 @@
 
 #include "EngineProtocol.h"
 #include "FakeEngineScript.h"
+#include "AudioFormat.h"
 #include "FileOutput.h"
 #include "RequestPieces.h"
+#include "SoundFileStream.h"
 #include "SpeechChannel.h"
 #include "SpeechLib_TLB.h"
 #include "WavFile.h"
@@ -147,9 +149,8 @@ class TestSpeechPieces : public QObject {
                                     : QString(tooLarge, u'字');
     fake_.play(QStringLiteral("hello\nspeak\nbegin\naudio 100\ndone\nspeak\nbegin\naudio 300\ndone\n"));
     const QString path = dir_.filePath(QStringLiteral("unsendable-%1.wav").arg(++files_));
-    TSpFileStream file;
-    file.Format().setType(22);
-    file.Open(path);
+    Vexlora::SoundFileStream file;
+    file.open(path, Vexlora::AudioFormat::ofCode(22), {});
 
     Vexlora::SpeechChannel channel([this] { return FakeEngineScript::program(); }, std::make_unique<Vexlora::FileOutput>());
     channel.setPieces(RequestPieces(tooLarge + 4));
@@ -181,7 +182,7 @@ class TestSpeechPieces : public QObject {
     QTRY_VERIFY(!channel.isBusy());
     QCOMPARE(failed.size(), 1);
     QVERIFY(!channel.takeFailure());
-    file.Close();
+    file.close();
     QCOMPARE(TestSupport::readWav(path).frames, laterPiece ? 400 : 100);
     QCOMPARE(speaks(), laterPiece ? (QStringList{QStringLiteral("1 %1").arg(firstPiece), QStringLiteral("2 1")})
                                   : (QStringList{QStringLiteral("2 1")}));

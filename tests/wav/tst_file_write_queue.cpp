@@ -12,7 +12,8 @@
 
 #include "WavFile.h"
 #include "FileWriteQueue.h"
-#include "SpeechLib_TLB.h"
+#include "AudioFormat.h"
+#include "SoundFileStream.h"
 #include "WavFileWriter.h"
 
 #include <sndfile.h>
@@ -22,7 +23,9 @@
 #include <cmath>
 #include <memory>
 
+using Vexlora::AudioFormat;
 using Vexlora::FileWriteQueue;
+using Vexlora::SoundFileStream;
 using Vexlora::WavFileWriter;
 
 namespace {
@@ -51,13 +54,13 @@ const QByteArray kOld("the earlier file, which must survive\n");
 struct Fixture {
   QTemporaryDir dir;
   QString target = dir.filePath("out.wav");
-  std::unique_ptr<TSpFileStream> stream = std::make_unique<TSpFileStream>();
+  std::unique_ptr<SoundFileStream> stream = std::make_unique<SoundFileStream>();
 
   Fixture() {
     QFile old(target);
     if (old.open(QIODevice::WriteOnly)) old.write(kOld);
-    stream->Format().setType(22);  // 22050 Hz mono: no resampling, exact frame counts
-    stream->Open(target);
+    // 22050 Hz mono: no resampling, exact frame counts
+    stream->open(target, AudioFormat::ofCode(22), {});
   }
   FileWriteQueue& queue() { return stream->writeQueue(); }
   // `blocks` of 0.1 s handed to the thread; returns the frames handed over.
@@ -89,7 +92,28 @@ class TestFileWriteQueue : public QObject {
     QCOMPARE(f.queue().writtenBytes(), std::uint64_t(frames) * 2);
     QCOMPARE(framesOf(f.target), frames);
     QCOMPARE(filesIn(f.dir.path()), QStringList{"out.wav"});
-    f.stream->Close();  // nothing left to do
+    f.stream->close();  // nothing left to do
+  }
+
+  // A completion given up and the completion of the next file on the same
+  // queue each report under their own ticket, in order: a listener waiting
+  // for the second is not misled by the late outcome of the first.
+  void eachCompletionReportsItsOwnTicket() {
+    Fixture f;
+    f.handOver(100);
+    QSignalSpy completed(&f.queue(), &FileWriteQueue::completed);
+    const quint64 first = f.queue().complete();
+    f.stream->discard();
+    f.stream->open(f.dir.filePath("second.wav"), AudioFormat::ofCode(22), {});
+    f.handOver(5);
+    const quint64 second = f.queue().complete();
+    QVERIFY(first != 0 && second != 0 && first != second);
+    QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 2, 20000);
+    QCOMPARE(completed.at(0).at(2).value<quint64>(), first);
+    QCOMPARE(completed.at(1).at(2).value<quint64>(), second);
+    QCOMPARE(completed.at(1).at(0).toBool(), true);
+    QCOMPARE(framesOf(f.dir.filePath("second.wav")), sf_count_t(5 * 2205));
+    QCOMPARE(f.queue().complete(), quint64(0));  // no file: nothing to wait for
   }
 
   // However the file ends while its blocks are still being written, the
@@ -112,12 +136,12 @@ class TestFileWriteQueue : public QObject {
     Fixture f;
     const sf_count_t frames = f.handOver(200);
     if (ending == "discard") {
-      f.stream->Discard();
+      f.stream->discard();
     } else if (ending == "reopen") {
-      f.stream->Open(f.dir.filePath("other.wav"));
+      f.stream->open(f.dir.filePath("other.wav"), AudioFormat::ofCode(22), {});
     } else if (ending == "complete-discard") {
       f.queue().complete();
-      f.stream->Discard();
+      f.stream->discard();
     } else if (ending == "complete-destroy") {
       f.queue().complete();
     }
@@ -139,7 +163,7 @@ class TestFileWriteQueue : public QObject {
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write(kOld);
     old.close();
-    ISpeechAudioFormat format;
+    const AudioFormat& format = AudioFormat::ofCode(22);
     WavFileWriter writer(target, format);
     const auto samples = TestSupport::tone(22050, 0.2);
     writer.write(samples.data(), samples.size(), 22050);
@@ -170,9 +194,8 @@ class TestFileWriteQueue : public QObject {
       QVERIFY(old.open(QIODevice::WriteOnly));
       old.write(kOld);
     }
-    TSpFileStream stream;
-    stream.Format().setType(35);  // 176 KB a second: full within the first second
-    stream.Open(target);
+    SoundFileStream stream;
+    stream.open(target, AudioFormat::ofCode(35), {});  // 176 KB a second: full within the first second
     FileWriteQueue& queue = stream.writeQueue();
     QSignalSpy failed(&queue, &FileWriteQueue::writeFailed);
     QSignalSpy completed(&queue, &FileWriteQueue::completed);

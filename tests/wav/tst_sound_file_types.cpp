@@ -7,6 +7,9 @@
 #include <QTest>
 
 #include "WavFile.h"
+#include "AudioFormat.h"
+#include "FileWriteQueue.h"
+#include "SoundFileStream.h"
 #include "SoundFileType.h"
 #include "SpeechLib_TLB.h"
 #include "WavFileWriter.h"
@@ -19,6 +22,8 @@
 #include <cmath>
 #include <stdexcept>
 
+using Vexlora::AudioFormat;
+using Vexlora::SoundFileStream;
 using Vexlora::SoundFileTags;
 using Vexlora::SoundFileType;
 
@@ -52,12 +57,13 @@ QStringList filesIn(const QString& dir) {
   return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// Renders `seconds` of a 22 kHz tone into `path` through a file stream.
-void render(TSpFileStream& stream, const QString& path, double seconds) {
-  stream.Open(path, SSFMCreateForWrite, false);
+// Renders `seconds` of a 22 kHz tone into `path` in format `code` through
+// a file stream, writing on this thread.
+void render(SoundFileStream& stream, const QString& path, int code, double seconds, const SoundFileTags& tags = {}) {
+  stream.open(path, AudioFormat::ofCode(code), tags);
   const auto samples = TestSupport::tone(22050, seconds);
   for (std::size_t i = 0; i < samples.size(); i += 1024)
-    stream.writer()->write(samples.data() + i, std::min<std::size_t>(1024, samples.size() - i), 22050);
+    stream.writeQueue().writer()->write(samples.data() + i, std::min<std::size_t>(1024, samples.size() - i), 22050);
 }
 
 }  // namespace
@@ -92,11 +98,10 @@ class TestSoundFileTypes : public QObject {
     QFETCH(int, channels);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    TSpFileStream stream;
-    stream.Format().setType(code);
-    stream.Tags() = SoundFileTags{QStringLiteral("第一章 风起"), QStringLiteral("普通话"), QStringLiteral("长篇小说"), 7};
-    render(stream, path, 3.0);
-    stream.Close();
+    SoundFileStream stream;
+    render(stream, path, code, 3.0,
+           SoundFileTags{QStringLiteral("第一章 风起"), QStringLiteral("普通话"), QStringLiteral("长篇小说"), 7});
+    stream.close();
     QCOMPARE(filesIn(dir.path()), QStringList{name});
 
     const Decoded d = decode(path);
@@ -128,10 +133,9 @@ class TestSoundFileTypes : public QObject {
     QFETCH(int, code);
     QFETCH(double, kbits);
     QTemporaryDir dir;
-    TSpFileStream stream;
-    stream.Format().setType(code);
-    render(stream, dir.filePath(name), 10.0);
-    stream.Close();
+    SoundFileStream stream;
+    render(stream, dir.filePath(name), code, 10.0);
+    stream.close();
     const double measured = double(QFileInfo(dir.filePath(name)).size()) * 8 / 10 / 1000;
     QVERIFY2(std::abs(measured - kbits) <= kbits * 0.1, qPrintable(QString::number(measured)));
   }
@@ -188,10 +192,10 @@ class TestSoundFileTypes : public QObject {
       QVERIFY(old.open(QIODevice::WriteOnly));
       old.write("earlier");
     }
-    TSpFileStream stream;
-    render(stream, path, 1.0);
+    SoundFileStream stream;
+    render(stream, path, 22, 1.0);
     QCOMPARE(filesIn(dir.path()).size(), 2);
-    stream.Discard();
+    stream.discard();
     QCOMPARE(filesIn(dir.path()), QStringList{"书.ogg"});
     QFile old(path);
     QVERIFY(old.open(QIODevice::ReadOnly));

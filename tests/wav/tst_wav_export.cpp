@@ -4,6 +4,9 @@
 #include <QTest>
 
 #include "WavFile.h"
+#include "AudioFormat.h"
+#include "FileWriteQueue.h"
+#include "SoundFileStream.h"
 #include "SpeechLib_TLB.h"
 #include "WavFileWriter.h"
 
@@ -14,6 +17,8 @@
 #include <cmath>
 #include <stdexcept>
 
+using Vexlora::AudioFormat;
+using Vexlora::SoundFileStream;
 using Vexlora::WavFileWriter;
 
 namespace {
@@ -116,15 +121,16 @@ class TestWavExport : public QObject {
     QCOMPARE(stream.Format().bitsPerSample(), bits);
     QCOMPARE(stream.Format().channels(), channels);
 
-    stream.Open(path, SSFMCreateForWrite, false);
-    QVERIFY(stream.isOpen());
-    QCOMPARE(stream.fileName(), path);
+    // The service's side of the stream, in the format the code chose.
+    SoundFileStream file;
+    file.open(path, AudioFormat::ofCode(stream.Format().Type()), {});
+    QVERIFY(file.isOpen());
     const auto samples = TestSupport::tone(inputRate, 1.0, 440, kAmplitude);
     // In blocks of the size the engine sends.
     for (std::size_t i = 0; i < samples.size(); i += 1024)
-      stream.writer()->write(samples.data() + i, std::min<std::size_t>(1024, samples.size() - i), inputRate);
-    stream.Close();
-    QVERIFY(!stream.isOpen());
+      file.writeQueue().writer()->write(samples.data() + i, std::min<std::size_t>(1024, samples.size() - i), inputRate);
+    file.close();
+    QVERIFY(!file.isOpen());
     QCOMPARE(filesIn(dir.path()), QStringList{"语音.wav"});
 
     const WavFile wav = readWav(path);
@@ -231,7 +237,6 @@ class TestWavExport : public QObject {
       QVERIFY2(message.size() > QString("无法创建文件“%1”：").arg(path).size(), "the reason is missing");
     }
     QVERIFY(!stream.isOpen());
-    QVERIFY(!stream.writer());
   }
 
   // An unfinished file never touches what is already there, whichever way it ends.
@@ -248,25 +253,25 @@ class TestWavExport : public QObject {
     const QByteArray old("not a wav file, but precious\n");
     writeBytes(target, old);
 
-    auto stream = std::make_unique<TSpFileStream>();
-    stream->Open(target);
-    const QString temporary = stream->writer()->temporaryFileName();
+    auto stream = std::make_unique<SoundFileStream>();
+    stream->open(target, AudioFormat::ofCode(22), {});
+    const QString temporary = stream->writeQueue().writer()->temporaryFileName();
     QCOMPARE(QFileInfo(temporary).absolutePath(), QFileInfo(target).absolutePath());
     QVERIFY(QFileInfo(temporary).fileName().startsWith(".old.wav."));
     const auto samples = TestSupport::tone(22050, 0.5, 440, kAmplitude);
-    stream->writer()->write(samples.data(), samples.size(), 22050);
+    stream->writeQueue().writer()->write(samples.data(), samples.size(), 22050);
     QVERIFY(QFile::exists(temporary));
     QCOMPARE(bytesOf(target), old);
 
     if (ending == "discard") {
-      stream->Discard();
+      stream->discard();
       QVERIFY(!stream->isOpen());
-      stream->Close();  // nothing left to close
+      stream->close();  // nothing left to close
     } else if (ending == "destroy") {
       stream.reset();
     } else {
-      stream->Open(dir.filePath("other.wav"));
-      stream->Close();
+      stream->open(dir.filePath("other.wav"), AudioFormat::ofCode(22), {});
+      stream->close();
     }
     QCOMPARE(bytesOf(target), old);
     QStringList expected{"old.wav"};
@@ -280,12 +285,11 @@ class TestWavExport : public QObject {
     writeBytes(target, QByteArray(100000, 'x'));
     QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
 
-    TSpFileStream stream;
-    stream.Format().setType(18);
-    stream.Open(target);
+    SoundFileStream stream;
+    stream.open(target, AudioFormat::ofCode(18), {});
     const auto samples = TestSupport::tone(16000, 0.25, 440, kAmplitude);
-    stream.writer()->write(samples.data(), samples.size(), 16000);
-    stream.Close();
+    stream.writeQueue().writer()->write(samples.data(), samples.size(), 16000);
+    stream.close();
 
     const WavFile wav = readWav(target);
     QCOMPARE(wav.info.frames, sf_count_t(4000));
@@ -304,11 +308,11 @@ class TestWavExport : public QObject {
     writeBytes(real, "old");
     QVERIFY(QFile::link(real, link));
 
-    TSpFileStream stream;
-    stream.Open(link);
+    SoundFileStream stream;
+    stream.open(link, AudioFormat::ofCode(22), {});
     const auto samples = TestSupport::tone(22050, 0.1, 440, kAmplitude);
-    stream.writer()->write(samples.data(), samples.size(), 22050);
-    stream.Close();
+    stream.writeQueue().writer()->write(samples.data(), samples.size(), 22050);
+    stream.close();
 
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(readWav(real).info.frames, sf_count_t(samples.size()));
@@ -320,9 +324,7 @@ class TestWavExport : public QObject {
   void inputRateMayChangeBetweenBlocks() {
     QTemporaryDir dir;
     const QString path = dir.filePath("mixed.wav");
-    ISpeechAudioFormat format;
-    format.setType(18);
-    WavFileWriter writer(path, format);
+    WavFileWriter writer(path, AudioFormat::ofCode(18));
     QCOMPARE(writer.targetFileName(), path);
     for (int rate : {22050, 16000, 44100, 8000}) {
       const auto samples = TestSupport::tone(rate, 0.5, 500, kAmplitude);  // whole periods: each block ends where the next starts
@@ -347,22 +349,21 @@ class TestWavExport : public QObject {
     const QByteArray old(4096, 'o');
     writeBytes(target, old);
 
-    TSpFileStream stream;
-    stream.Format().setType(35);  // 176 KB a second: the disk is full within the first second
-    stream.Open(target);
+    SoundFileStream stream;
+    stream.open(target, AudioFormat::ofCode(35), {});  // 176 KB a second: the disk is full within the first second
     const auto samples = TestSupport::tone(22050, 0.05, 440, kAmplitude);
     QString message;
     try {
-      for (int i = 0; i < 40; ++i) stream.writer()->write(samples.data(), samples.size(), 22050);
+      for (int i = 0; i < 40; ++i) stream.writeQueue().writer()->write(samples.data(), samples.size(), 22050);
     } catch (const std::runtime_error& e) {
       message = QString::fromUtf8(e.what());
     }
     QVERIFY2(message.startsWith(QString("写入文件“%1”失败：").arg(target)), qPrintable(message));
     QVERIFY(!stream.isOpen());
     QCOMPARE(filesIn(disk.dir.path()), QStringList{"out.wav"});  // the partial file is gone at once
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, stream.writer()->write(samples.data(), samples.size(), 22050));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, stream.writeQueue().writer()->write(samples.data(), samples.size(), 22050));
     try {
-      stream.Close();
+      stream.close();
       QFAIL("closing a failed file did not throw");
     } catch (const std::runtime_error& e) {
       QCOMPARE(QString::fromUtf8(e.what()), message);
@@ -376,7 +377,7 @@ class TestWavExport : public QObject {
   void commitErrorThrowsAndRemovesTheFile() {
     QTemporaryDir dir;
     const QString target = dir.filePath("out.wav");
-    ISpeechAudioFormat format;
+    const AudioFormat& format = AudioFormat::ofCode(22);
     WavFileWriter writer(target, format);
     const auto samples = TestSupport::tone(16000, 0.2, 440, kAmplitude);
     writer.write(samples.data(), samples.size(), 16000);

@@ -1,4 +1,5 @@
 #include "SpeechLib_TLB.h"
+
 #include "SpeechService.h"
 
 using Vexlora::SpeechService;
@@ -26,26 +27,38 @@ void TSpVoice::setEventInterests(int interests) { service_->setEventInterests(in
 int TSpVoice::EventInterests() const { return service_->eventInterests(); }
 
 ISpeechObjectTokens TSpVoice::GetVoices(const QString& /*required*/, const QString& /*optional*/) {
-  return service_->voices();
+  const std::vector<Vexlora::InstalledVoice> voices = service_->voices();
+  std::vector<ISpeechObjectToken> tokens;
+  tokens.reserve(voices.size());
+  for (std::size_t i = 0; i < voices.size(); ++i) tokens.emplace_back(int(i), voices[i].id, voices[i].description);
+  return ISpeechObjectTokens(std::move(tokens));
 }
 void TSpVoice::reloadVoices() { service_->reloadVoices(); }
-void TSpVoice::setVoice(const ISpeechObjectToken& token) { service_->setVoice(token); }
-ISpeechObjectToken TSpVoice::Voice() const { return service_->voice(); }
+void TSpVoice::setVoice(const ISpeechObjectToken& token) {
+  service_->setVoice(token.index());
+  voice_ = token;
+}
+ISpeechObjectToken TSpVoice::Voice() const { return voice_; }
 
 void TSpVoice::setRate(int rate) { service_->setRate(rate); }
 int TSpVoice::Rate() const { return service_->rate(); }
 void TSpVoice::setVolume(int volume) { service_->setVolume(volume); }
 int TSpVoice::Volume() const { return service_->volume(); }
 
-int TSpVoice::Speak(const QString& text, int flags) { return service_->speak(text, flags); }
+int TSpVoice::Speak(const QString& text, int flags) {
+  return service_->speak(text, (flags & SVSFPurgeBeforeSpeak) != 0);
+}
 void TSpVoice::Pause() { service_->pause(); }
 void TSpVoice::Resume() { service_->resume(); }
 
 // A file stream always keeps the format chosen for it, so there is nothing to
 // allow or forbid.
 void TSpVoice::setAllowAudioOutputFormatChangesOnNextSet(bool /*allow*/) {}
-void TSpVoice::setAudioOutputStream(TSpFileStream* stream) { service_->setOutputStream(stream); }
-TSpFileStream* TSpVoice::AudioOutputStream() const { return service_->outputStream(); }
+void TSpVoice::setAudioOutputStream(TSpFileStream* stream) {
+  output_ = stream;
+  service_->setOutputStream(stream ? stream->file_.get() : nullptr);
+}
+TSpFileStream* TSpVoice::AudioOutputStream() const { return output_; }
 
 bool TSpVoice::WaitUntilDone(int msTimeout) { return service_->waitUntilDone(msTimeout); }
 bool TSpVoice::isBusy() const { return service_->isBusy(); }

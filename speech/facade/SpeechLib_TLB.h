@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -24,9 +25,8 @@ class TSpVoice;
 class TSpFileStream;
 
 namespace Vexlora {
-class SpeechService;   // private implementation of TSpVoice
-class FileWriteQueue;  // private implementation of TSpFileStream
-class WavFileWriter;
+class SpeechService;    // private implementation of TSpVoice
+class SoundFileStream;  // private implementation of TSpFileStream
 }
 
 // Speak flags.
@@ -116,32 +116,17 @@ class TSpFileStream : public QObject {
   // by the audio itself. Each Open starts it afresh; the words are kept only
   // when asked for before Open (a long book has millions). Samples count
   // from the start of the file at the rate of its first request.
-  void setKeepWordTimes(bool keep) { keepWordTimes_ = keep; }
-  const Vexlora::WordTimeline& wordTimeline() const { return timeline_; }
-  // The speech service's notes as it renders a request into the file: the
-  // request begins, audio is written, a word is reached (sampleOffset from
-  // the request's start).
-  void noteRequestBegin(int sampleRate);
-  void noteAudio(std::uint64_t count);
-  void noteWord(std::uint64_t sampleOffset, int position, int length);
-
-  // The open file, for writing samples directly on this thread where
-  // nothing is spoken to the stream (tests, small tools); null when none.
-  Vexlora::WavFileWriter* writer() const;
-  // Where speech spoken to the stream is written.
-  Vexlora::FileWriteQueue& writeQueue() const { return *queue_; }
+  void setKeepWordTimes(bool keep);
+  const Vexlora::WordTimeline& wordTimeline() const;
 
  private:
-  std::int64_t onTimeline(std::uint64_t samples) const;
+  // The voice hands the file to the speech service.
+  friend class TSpVoice;
 
   ISpeechAudioFormat format_;
   Vexlora::SoundFileTags tags_;
   QString fileName_;
-  bool keepWordTimes_ = false;
-  Vexlora::WordTimeline timeline_;
-  int requestRate_ = 0;
-  std::int64_t requestStart_ = 0;  // on the timeline
-  std::unique_ptr<Vexlora::FileWriteQueue> queue_;
+  std::unique_ptr<Vexlora::SoundFileStream> file_;
 };
 
 // The voice. Speech to the sound device plays in the background; speech to a
@@ -244,4 +229,6 @@ class TSpVoice : public QObject {
 
  private:
   std::unique_ptr<Vexlora::SpeechService> service_;
+  ISpeechObjectToken voice_;
+  QPointer<TSpFileStream> output_;
 };
