@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "LatinLetters.h"
+#include "SentenceMarks.h"
 
 namespace Vexlora::Engine {
 
@@ -12,27 +13,9 @@ bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\r' || c == 
 
 bool isWordCharacter(char32_t c) { return isLatinLetter(c) || isAsciiDigit(c) || c == U'\'' || c == 0x2019; }
 
-bool isClosing(char32_t c) {
-  switch (c) {
-    case U'"': case U'\'': case U')': case U']': case 0x201D: case 0x2019: case 0x300D: case 0x300F:
-    case 0x3011: case 0x300B: case 0x3009: case 0xFF09: case 0xFF3D:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Full-width marks end a sentence or clause wherever they stand; their ASCII
-// forms only before whitespace ("3.5", "1,000" go on).
-bool isSentenceMark(char32_t c) {
-  switch (c) {
-    case 0x3002: case 0xFF01: case 0xFF1F: case 0xFF1B: case 0x2026: case 0xFF0E:
-      return true;
-    default:
-      return false;
-  }
-}
-bool isAsciiSentenceMark(char32_t c) { return c == U'.' || c == U'!' || c == U'?' || c == U';'; }
+using SentenceMarks::isAsciiEnd;
+using SentenceMarks::isClosing;
+using SentenceMarks::isFullWidthEnd;
 bool isClauseMark(char32_t c) { return c == 0xFF0C || c == 0x3001 || c == 0xFF1A; }
 bool isAsciiClauseMark(char32_t c) { return c == U',' || c == U':'; }
 
@@ -42,13 +25,13 @@ enum Strength { None = -1, InsideText = 0, Space = 1, Clause = 2, Sentence = 3 }
 Strength strengthAt(std::u32string_view text, std::size_t cut) {
   const char32_t after = text[cut];
   // Never between a mark and the quotes or further marks that go with it.
-  if (isClosing(after) || isSentenceMark(after) || isClauseMark(after)) {
+  if (isClosing(after) || isFullWidthEnd(after) || isClauseMark(after)) {
     return isWordCharacter(text[cut - 1]) ? None : InsideText;
   }
   std::size_t mark = cut - 1;
   while (mark > 0 && isClosing(text[mark])) --mark;  // 。” ends where ” does
   const char32_t c = text[mark];
-  if (c == U'\n' || isSentenceMark(c) || (isAsciiSentenceMark(c) && isSpace(after))) return Sentence;
+  if (c == U'\n' || isFullWidthEnd(c) || (isAsciiEnd(c) && isSpace(after))) return Sentence;
   if (isClauseMark(c) || (isAsciiClauseMark(c) && isSpace(after))) return Clause;
   if (isSpace(text[cut - 1])) return Space;
   if (isWordCharacter(text[cut - 1]) && isWordCharacter(after)) return None;
