@@ -22,8 +22,9 @@ table takes in too:
     scripts/scan-espeak-memory-errors.py --synth --voices cmn-Latn-pinyin \
         > speech/engine/data/espeak-unsafe-characters-audio-cmn-Latn-pinyin.txt
 
-For espeak-ng 1.51 the Mandarin audio pass found nothing the phoneme pass
-had not (1,294 characters, all in the table already).
+For espeak-ng 1.51 the audio passes found nothing the phoneme pass had not
+(cmn-Latn-pinyin and yue 1,294 characters, en 262, all in the table
+already).
 """
 import argparse
 import concurrent.futures
