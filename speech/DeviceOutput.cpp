@@ -48,8 +48,11 @@ DeviceOutput::DeviceOutput(QObject* parent) : SpeechOutput(parent), player_(new 
 DeviceOutput::~DeviceOutput() {
   disconnect(player_, nullptr, this, nullptr);
   // The player (and with it the sound server's stream) goes on its own
-  // thread, before the thread ends.
-  QMetaObject::invokeMethod(player_, [player = player_] { delete player; }, Qt::QueuedConnection);
+  // thread, after the calls posted before it, and before the thread ends.
+  // Waited for: a quit that came before the thread's loop had started
+  // would end the thread with the deletion still posted, and the player
+  // and its calls lost.
+  QMetaObject::invokeMethod(player_, [player = player_] { delete player; }, Qt::BlockingQueuedConnection);
   thread_.quit();
   thread_.wait();
 }
