@@ -38,6 +38,7 @@ void SayCommand::run() {
   voice.setVoice(voice.GetVoices().Item(options_.voice));
   voice.setRate(options_.rate);
   voice.setVolume(options_.volume);
+  if (options_.jobs > 0) voice.setExportJobs(options_.jobs);
   if (!options_.chapters.isEmpty()) {
     speakChapters(voice, text);
   } else if (options_.output.isEmpty()) {

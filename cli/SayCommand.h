@@ -26,6 +26,7 @@ struct SayOptions {
   QString chapters;   // a folder: one file per chapter there instead
   QString chapterType = QStringLiteral("mp3");  // the extension of those files
   SubtitleFiles::Format subtitles = SubtitleFiles::None;  // written beside each sound file
+  int jobs = 0;  // engine processes rendering a file at once; 0: the voice's default
 };
 
 class SayCommand {

@@ -61,6 +61,9 @@ int main(int argc, char* argv[]) {
       {QStringLiteral("subtitles"),
        QStringLiteral("在每个声音文件旁边写同名的字幕文件，时间取自声音里每句第一个词的位置：lrc、srt 或 both。"),
        QStringLiteral("lrc|srt|both")},
+      {QStringLiteral("jobs"),
+       QStringLiteral("写声音文件时同时合成的进程数 1..16（默认为处理器核数，至多 4）；写出的文件与一个进程时完全相同。"),
+       QStringLiteral("N")},
       {QStringLiteral("list-formats"), QStringLiteral("列出可写的声音文件类型（扩展名<TAB>说明）。")},
       {QStringLiteral("pinyin"), QStringLiteral("不朗读，只输出“普通话”语音的读法（带声调数字的拼音）。")},
       {QStringLiteral("dictionary"), QStringLiteral("使用这个读音词典文件（每行“词<TAB>拼音”），而不是用户配置目录里的那个。"),
@@ -99,6 +102,10 @@ int main(int argc, char* argv[]) {
     if (!parser.isSet(QStringLiteral("output")) && !parser.isSet(QStringLiteral("chapters")))
       die(QStringLiteral("--subtitles 只能与 --output 或 --chapters 一起使用"), 2);
     options.subtitles = *format;
+  }
+  if (parser.isSet(QStringLiteral("jobs"))) {
+    options.jobs = intValue(parser, QStringLiteral("jobs"), 0);
+    if (options.jobs < 1 || options.jobs > 16) die(QStringLiteral("--jobs 应在 1 到 16 之间，而不是 %1").arg(options.jobs), 2);
   }
   if (!parser.positionalArguments().isEmpty()) options.textFile = parser.positionalArguments().first();
   if (parser.isSet(QStringLiteral("dictionary"))) {

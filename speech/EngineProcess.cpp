@@ -16,7 +16,8 @@ constexpr qsizetype kStderrTailBytes = 2000;
 const QString kUnexpectedExit = QStringLiteral("语音引擎意外退出");
 }  // namespace
 
-EngineProcess::EngineProcess(QString program, QObject* parent) : QObject(parent), program_(std::move(program)) {
+EngineProcess::EngineProcess(QString program, QStringList arguments, QObject* parent)
+    : QObject(parent), program_(std::move(program)), arguments_(std::move(arguments)) {
   process_.setProcessChannelMode(QProcess::SeparateChannels);
   helloTimer_.setSingleShot(true);
   connect(&process_, &QProcess::readyReadStandardError, this, &EngineProcess::readErrors);
@@ -40,7 +41,7 @@ void EngineProcess::start(int helloTimeoutMs) {
   state_ = State::Starting;
   helloTimeoutMs_ = helloTimeoutMs;
   helloTimer_.start(helloTimeoutMs);
-  process_.start(program_, {}, QIODevice::ReadWrite | QIODevice::Unbuffered);
+  process_.start(program_, arguments_, QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 void EngineProcess::waitForReady() {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ namespace Vexlora {
 class EngineProcess : public QObject {
   Q_OBJECT
  public:
-  explicit EngineProcess(QString program, QObject* parent = nullptr);
+  explicit EngineProcess(QString program, QStringList arguments = {}, QObject* parent = nullptr);
   ~EngineProcess() override;  // kills the process and reaps it
 
   // Spawns the engine and returns at once.
@@ -64,6 +65,7 @@ class EngineProcess : public QObject {
   static QString lastWords(const QByteArray& stderrText);
 
   QString program_;
+  QStringList arguments_;
   QProcess process_;
   QTimer helloTimer_;
   EngineProtocol::FrameParser parser_{EngineProtocol::Direction::ToProgram};

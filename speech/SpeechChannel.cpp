@@ -18,8 +18,12 @@ namespace {
 constexpr std::int64_t kMinGrantBytes = 4096;
 }  // namespace
 
-SpeechChannel::SpeechChannel(std::function<QString()> enginePath, std::unique_ptr<SpeechOutput> output, QObject* parent)
-    : QObject(parent), enginePath_(std::move(enginePath)), output_(std::move(output)) {
+SpeechChannel::SpeechChannel(std::function<QString()> enginePath, std::unique_ptr<SpeechOutput> output,
+                             std::function<QStringList()> engineArguments, QObject* parent)
+    : QObject(parent),
+      enginePath_(std::move(enginePath)),
+      engineArguments_(std::move(engineArguments)),
+      output_(std::move(output)) {
   connect(output_.get(), &SpeechOutput::streamStarted, this, &SpeechChannel::streamStarted);
   connect(output_.get(), &SpeechOutput::wordReached, this, &SpeechChannel::word);
   connect(output_.get(), &SpeechOutput::streamEnded, this, [this](int stream) {
@@ -44,7 +48,7 @@ SpeechChannel::~SpeechChannel() {
 // when it failed to start at once (reported through failed()).
 EngineProcess* SpeechChannel::ensureEngine() {
   if (!engine_) {
-    engine_ = std::make_unique<EngineProcess>(enginePath_());
+    engine_ = std::make_unique<EngineProcess>(enginePath_(), engineArguments_ ? engineArguments_() : QStringList());
     creditOutstanding_ = 0;
     EngineProcess* engine = engine_.get();
     connect(engine, &EngineProcess::ready, this, [this] { guarded([this] { pump(); }); });

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -30,8 +31,10 @@ class SpeechOutput;
 class SpeechChannel : public QObject {
   Q_OBJECT
  public:
-  // enginePath is asked each time an engine is started. The channel owns output.
-  SpeechChannel(std::function<QString()> enginePath, std::unique_ptr<SpeechOutput> output, QObject* parent = nullptr);
+  // enginePath (and engineArguments, when given) are asked each time an
+  // engine is started. The channel owns output.
+  SpeechChannel(std::function<QString()> enginePath, std::unique_ptr<SpeechOutput> output,
+                std::function<QStringList()> engineArguments = {}, QObject* parent = nullptr);
   ~SpeechChannel() override;
 
   // The voices of this channel's engine, which is started when there is
@@ -98,6 +101,7 @@ class SpeechChannel : public QObject {
   void updateLoading();
 
   std::function<QString()> enginePath_;
+  std::function<QStringList()> engineArguments_;
   std::unique_ptr<SpeechOutput> output_;
   std::unique_ptr<EngineProcess> engine_;
   std::deque<SpeechRequest> queue_;

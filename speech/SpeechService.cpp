@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
@@ -22,11 +23,17 @@ namespace Vexlora {
 
 namespace {
 const QString kEngineName = QStringLiteral("vexlora-engine");
+// The engine takes no more; beyond the cores they only share them.
+constexpr int kMaxExportJobs = 16;
+// More processes than this gain little: the program's own work and the disk
+// take their share, and every process holds its voices in memory.
+constexpr int kDefaultExportJobsAtMost = 4;
 
 [[noreturn]] void throwMessage(const QString& message) { throw std::runtime_error(message.toStdString()); }
 }  // namespace
 
-SpeechService::SpeechService(QObject* parent) : QObject(parent) {}
+SpeechService::SpeechService(QObject* parent)
+    : QObject(parent), exportJobs_(std::clamp(QThread::idealThreadCount(), 1, kDefaultExportJobsAtMost)) {}
 
 SpeechService::~SpeechService() {
   // Silence first, then the engines.
@@ -37,6 +44,13 @@ SpeechService::~SpeechService() {
 }
 
 void SpeechService::setEnginePath(const QString& path) { enginePath_ = path; }
+
+void SpeechService::setExportJobs(int jobs) {
+  if (jobs < 1 || jobs > kMaxExportJobs) {
+    throwMessage(QStringLiteral("同时合成的进程数应在 1 到 %1 之间，而不是 %2。").arg(kMaxExportJobs).arg(jobs));
+  }
+  exportJobs_ = jobs;
+}
 
 QString SpeechService::enginePath() const {
   if (!enginePath_.isEmpty()) return enginePath_;
@@ -202,7 +216,8 @@ SpeechChannel& SpeechService::deviceChannel() {
 
 SpeechChannel& SpeechService::fileChannel() {
   if (!file_) {
-    file_ = std::make_unique<SpeechChannel>([this] { return enginePath(); }, std::make_unique<FileOutput>());
+    file_ = std::make_unique<SpeechChannel>([this] { return enginePath(); }, std::make_unique<FileOutput>(),
+                                            [this] { return QStringList{QStringLiteral("--jobs"), QString::number(exportJobs_)}; });
     // Idle starts the completion of the export's files before the state is
     // worked out, so the state stays Synthesizing until they are complete.
     connect(file_.get(), &SpeechChannel::idle, this, &SpeechService::onExportIdle);

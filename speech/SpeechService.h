@@ -33,6 +33,11 @@ class SpeechService : public QObject {
 
   void setEnginePath(const QString& path);
   QString enginePath() const;
+  // Engine processes that render an export's pieces at once, 1 to 16 (the
+  // file is the same for any count); by default one per core, at most 4.
+  // Applies to file engines started from now on. Throws outside the range.
+  void setExportJobs(int jobs);
+  int exportJobs() const { return exportJobs_; }
 
   // The installed voices, in the engines' order: one catalogue, learnt from
   // whichever engine is asked first (that of the current output, started for
@@ -106,6 +111,7 @@ class SpeechService : public QObject {
   void wire(SpeechChannel& channel);
 
   QString enginePath_;
+  int exportJobs_;
   int eventInterests_ = 0;
   int voice_ = 0;
   int rate_ = 0;

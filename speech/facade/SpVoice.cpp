@@ -22,6 +22,8 @@ TSpVoice::~TSpVoice() = default;
 
 void TSpVoice::setEnginePath(const QString& path) { service_->setEnginePath(path); }
 QString TSpVoice::enginePath() const { return service_->enginePath(); }
+void TSpVoice::setExportJobs(int jobs) { service_->setExportJobs(jobs); }
+int TSpVoice::ExportJobs() const { return service_->exportJobs(); }
 
 void TSpVoice::setEventInterests(int interests) { service_->setEventInterests(interests); }
 int TSpVoice::EventInterests() const { return service_->eventInterests(); }

@@ -145,6 +145,10 @@ class TSpVoice : public QObject {
   // ../libexec/vexlora/. Tests point it elsewhere.
   void setEnginePath(const QString& path);
   QString enginePath() const;
+  // Engine processes that render a file at once (1 to 16; the file is the
+  // same for any count). By default one per core, at most 4.
+  void setExportJobs(int jobs);
+  int ExportJobs() const;
 
   // Every event is delivered whatever the interests; the value is kept.
   void setEventInterests(int interests);

@@ -10,13 +10,14 @@
 
 namespace EP = Vexlora::EngineProtocol;
 
-EngineClient::EngineClient(const QStringList& wrapper, int helloTimeoutMs) {
+EngineClient::EngineClient(const QStringList& wrapper, int helloTimeoutMs, const QStringList& engineArguments) {
   const QString engine = QCoreApplication::applicationDirPath() + "/vexlora-engine";
   if (wrapper.isEmpty()) {
     process_.setProgram(engine);
+    process_.setArguments(engineArguments);
   } else {
     process_.setProgram(wrapper.front());
-    process_.setArguments(wrapper.mid(1) << engine);
+    process_.setArguments(wrapper.mid(1) << engine << engineArguments);
   }
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.start();

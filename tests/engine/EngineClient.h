@@ -32,8 +32,10 @@ class EngineClient {
   static constexpr std::uint32_t kGenerousCredit = 1u << 30;
 
   // The engine started through `wrapper` (a program and its arguments, for
-  // instance valgrind) when one is given; Hello is awaited for helloTimeoutMs.
-  explicit EngineClient(const QStringList& wrapper = {}, int helloTimeoutMs = 30000);
+  // instance valgrind) when one is given, with engineArguments (--jobs 3);
+  // Hello is awaited for helloTimeoutMs.
+  explicit EngineClient(const QStringList& wrapper = {}, int helloTimeoutMs = 30000,
+                        const QStringList& engineArguments = {});
   ~EngineClient();
 
   const std::vector<Vexlora::EngineProtocol::VoiceInfo>& voices() const { return voices_; }

@@ -26,6 +26,9 @@ MandarinVoice::MandarinVoice(EspeakLibrary& espeak)
   });
 }
 
+// The Chinese voice: most pieces are Chinese, and Latin words are few.
+void MandarinVoice::loadVoice() { espeak_.loadVoice(kChineseVoice); }
+
 std::uint32_t MandarinVoice::sampleRate() const { return espeak_.sampleRate(); }
 
 // Piece by piece, so that a long text is never scanned as a whole before it

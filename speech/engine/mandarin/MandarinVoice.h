@@ -23,6 +23,8 @@ class MandarinVoice : public Synthesizer {
   explicit MandarinVoice(EspeakLibrary& espeak);
   std::uint32_t sampleRate() const override;
   void speak(const PreparedText& text, int rate, AudioSink& sink) override;
+  void finishPreparing() override { warmUp_.wait(); }
+  void loadVoice() override;
 
  private:
   EspeakLibrary& espeak_;

@@ -1,10 +1,14 @@
 #include "RequestLoop.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "FrameWriter.h"
+#include "ParallelRenderer.h"
 #include "PreparedText.h"
 #include "RequestQueue.h"
 #include "RequestRenderer.h"
@@ -13,6 +17,30 @@
 namespace Vexlora::Engine {
 
 namespace EP = EngineProtocol;
+
+namespace {
+// A neural voice loads a model of its own in every process and cuts its text
+// itself: it stays in this process, as one text.
+bool rendersInPieces(const std::string& voiceId) { return voiceId.rfind("neural:", 0) != 0; }
+}  // namespace
+
+RequestLoop::RequestLoop(RequestQueue& queue, FrameWriter& out, const VoiceCatalog& voices, Options options)
+    : queue_(queue), out_(out), voices_(voices), options_(options) {
+  if (options_.jobs > 0) {
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) {
+      std::perror("vexlora-engine: eventfd; rendering without helpers");
+    } else {
+      queue_.setWakeFd(wakeFd_);
+      parallel_ = std::make_unique<ParallelRenderer>(options_.jobs, queue_, out_, wakeFd_);
+    }
+  }
+}
+
+RequestLoop::~RequestLoop() {
+  parallel_.reset();
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
 
 void RequestLoop::run() {
   for (;;) {
@@ -30,7 +58,12 @@ void RequestLoop::render(const EP::SpeakRequest& request) {
   }
   try {
     const PreparedText text(request.text);
+    const std::string voiceId = voices_.infos()[request.voice].id;
     out_.write(EP::encode(EP::BeginMessage{request.request}));
+    if (parallel_ && rendersInPieces(voiceId)) {
+      parallel_->render(request, text, voiceId);
+      return;
+    }
     RequestRenderer renderer(request.request, text, queue_, out_);
     synthesizer->speak(text, request.rate, renderer);
     out_.write(EP::encode(EP::DoneMessage{request.request, queue_.cancelled() ? EP::DoneStatus::Cancelled : EP::DoneStatus::Rendered}));

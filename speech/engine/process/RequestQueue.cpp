@@ -1,6 +1,8 @@
 #include "RequestQueue.h"
 
 #include <algorithm>
+#include <limits>
+#include <unistd.h>
 
 namespace Vexlora::Engine {
 
@@ -20,6 +22,7 @@ bool RequestQueue::cancel(std::uint32_t request) {
     currentCancelled_ = true;
     lock.unlock();
     wake_.notify_all();
+    wakeOthers();
     return false;
   }
   const auto it = std::find_if(queue_.begin(), queue_.end(), [request](const auto& r) { return r.request == request; });
@@ -34,6 +37,7 @@ void RequestQueue::addCredit(std::uint32_t bytes) {
     credit_ += bytes;
   }
   wake_.notify_all();
+  wakeOthers();
 }
 
 EngineProtocol::SpeakRequest RequestQueue::takeNext() {
@@ -55,6 +59,32 @@ bool RequestQueue::waitForCredit() {
   std::unique_lock lock(mutex_);
   wake_.wait(lock, [this] { return credit_ > 0 || currentCancelled_; });
   return !currentCancelled_;
+}
+
+bool RequestQueue::hasCredit() const {
+  std::lock_guard lock(mutex_);
+  return credit_ > 0;
+}
+
+void RequestQueue::allowUnlimitedAudio() {
+  std::lock_guard lock(mutex_);
+  credit_ = std::numeric_limits<std::int64_t>::max() / 2;
+}
+
+void RequestQueue::setWakeFd(int fd) {
+  std::lock_guard lock(mutex_);
+  wakeFd_ = fd;
+}
+
+void RequestQueue::wakeOthers() {
+  int fd;
+  {
+    std::lock_guard lock(mutex_);
+    fd = wakeFd_;
+  }
+  if (fd < 0) return;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
 }
 
 void RequestQueue::spendCredit(std::int64_t bytes) {

@@ -34,7 +34,15 @@ class RequestQueue {
   bool cancelled() const;
   // Blocks until there is credit to send audio; false when cancelled first.
   bool waitForCredit();
+  // Whether audio may be sent now (without waiting).
+  bool hasCredit() const;
   void spendCredit(std::int64_t bytes);
+  // For a request whose reader is paced otherwise (a helper's piece, held
+  // back by its pipe): audio never waits for credit.
+  void allowUnlimitedAudio();
+  // An eventfd made readable whenever credit comes or the current request
+  // is cancelled, for a thread that waits on other descriptors too.
+  void setWakeFd(int fd);
   void finishCurrent();
 
  private:
@@ -44,6 +52,9 @@ class RequestQueue {
   std::optional<std::uint32_t> current_;
   bool currentCancelled_ = false;
   std::int64_t credit_ = 0;
+  int wakeFd_ = -1;
+
+  void wakeOthers();
 };
 
 }  // namespace Vexlora::Engine

@@ -2,15 +2,23 @@
 // a fault inside them never takes the program down. Frames only on stdout,
 // diagnostics on stderr; ends when the program closes stdin. With --pinyin it
 // writes the Mandarin reading of a text instead (PinyinMode.h).
+//
+// --jobs N: every request is cut into pieces rendered by N helper processes
+// at once (this executable again, run with --helper: PieceServer.h), with the
+// same audio for any N. For files; reading aloud starts sooner without.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 
 #include "EngineProtocol.h"
 #include "EspeakLibrary.h"
 #include "FrameWriter.h"
+#include "PieceServer.h"
 #include "PinyinMode.h"
 #include "RequestLoop.h"
 #include "RequestQueue.h"
@@ -19,9 +27,36 @@
 
 using namespace Vexlora::Engine;
 
+namespace {
+
+constexpr int kMaxJobs = 16;
+
+// A count of processes from 1 to kMaxJobs, or 0.
+int jobCount(const char* text) {
+  if (!text) return 0;
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && n >= 1 && n <= kMaxJobs ? static_cast<int>(n) : 0;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   std::signal(SIGPIPE, SIG_IGN);
   if (argc == 2 && std::string_view(argv[1]) == "--pinyin") return printPinyin();
+  RequestLoop::Options options;
+  bool helper = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    if (arg == "--helper") {
+      helper = true;
+    } else if (arg == "--jobs" && i + 1 < argc && jobCount(argv[i + 1]) > 0) {
+      options.jobs = jobCount(argv[++i]);
+    } else {
+      std::fprintf(stderr, "vexlora-engine: unknown argument %s (use --pinyin or --jobs 1..%d)\n", argv[i], kMaxJobs);
+      return 2;
+    }
+  }
   // Keep the frame channel to ourselves: anything a library prints to stdout
   // goes to stderr instead.
   const int frames = ::dup(STDOUT_FILENO);
@@ -29,6 +64,8 @@ int main(int argc, char* argv[]) {
     std::perror("vexlora-engine: dup");
     return 1;
   }
+  // Helpers started later must not hold the program's channel open.
+  ::fcntl(frames, F_SETFD, FD_CLOEXEC);
   FrameWriter out(frames);
 
   std::unique_ptr<EspeakLibrary> espeak;
@@ -40,8 +77,12 @@ int main(int argc, char* argv[]) {
   const VoiceCatalog voices(espeak.get());
   out.write(Vexlora::EngineProtocol::encode(Vexlora::EngineProtocol::HelloMessage{voices.infos()}));
 
+  if (helper) {
+    PieceServer(voices, out, STDIN_FILENO).run();
+    return 0;
+  }
   RequestQueue queue;
   StdinReader reader(STDIN_FILENO, queue, out);
   reader.start();
-  RequestLoop(queue, out, voices).run();
+  RequestLoop(queue, out, voices, options).run();
 }

@@ -44,6 +44,10 @@ class EspeakLibrary {
   // the sink as the stretches of the user's text they stand for.
   bool speak(const std::string& voice, int rate, const SpokenText& spoken, AudioSink& sink);
 
+  // Loads a voice and its dictionary without speaking, so that speaking
+  // later starts at once. Throws std::runtime_error when it cannot load.
+  void loadVoice(const std::string& voice) { useVoice(voice); }
+
   // espeak-ng's phonemes for a UTF-8 text in a voice ("ts.'ong51_|" for 重).
   std::string phonemes(const std::string& voice, const std::string& utf8);
 

@@ -11,4 +11,6 @@ void EspeakVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
   espeak_.speak(voice_, rate, text, 0, text.size(), sink);
 }
 
+void EspeakVoice::loadVoice() { espeak_.loadVoice(voice_); }
+
 }  // namespace Vexlora::Engine

@@ -14,6 +14,7 @@ class EspeakVoice : public Synthesizer {
   EspeakVoice(EspeakLibrary& espeak, std::string voice) : espeak_(espeak), voice_(std::move(voice)) {}
   std::uint32_t sampleRate() const override;
   void speak(const PreparedText& text, int rate, AudioSink& sink) override;
+  void loadVoice() override;
 
  private:
   EspeakLibrary& espeak_;

@@ -38,6 +38,15 @@ class Synthesizer {
   // Renders the whole text into the sink, or until the sink asks to stop.
   // Throws std::runtime_error (message for the user) when synthesis fails.
   virtual void speak(const PreparedText& text, int rate, AudioSink& sink) = 0;
+  // Waits for whatever the synthesizer prepares in the background after its
+  // construction. A process must not fork in the middle of it: the child
+  // would find that work half done, with nobody left to finish it.
+  virtual void finishPreparing() {}
+  // Loads what speaking will need beyond the catalogue (espeak-ng's voice
+  // and dictionary) without speaking. A helper engine does it before it
+  // forks a process for each piece, which then starts speaking at once.
+  // Throws std::runtime_error (message for the user) when loading fails.
+  virtual void loadVoice() {}
 };
 
 // Speed factor of a rate from -10 to 10: 3^(rate/10), about 1.1x a step,

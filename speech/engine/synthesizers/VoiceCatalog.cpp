@@ -117,4 +117,10 @@ Synthesizer* VoiceCatalog::synthesizer(std::uint32_t index) const {
   return index < entries_.size() ? entries_[index].synthesizer.get() : nullptr;
 }
 
+void VoiceCatalog::finishPreparing() const {
+  for (const auto& entry : entries_) {
+    if (entry.synthesizer) entry.synthesizer->finishPreparing();
+  }
+}
+
 }  // namespace Vexlora::Engine

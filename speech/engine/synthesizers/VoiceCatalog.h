@@ -22,6 +22,9 @@ class VoiceCatalog {
   std::vector<EngineProtocol::VoiceInfo> infos() const;
   // The synthesizer at an index of infos(), or null when there is none.
   Synthesizer* synthesizer(std::uint32_t index) const;
+  // Waits until no synthesizer prepares anything in the background, so that
+  // the process may fork (Synthesizer::finishPreparing).
+  void finishPreparing() const;
 
  private:
   struct Entry {

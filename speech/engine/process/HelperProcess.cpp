@@ -1,0 +1,118 @@
+#include "HelperProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Vexlora::Engine {
+
+namespace EP = EngineProtocol;
+
+HelperProcess::HelperProcess() {
+  int in[2];
+  int out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("无法为朗读子进程建立管道");
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    throw std::runtime_error("无法为朗读子进程建立管道");
+  }
+  // Everything the child needs is prepared before fork: after it only
+  // async-signal-safe calls are allowed (the engine has other threads).
+  const pid_t parent = ::getpid();
+  char exe[] = "/proc/self/exe";
+  char name[] = "vexlora-engine";
+  char mode[] = "--helper";
+  char* argv[] = {name, mode, nullptr};
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);  // the engine ended before prctl
+    if (::dup2(in[0], STDIN_FILENO) < 0 || ::dup2(out[1], STDOUT_FILENO) < 0) ::_exit(1);
+    ::execv(exe, argv);
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  toHelper_ = in[1];
+  fromHelper_ = out[0];
+  if (pid_ < 0) {
+    ::close(toHelper_);
+    ::close(fromHelper_);
+    throw std::runtime_error("无法启动朗读子进程：" + std::string(std::strerror(errno)));
+  }
+  ::fcntl(fromHelper_, F_SETFL, ::fcntl(fromHelper_, F_GETFL) | O_NONBLOCK);
+}
+
+HelperProcess::~HelperProcess() {
+  kill();
+  ::close(toHelper_);
+  ::close(fromHelper_);
+}
+
+void HelperProcess::kill() {
+  alive_ = false;
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+}
+
+std::optional<std::uint32_t> HelperProcess::voiceIndex(const std::string& id) const {
+  for (std::size_t i = 0; i < voiceIds_.size(); ++i) {
+    if (voiceIds_[i] == id) return static_cast<std::uint32_t>(i);
+  }
+  return std::nullopt;
+}
+
+bool HelperProcess::send(const std::string& frame) {
+  std::size_t done = 0;
+  while (alive_ && done < frame.size()) {
+    const ssize_t n = ::write(toHelper_, frame.data() + done, frame.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      kill();
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return alive_;
+}
+
+bool HelperProcess::read(std::vector<EP::Frame>& frames) {
+  if (!alive_) return false;
+  char buf[64 * 1024];
+  try {
+    for (;;) {
+      const ssize_t n = ::read(fromHelper_, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      if (n <= 0) {
+        kill();
+        return false;
+      }
+      parser_.feed(buf, static_cast<std::size_t>(n));
+      while (auto frame = parser_.next()) {
+        if (frame->type == EP::FrameType::Hello) {
+          for (const EP::VoiceInfo& v : EP::decodeHello(frame->payload).voices) voiceIds_.push_back(v.id);
+        } else {
+          frames.push_back(std::move(*frame));
+        }
+      }
+      if (static_cast<std::size_t>(n) < sizeof buf) return true;
+    }
+  } catch (const EP::ProtocolError& e) {
+    std::fprintf(stderr, "vexlora-engine: bad output from a helper: %s\n", e.what());
+    kill();
+    return false;
+  }
+}
+
+}  // namespace Vexlora::Engine

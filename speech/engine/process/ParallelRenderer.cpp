@@ -1,0 +1,216 @@
+#include "ParallelRenderer.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <variant>
+
+#include "FrameWriter.h"
+#include "HelperProcess.h"
+#include "PreparedText.h"
+#include "RequestPiece.h"
+#include "RequestQueue.h"
+
+namespace Vexlora::Engine {
+
+namespace EP = EngineProtocol;
+
+namespace {
+// Audio of a piece that may wait here before its turn; beyond it its helper's
+// pipe is not read, which holds the helper back. With at most two pieces per
+// helper handed out this bounds the memory to a few tens of megabytes
+// whatever the text's length.
+constexpr std::int64_t kPieceBudget = 8 * 1024 * 1024;
+constexpr int kPollMs = 1000;
+
+const std::string kHelperDied = "一个朗读子进程意外退出，这段文字未能全部转换。";
+}  // namespace
+
+struct ParallelRenderer::Piece {
+  Piece(const PreparedText& text, std::size_t begin, std::size_t end, std::uint32_t id, std::size_t helper)
+      : piece(text, begin, end), id(id), helper(helper) {}
+  RequestPiece piece;
+  std::uint32_t id;    // the helper's request
+  std::size_t helper;  // index in helpers_
+  std::deque<EP::Frame> frames;  // Audio and Word frames not sent yet
+  std::int64_t buffered = 0;     // their audio bytes
+  bool ended = false;
+};
+
+struct ParallelRenderer::Run {
+  Run(const EP::SpeakRequest& request, const PreparedText& text, const std::string& voiceId)
+      : request(request), text(text), voiceId(voiceId) {}
+  const EP::SpeakRequest& request;
+  const PreparedText& text;
+  const std::string& voiceId;
+  std::size_t nextCut = 0;  // where the next piece to hand out starts
+  std::deque<std::unique_ptr<Piece>> pieces;  // handed out, not yet sent whole; in order
+  std::uint64_t sampleBase = 0;    // samples sent before the first of pieces
+  std::uint64_t frontSamples = 0;  // samples sent of the first of pieces
+};
+
+ParallelRenderer::ParallelRenderer(int helpers, RequestQueue& queue, FrameWriter& out, int wakeFd)
+    : helperCount_(helpers), queue_(queue), out_(out), wakeFd_(wakeFd) {}
+
+ParallelRenderer::~ParallelRenderer() = default;
+
+void ParallelRenderer::render(const EP::SpeakRequest& request, const PreparedText& text, const std::string& voiceId) {
+  startHelpers(voiceId);
+  Run run(request, text, voiceId);
+  try {
+    for (;;) {
+      if (queue_.cancelled()) {
+        stopHelpers();
+        out_.write(EP::encode(EP::DoneMessage{request.request, EP::DoneStatus::Cancelled}));
+        return;
+      }
+      forward(run);
+      if (run.pieces.empty() && run.nextCut >= text.size()) {
+        out_.write(EP::encode(EP::DoneMessage{request.request, EP::DoneStatus::Rendered}));
+        return;
+      }
+      handOut(run);
+      wait(run);
+    }
+  } catch (...) {
+    stopHelpers();
+    throw;
+  }
+}
+
+// Helpers that have loaded another voice are replaced too: a helper forks
+// every piece from the state its voice left (PieceServer.h), which must be
+// the same for every piece of a voice.
+void ParallelRenderer::startHelpers(const std::string& voiceId) {
+  std::erase_if(helpers_, [&](const auto& h) { return !h->alive() || (h->voice && *h->voice != voiceId); });
+  while (helpers_.size() < static_cast<std::size_t>(helperCount_)) helpers_.push_back(std::make_unique<HelperProcess>());
+}
+
+// The next pieces, to helpers that are free, while few enough wait.
+void ParallelRenderer::handOut(Run& run) {
+  const std::size_t ahead = 2 * helpers_.size();
+  for (std::size_t h = 0; h < helpers_.size() && run.pieces.size() < ahead && run.nextCut < run.text.size(); ++h) {
+    HelperProcess& helper = *helpers_[h];
+    if (!helper.alive() || !helper.ready() || helper.busyWith) continue;
+    const std::optional<std::uint32_t> voice = helper.voiceIndex(run.voiceId);
+    if (!voice) throw std::runtime_error("朗读子进程找不到语音“" + run.voiceId + "”。");
+    const std::size_t end = requestPieceEnd(run.text, run.nextCut);
+    auto piece = std::make_unique<Piece>(run.text, run.nextCut, end, nextPieceRequest_++, h);
+    helper.busyWith = piece->id;
+    helper.voice = run.voiceId;
+    if (!helper.send(EP::encodeSpeak(piece->id, *voice, run.request.rate, piece->piece.text()))) {
+      throw std::runtime_error(kHelperDied);
+    }
+    run.pieces.push_back(std::move(piece));
+    run.nextCut = end;
+  }
+}
+
+// Sends what the pieces in front have rendered, as far as the program's
+// credit goes.
+void ParallelRenderer::forward(Run& run) {
+  while (!run.pieces.empty()) {
+    Piece& front = *run.pieces.front();
+    while (!front.frames.empty()) {
+      const EP::Frame& frame = front.frames.front();
+      if (frame.type == EP::FrameType::Audio) {
+        const EP::AudioChunk chunk = EP::decodeAudio(frame.payload);
+        if (!chunk.samples.empty()) {
+          if (!queue_.hasCredit()) return;
+          out_.write(EP::encode(EP::AudioChunk{run.request.request, chunk.samples}));
+          queue_.spendCredit(static_cast<std::int64_t>(chunk.samples.size()));
+          run.frontSamples += chunk.sampleCount();
+          front.buffered -= static_cast<std::int64_t>(chunk.samples.size());
+        } else {
+          out_.write(EP::encode(EP::AudioChunk{run.request.request, {}}));  // still working
+        }
+      } else {
+        const EP::WordEvent word = EP::decodeWord(frame.payload);
+        const std::uint32_t position = front.piece.requestPosition(word.textPosition);
+        const std::uint32_t end = front.piece.requestPosition(word.textPosition + word.textLength);
+        out_.write(EP::encode(EP::WordEvent{run.request.request, run.sampleBase + word.sampleOffset, position, end - position}));
+      }
+      front.frames.pop_front();
+    }
+    if (!front.ended) return;
+    run.sampleBase += run.frontSamples;
+    run.frontSamples = 0;
+    run.pieces.pop_front();
+  }
+}
+
+// Until a helper that may still send sends something, the program grants
+// credit or cancels. A helper whose piece has the budget's worth of audio
+// waiting is not read: its pipe fills and holds it back.
+void ParallelRenderer::wait(Run& run) {
+  std::vector<pollfd> fds;
+  fds.push_back({wakeFd_, POLLIN, 0});
+  for (std::size_t h = 0; h < helpers_.size(); ++h) {
+    const HelperProcess& helper = *helpers_[h];
+    bool listen = helper.alive();
+    for (const auto& piece : run.pieces) {
+      if (piece->helper == h && !piece->ended && piece->buffered >= kPieceBudget) listen = false;
+    }
+    fds.push_back({listen ? helper.outputFd() : -1, POLLIN, 0});
+  }
+  if (::poll(fds.data(), fds.size(), kPollMs) < 0 && errno != EINTR) throw std::runtime_error("朗读子进程的输出无法读取");
+  if (fds[0].revents) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
+  }
+  for (std::size_t h = 0; h < helpers_.size(); ++h) {
+    if (!fds[h + 1].revents) continue;
+    HelperProcess& helper = *helpers_[h];
+    std::vector<EP::Frame> frames;
+    const bool alive = helper.read(frames);
+    for (const EP::Frame& frame : frames) take(run, h, frame);
+    // Whether it held a piece or was still starting, the request cannot
+    // count on it any more; the next request starts a new one.
+    if (!alive) {
+      helper.busyWith.reset();
+      throw std::runtime_error(kHelperDied);
+    }
+  }
+}
+
+// One frame from a helper: kept with its piece, or dropped when it belongs
+// to a piece of a request that has ended (cancelled, or failed elsewhere).
+void ParallelRenderer::take(Run& run, std::size_t h, const EP::Frame& frame) {
+  HelperProcess& helper = *helpers_[h];
+  const EP::ToProgram message = EP::decodeToProgram(frame);
+  const std::uint32_t id = EP::requestOf(message);
+  const bool ends = std::holds_alternative<EP::DoneMessage>(message) || std::holds_alternative<EP::FailedMessage>(message);
+  if (ends && helper.busyWith == id) helper.busyWith.reset();
+  Piece* piece = nullptr;
+  for (const auto& p : run.pieces) {
+    if (p->id == id && p->helper == h) piece = p.get();
+  }
+  if (!piece || piece->ended) return;
+  if (const auto* audio = std::get_if<EP::AudioChunk>(&message)) {
+    piece->buffered += static_cast<std::int64_t>(audio->samples.size());
+    piece->frames.push_back(frame);
+  } else if (std::holds_alternative<EP::WordEvent>(message)) {
+    piece->frames.push_back(frame);
+  } else if (const auto* failed = std::get_if<EP::FailedMessage>(&message)) {
+    // The request cannot be whole any more: it fails now rather than once
+    // the pieces before this one have been sent.
+    throw std::runtime_error(failed->message);
+  } else if (ends) {
+    piece->ended = true;
+  }
+}
+
+// A helper in the middle of a piece may be in the middle of a frame too: it
+// is killed (with the child rendering its piece), and the next request starts
+// a new one in its place.
+void ParallelRenderer::stopHelpers() {
+  for (const auto& helper : helpers_) {
+    if (helper->busyWith) helper->kill();
+  }
+}
+
+}  // namespace Vexlora::Engine

@@ -1,0 +1,124 @@
+#include "PieceServer.h"
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <variant>
+
+#include "FrameWriter.h"
+#include "PreparedText.h"
+#include "RequestQueue.h"
+#include "RequestRenderer.h"
+#include "Synthesizer.h"
+#include "VoiceCatalog.h"
+
+namespace Vexlora::Engine {
+
+namespace EP = EngineProtocol;
+
+namespace {
+// How a child ends: rendered whole, or it has written its Failed itself.
+constexpr int kRendered = 0;
+constexpr int kFailureWritten = 3;
+
+std::string endedBadly(int status) {
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    const char* name = sigabbrev_np(signal);
+    return "合成这段文字的进程被信号 " + std::to_string(signal) + (name ? std::string("（SIG") + name + "）" : std::string(" ")) +
+           "终止，这段文字未能转换。";
+  }
+  return "合成这段文字的进程意外退出（退出码 " + std::to_string(WEXITSTATUS(status)) + "），这段文字未能转换。";
+}
+}  // namespace
+
+void PieceServer::run() {
+  voices_.finishPreparing();
+  EP::FrameParser parser(EP::Direction::ToEngine);
+  char buf[64 * 1024];
+  try {
+    for (;;) {
+      const ssize_t n = ::read(input_, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // the engine is gone
+      parser.feed(buf, static_cast<std::size_t>(n));
+      while (auto frame = parser.next()) {
+        // Credit and cancels are not part of a helper's conversation: the
+        // pipe paces a piece, and a cancel kills the helper.
+        EP::ToEngine message = EP::decodeToEngine(*frame);
+        if (auto* speak = std::get_if<EP::SpeakRequest>(&message)) serve(*speak);
+      }
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vexlora-engine helper: bad input from the engine: %s\n", e.what());
+  }
+}
+
+void PieceServer::serve(const EP::SpeakRequest& request) {
+  if (!loadedVoice_) {
+    loadedVoice_ = request.voice;
+    if (Synthesizer* synthesizer = voices_.synthesizer(request.voice)) {
+      try {
+        synthesizer->loadVoice();
+      } catch (const std::exception& e) {
+        out_.write(EP::encode(EP::FailedMessage{request.request, e.what()}));
+        return;
+      }
+    }
+  } else if (*loadedVoice_ != request.voice) {
+    std::fprintf(stderr, "vexlora-engine helper: voice %u after voice %u; its audio may differ slightly\n", request.voice,
+                 *loadedVoice_);
+  }
+  const pid_t parent = ::getpid();
+  const pid_t child = ::fork();
+  if (child < 0) {
+    out_.write(EP::encode(EP::FailedMessage{request.request, std::string("无法为这段文字启动合成进程：") + std::strerror(errno)}));
+    return;
+  }
+  if (child == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);  // the helper was killed before prctl
+    ::_exit(renderInChild(request));
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      status = -1;
+      break;
+    }
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kRendered) {
+    out_.write(EP::encode(EP::DoneMessage{request.request, EP::DoneStatus::Rendered}));
+  } else if (!(WIFEXITED(status) && WEXITSTATUS(status) == kFailureWritten)) {
+    out_.write(EP::encode(EP::FailedMessage{request.request, endedBadly(status)}));
+  }
+}
+
+int PieceServer::renderInChild(const EP::SpeakRequest& request) {
+  try {
+    Synthesizer* synthesizer = voices_.synthesizer(request.voice);
+    if (!synthesizer) throw std::runtime_error("找不到所选的语音（编号 " + std::to_string(request.voice) + "）。");
+    RequestQueue queue;
+    queue.push(request);
+    queue.takeNext();
+    queue.allowUnlimitedAudio();
+    const PreparedText text(request.text);
+    RequestRenderer renderer(request.request, text, queue, out_);
+    // flite draws on rand(): every piece starts from the same seed.
+    std::srand(1);
+    synthesizer->speak(text, request.rate, renderer);
+    return kRendered;
+  } catch (const std::exception& e) {
+    out_.write(EP::encode(EP::FailedMessage{request.request, e.what()}));
+    return kFailureWritten;
+  }
+}
+
+}  // namespace Vexlora::Engine
