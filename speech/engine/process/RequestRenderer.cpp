@@ -5,7 +5,6 @@
 #include "EngineProtocol.h"
 #include "FrameWriter.h"
 #include "PreparedText.h"
-#include "RequestPiece.h"
 #include "RequestQueue.h"
 
 namespace Vexlora::Engine {
@@ -32,13 +31,8 @@ void RequestRenderer::word(std::uint64_t sampleOffset, std::size_t begin, std::s
   if (length == 0 || begin < wordsEnd_ || begin >= text_.size()) return;
   const std::size_t end = std::min(begin + length, text_.size());
   wordsEnd_ = end;
-  std::uint32_t position = text_.utf16Position(begin);
-  std::uint32_t stop = text_.utf16Position(end);
-  if (piece_) {
-    position = piece_->requestPosition(position);
-    stop = piece_->requestPosition(stop);
-  }
-  out_.write(EP::encode(EP::WordEvent{request_, sampleBase_ + sampleOffset, position, stop - position}));
+  const std::uint32_t position = text_.utf16Position(begin);
+  out_.write(EP::encode(EP::WordEvent{request_, sampleOffset, position, text_.utf16Position(end) - position}));
 }
 
 void RequestRenderer::stillWorking() {

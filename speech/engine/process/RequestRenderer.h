@@ -1,8 +1,6 @@
 // Turns one request's synthesized output into frames: Audio in chunks of at
 // most kMaxChunkSamples, sent only while the program has granted credit, and
-// Word frames at increasing UTF-16 positions of the request's text. When the
-// text being synthesized is one piece of the request (RequestPiece.h), its
-// positions and sample offsets are moved to the request's.
+// Word frames at increasing UTF-16 positions of the request's text.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +11,14 @@ namespace Vexlora::Engine {
 
 class FrameWriter;
 class PreparedText;
-class RequestPiece;
 class RequestQueue;
 
 class RequestRenderer : public AudioSink {
  public:
   static constexpr std::size_t kMaxChunkSamples = 4096;
 
-  // text is what the synthesizer is given: the request's whole text (piece
-  // null), or a piece of it that starts at sample sampleBase of the request.
-  RequestRenderer(std::uint32_t request, const PreparedText& text, RequestQueue& queue, FrameWriter& out,
-                  const RequestPiece* piece = nullptr, std::uint64_t sampleBase = 0)
-      : request_(request), text_(text), queue_(queue), out_(out), piece_(piece), sampleBase_(sampleBase) {}
+  RequestRenderer(std::uint32_t request, const PreparedText& text, RequestQueue& queue, FrameWriter& out)
+      : request_(request), text_(text), queue_(queue), out_(out) {}
 
   bool audio(const std::int16_t* samples, std::size_t count) override;
   void word(std::uint64_t sampleOffset, std::size_t begin, std::size_t length) override;
@@ -41,9 +35,7 @@ class RequestRenderer : public AudioSink {
   const PreparedText& text_;
   RequestQueue& queue_;
   FrameWriter& out_;
-  const RequestPiece* piece_;
-  std::uint64_t sampleBase_;
-  std::uint64_t samples_ = 0;  // of text_
+  std::uint64_t samples_ = 0;
   std::size_t wordsEnd_ = 0;  // code point where the last reported word ends
 };
 
