@@ -105,6 +105,47 @@ class TestVexloraSay : public QObject {
     QVERIFY(std::abs(double(stereo.frames) / 44100 - double(info.frames) / 22050) < 0.05);
   }
 
+  // A file rendered by several engine processes is the very file one process
+  // renders: audio, tags and subtitle times. The text is many pieces long,
+  // and its pieces end in Latin words, numbers and a character outside the
+  // Basic Multilingual Plane as well as in Chinese sentences.
+  void sameFileWithAnyNumberOfProcesses_data() {
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("WAV") << QStringLiteral("wav");
+    QTest::newRow("MP3") << QStringLiteral("mp3");
+  }
+  void sameFileWithAnyNumberOfProcesses() {
+    QFETCH(QString, extension);
+    QString text;
+    for (int i = 0; i < 12; ++i) {
+      text += QStringLiteral("春天来了，山上的雪慢慢化了。小河里的水又开始流动，“你看！”她指着远处说。"
+                             "他在2024年用 Python 写了 12 个程序，一共 1,280 行 code. 价格是 99.5 元 USB OK. 𠀀字\n");
+    }
+    QVERIFY(text.size() > 1200);
+    QByteArray reference;
+    QByteArray referenceSubtitles;
+    for (const QString& jobs : {QStringLiteral("1"), QStringLiteral("3")}) {
+      // The same name in folders of their own: the title tag is the file's name.
+      QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("jobs") + jobs));
+      const QString out = dir_.filePath(QStringLiteral("jobs%1/book.%2").arg(jobs, extension));
+      const Run run = say({QStringLiteral("--jobs"), jobs, QStringLiteral("--subtitles"), QStringLiteral("srt"),
+                           QStringLiteral("--output"), out, QStringLiteral("-")},
+                          text.toUtf8());
+      QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+      const QByteArray audio = bytesOf(out);
+      const QByteArray subtitles = bytesOf(dir_.filePath(QStringLiteral("jobs%1/book.srt").arg(jobs)));
+      QVERIFY(audio.size() > 100000);
+      QVERIFY(subtitles.count("-->") > 20);
+      if (reference.isEmpty()) {
+        reference = audio;
+        referenceSubtitles = subtitles;
+      } else {
+        QVERIFY2(audio == reference, "the file differs from the one a single process wrote");
+        QCOMPARE(subtitles, referenceSubtitles);
+      }
+    }
+  }
+
   // The reading the Mandarin voice will speak, as users check it: phrases,
   // tone changes and numbers chosen by the program, the other characters as
   // espeak-ng reads them, Latin words as written.
@@ -174,6 +215,8 @@ class TestVexloraSay : public QObject {
     QTest::newRow("reading of a missing file") << QStringList{QStringLiteral("--pinyin"), QStringLiteral("/nonexistent/text.txt")};
     QTest::newRow("reading into a file") << QStringList{QStringLiteral("--pinyin"), QStringLiteral("--output"), QStringLiteral("x.wav")};
     QTest::newRow("two text files") << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")};
+    QTest::newRow("no processes") << QStringList{QStringLiteral("--jobs"), QStringLiteral("0"), QStringLiteral("--output"), QStringLiteral("x.wav")};
+    QTest::newRow("too many processes") << QStringList{QStringLiteral("--jobs"), QStringLiteral("17"), QStringLiteral("--output"), QStringLiteral("x.wav")};
     QTest::newRow("missing dictionary") << QStringList{QStringLiteral("--pinyin"), QStringLiteral("--dictionary"), QStringLiteral("/nonexistent/d.txt")};
   }
 
