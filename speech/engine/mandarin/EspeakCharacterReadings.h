@@ -17,6 +17,10 @@ class EspeakCharacterReadings : public CharacterReadings {
  public:
   EspeakCharacterReadings(EspeakLibrary& espeak, std::string voice) : espeak_(espeak), voice_(std::move(voice)) {}
   std::string syllableOf(char32_t c) override;
+  // Builds now the table the first rare character would need.
+  void prepare() {
+    if (syllableByPhonemes_.empty()) makeSyllableTable();
+  }
 
  private:
   void makeSyllableTable();

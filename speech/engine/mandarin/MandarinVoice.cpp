@@ -26,8 +26,13 @@ MandarinVoice::MandarinVoice(EspeakLibrary& espeak)
   });
 }
 
-// The Chinese voice: most pieces are Chinese, and Latin words are few.
-void MandarinVoice::loadVoice() { espeak_.loadVoice(kChineseVoice); }
+// The Chinese voice (most pieces are Chinese, Latin words are few), and the
+// table that reads characters the lexicon lacks, which would otherwise be
+// built again for every piece that has one.
+void MandarinVoice::loadVoice() {
+  readings_.prepare();
+  espeak_.loadVoice(kChineseVoice);
+}
 
 std::uint32_t MandarinVoice::sampleRate() const { return espeak_.sampleRate(); }
 

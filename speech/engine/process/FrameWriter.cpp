@@ -7,11 +7,28 @@
 
 namespace Vexlora::Engine {
 
-void FrameWriter::write(const std::string& frame) {
+void FrameWriter::write(const std::string& frames) {
   std::lock_guard lock(mutex_);
+  if (batchBytes_ == 0) return writeAll(frames.data(), frames.size());
+  batch_ += frames;
+  const auto now = std::chrono::steady_clock::now();
+  if (batch_.size() >= batchBytes_ || now - lastWrite_ > std::chrono::milliseconds(500)) {
+    writeAll(batch_.data(), batch_.size());
+    batch_.clear();
+    lastWrite_ = now;
+  }
+}
+
+void FrameWriter::flush() {
+  std::lock_guard lock(mutex_);
+  writeAll(batch_.data(), batch_.size());
+  batch_.clear();
+}
+
+void FrameWriter::writeAll(const char* data, std::size_t size) {
   std::size_t done = 0;
-  while (done < frame.size()) {
-    const ssize_t n = ::write(fd_, frame.data() + done, frame.size() - done);
+  while (done < size) {
+    const ssize_t n = ::write(fd_, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       std::fprintf(stderr, "vexlora-engine: output closed (%s), exiting\n", std::strerror(errno));

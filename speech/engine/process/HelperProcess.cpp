@@ -10,9 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace Vexlora::Engine {
 
 namespace EP = EngineProtocol;
+
+namespace {
+constexpr int kPipeBytes = 1024 * 1024;
+}  // namespace
 
 HelperProcess::HelperProcess() {
   int in[2];
@@ -30,12 +36,19 @@ HelperProcess::HelperProcess() {
   char name[] = "vexlora-engine";
   char mode[] = "--helper";
   char* argv[] = {name, mode, nullptr};
+  // Symbols bound at start: the helper forks a process per piece, and each
+  // would otherwise look up the same symbols again on first use.
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  char bindNow[] = "LD_BIND_NOW=1";
+  env.push_back(bindNow);
+  env.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(1);  // the engine ended before prctl
     if (::dup2(in[0], STDIN_FILENO) < 0 || ::dup2(out[1], STDOUT_FILENO) < 0) ::_exit(1);
-    ::execv(exe, argv);
+    ::execve(exe, argv, env.data());
     ::_exit(127);
   }
   ::close(in[0]);
@@ -48,6 +61,9 @@ HelperProcess::HelperProcess() {
     throw std::runtime_error("无法启动朗读子进程：" + std::string(std::strerror(errno)));
   }
   ::fcntl(fromHelper_, F_SETFL, ::fcntl(fromHelper_, F_GETFL) | O_NONBLOCK);
+  // Audio comes at hundreds of megabytes a minute: a pipe larger than the
+  // usual 64 KB spares both processes most of their switches. Best effort.
+  ::fcntl(fromHelper_, F_SETPIPE_SZ, kPipeBytes);
 }
 
 HelperProcess::~HelperProcess() {

@@ -111,8 +111,15 @@ void ParallelRenderer::handOut(Run& run) {
 }
 
 // Sends what the pieces in front have rendered, as far as the program's
-// credit goes.
+// credit goes, gathered into few large writes.
 void ParallelRenderer::forward(Run& run) {
+  std::string batch;
+  forwardInto(run, batch);
+  if (!batch.empty()) out_.write(batch);
+}
+
+void ParallelRenderer::forwardInto(Run& run, std::string& batch) {
+  constexpr std::size_t kBatchBytes = 256 * 1024;
   while (!run.pieces.empty()) {
     Piece& front = *run.pieces.front();
     while (!front.frames.empty()) {
@@ -121,20 +128,24 @@ void ParallelRenderer::forward(Run& run) {
         const EP::AudioChunk chunk = EP::decodeAudio(frame.payload);
         if (!chunk.samples.empty()) {
           if (!queue_.hasCredit()) return;
-          out_.write(EP::encode(EP::AudioChunk{run.request.request, chunk.samples}));
+          batch += EP::encode(EP::AudioChunk{run.request.request, chunk.samples});
           queue_.spendCredit(static_cast<std::int64_t>(chunk.samples.size()));
           run.frontSamples += chunk.sampleCount();
           front.buffered -= static_cast<std::int64_t>(chunk.samples.size());
         } else {
-          out_.write(EP::encode(EP::AudioChunk{run.request.request, {}}));  // still working
+          batch += EP::encode(EP::AudioChunk{run.request.request, {}});  // still working
         }
       } else {
         const EP::WordEvent word = EP::decodeWord(frame.payload);
         const std::uint32_t position = front.piece.requestPosition(word.textPosition);
         const std::uint32_t end = front.piece.requestPosition(word.textPosition + word.textLength);
-        out_.write(EP::encode(EP::WordEvent{run.request.request, run.sampleBase + word.sampleOffset, position, end - position}));
+        batch += EP::encode(EP::WordEvent{run.request.request, run.sampleBase + word.sampleOffset, position, end - position});
       }
       front.frames.pop_front();
+      if (batch.size() >= kBatchBytes) {
+        out_.write(batch);
+        batch.clear();
+      }
     }
     if (!front.ended) return;
     run.sampleBase += run.frontSamples;

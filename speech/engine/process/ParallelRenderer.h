@@ -44,6 +44,7 @@ class ParallelRenderer {
   void startHelpers(const std::string& voiceId);
   void handOut(Run& run);
   void forward(Run& run);
+  void forwardInto(Run& run, std::string& batch);
   void wait(Run& run);
   void take(Run& run, std::size_t helper, const EngineProtocol::Frame& frame);
   void stopHelpers();

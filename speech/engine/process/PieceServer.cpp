@@ -102,6 +102,9 @@ void PieceServer::serve(const EP::SpeakRequest& request) {
 }
 
 int PieceServer::renderInChild(const EP::SpeakRequest& request) {
+  // Nobody waits for single frames of a piece; a pipe write per frame would
+  // cost more than the frames' bytes.
+  FrameWriter out(out_.fd(), 64 * 1024);
   try {
     Synthesizer* synthesizer = voices_.synthesizer(request.voice);
     if (!synthesizer) throw std::runtime_error("找不到所选的语音（编号 " + std::to_string(request.voice) + "）。");
@@ -110,13 +113,15 @@ int PieceServer::renderInChild(const EP::SpeakRequest& request) {
     queue.takeNext();
     queue.allowUnlimitedAudio();
     const PreparedText text(request.text);
-    RequestRenderer renderer(request.request, text, queue, out_);
+    RequestRenderer renderer(request.request, text, queue, out);
     // flite draws on rand(): every piece starts from the same seed.
     std::srand(1);
     synthesizer->speak(text, request.rate, renderer);
+    out.flush();
     return kRendered;
   } catch (const std::exception& e) {
-    out_.write(EP::encode(EP::FailedMessage{request.request, e.what()}));
+    out.write(EP::encode(EP::FailedMessage{request.request, e.what()}));
+    out.flush();
     return kFailureWritten;
   }
 }

@@ -66,6 +66,10 @@ int main(int argc, char* argv[]) {
   }
   // Helpers started later must not hold the program's channel open.
   ::fcntl(frames, F_SETFD, FD_CLOEXEC);
+  // A file's audio flows at hundreds of megabytes a minute: a pipe larger
+  // than the usual 64 KB spares both sides most of their switches (best
+  // effort; the program's channel may be something else than a pipe).
+  if (!helper) ::fcntl(frames, F_SETPIPE_SZ, 1024 * 1024);
   FrameWriter out(frames);
 
   std::unique_ptr<EspeakLibrary> espeak;
