@@ -62,7 +62,57 @@ const OWN_READINGS = {
   踏实: 'ta1 shi5', 尉迟: 'yu4 chi2', 血晕: 'xue4 yun4',
   // jieba's 地走了 (慢慢地走了) is the particle de.
   地走了: 'de5 zou3 le5',
+  // Words pinyin-pro reads with the character's most frequent reading.
+  央行: 'yang1 hang2', 处以: 'chu3 yi3', 处在: 'chu3 zai4', 身处: 'shen1 chu3', 重构: 'chong2 gou4',
+  涨红: 'zhang4 hong2', 强人所难: 'qiang3 ren2 suo3 nan2', 强词夺理: 'qiang3 ci2 duo2 li3',
+  卷入: 'juan3 ru4', 薄膜: 'bo2 mo2', 钻入: 'zuan1 ru4', 比划: 'bi3 hua5',
+  // Light second syllables (the standard dictionary's readings).
+  瞎蒙: 'xia1 meng1', 必得: 'bi4 dei3', 商量: 'shang1 liang5', 掂量: 'dian1 liang5', 思量: 'si1 liang5', 打发: 'da3 fa5', 难为: 'nan2 wei5',
+  夹肢窝: 'ga1 zhi1 wo1', 琢磨: 'zuo2 mo5', 数落: 'shu3 luo5',
 };
+
+// jieba's rarest two-character words ending in 得 are mostly a verb or an
+// adjective with its complement marker (刮得, 冻得, 洗得), read de; these few
+// are gaining something (测得, 谋得, 失而复得) and keep dé.
+const GAINING_DE = new Set([
+  '一得', '可得', '已得', '复得', '安得', '焉得', '捕得', '募得', '劫得', '窃得', '谋得', '觅得', '测得', '查得',
+  '采得', '拾得', '修得', '独得', '实得', '借得', '讨得', '钓得', '利得', '投得', '抢得', '互得', '暂得', '签得',
+  '喜得', '贪得', '相得', '泰得', '宾得', '梦得', '竞得', '始得', '反得', '得得',
+]);
+
+// Characters whose most frequent reading is not the first one pinyin-pro
+// lists: 夹 jiā (夹住, 夹菜) over jiá (夹袄), 缝 féng (缝衣服) over fèng (门缝),
+// 钻 zuān (钻进去) over zuàn (钻石).
+const OWN_DEFAULTS = { 夹: 'jia1', 缝: 'feng2', 钻: 'zuan1' };
+
+// Readings of a character in every word where it stands in the given
+// company, for families of words pinyin-pro reads with the character's most
+// frequent reading: [pattern with the character as its one group, reading,
+// words left as they are].
+const OWN_READINGS_IN_WORDS = [
+  // 炸 zhá is frying: 炸酱面, 炸鸡, 油炸, 煎炸.
+  [/(炸)(?:酱|鸡|子鸡|薯|鱼|虾|糕|丸|油条|油饼|排骨|春卷|带鱼|馒头|花生|茄|肉|串|年糕|豆腐|臭豆腐|土豆|麻花|饺子)/, 'zha2', []],
+  [/(?:油|煎|干|香|清|软)(炸)/, 'zha2', []],
+  // 载 zài is carrying: 载满, 载人, 机载; zǎi is recording (载入史册, 转载).
+  [/(载)(?:满|人|货|客|重|有|着|运)/, 'zai4', []],
+  [/(?:机|舰|车|星|船|装|满|负|承|运|搭)(载)/, 'zai4', []],
+  // 划 huá is scratching and rowing: 划破, 划伤, 划痕, 划火柴.
+  [/(划)(?:破|伤|痕|开|火柴|桨|拳|算|得来|不来|水)/, 'hua2', ['划开']],
+  // 夹 is jiā in words as on its own (文件夹, 夹住, 夹菜); jiá only for lined clothes.
+  [/(夹)/, 'jia1', ['夹袄', '夹衣', '夹衫', '夹袍', '夹被', '夹大衣', '夹裤']],
+  // 商量 and 掂量 keep their light 量 in longer words (商量一下, 好商量).
+  [/(?:商|掂)(量)/, 'liang5', []],
+  // 打发 keeps its light 发 in longer words (打发走, 打发时间), not in 打发票.
+  [/打(发)(?!票)/, 'fa5', []],
+  // 缝 féng is sewing: 缝好, 缝上, 缝补.
+  [/(缝)(?:好|上|补|制|合|纫|缀|衣|被|扣|起|一下|过|了|完|成|住)/, 'feng2', []],
+  // 喝 hè is shouting: 大喝一声, 喝令, 喝彩.
+  [/(喝)(?:一声|令|止|斥|彩|采|问|道)/, 'he4', []],
+  [/(?:大|厉|断|棒)(喝)/, 'he4', ['大喝特喝', '大吃大喝', '大喝一口']],
+  // A longer word ending in 量 is an amount (吞吐量, 蕴藏量), unless it
+  // ends in measuring or weighing (重新测量, 不可估量).
+  [/..(?<![测丈估打商思掂酌衡称])(量)$/, 'liang4', []],
+];
 
 const TONES = {
   ā: ['a', 1], á: ['a', 2], ǎ: ['a', 3], à: ['a', 4],
@@ -128,11 +178,22 @@ try {
     if (!first) continue;
     for (const c of chars) if (isHan(c) && !defaults.has(c)) defaults.set(c, first);
   }
+  for (const [c, r] of Object.entries(OWN_DEFAULTS)) defaults.set(c, r);
 
+  const inWords = (word, syllables) => {
+    for (const [pattern, reading, except] of OWN_READINGS_IN_WORDS) {
+      if (except.includes(word)) continue;
+      const found = new RegExp(pattern.source, 'dg');
+      for (let m; (m = found.exec(word)); found.lastIndex = m.index + 1) {
+        syllables[[...word.slice(0, m.indices[1][0])].length] = reading;
+      }
+    }
+    return syllables;
+  };
   const readingOf = (word) => {
     if (OWN_READINGS[word]) return OWN_READINGS[word];
     const syllables = pinyin(word, { toneType: 'symbol', type: 'array', toneSandhi: false }).map(withToneDigit);
-    return syllables.length === [...word].length && syllables.every(Boolean) ? syllables.join(' ') : null;
+    return syllables.length === [...word].length && syllables.every(Boolean) ? inWords(word, syllables).join(' ') : null;
   };
   const ownOnly = (word, reading) => {
     const plain = [...word].map((c) => defaults.get(c) ?? '').join(' ');
@@ -144,14 +205,18 @@ try {
   for (const line of jieba.split('\n')) {
     const [word, freq, tag] = line.trim().split(' ');
     if (!word || ![...word].every(isHan) || !(Number(freq) > 0)) continue;
-    words.set(word, { freq: Number(freq), tag: tag || 'x', reading: [...word].length > 1 ? ownOnly(word, readingOf(word)) : '' });
+    let reading = [...word].length > 1 ? readingOf(word) : null;
+    if (reading && Number(freq) <= 3 && /^.得$/u.test(word) && !GAINING_DE.has(word) && !OWN_READINGS[word]) {
+      reading = reading.replace(/\S+$/, 'de5');
+    }
+    words.set(word, { freq: Number(freq), tag: tag || 'x', reading: reading ? ownOnly(word, reading) : '' });
   }
   for (const name of ['dict2.mjs', 'dict3.mjs', 'dict4.mjs', 'dict5.mjs']) {
     for (const [phrase, reading] of Object.entries(await load(name))) {
       if (words.has(phrase) || ![...phrase].every(isHan)) continue;
       const syllables = reading.trim().split(/\s+/).map(withToneDigit);
       if (syllables.length !== [...phrase].length || !syllables.every(Boolean)) continue;
-      words.set(phrase, { freq: 1, tag: 'x', reading: ownOnly(phrase, syllables.join(' ')) });
+      words.set(phrase, { freq: 1, tag: 'x', reading: ownOnly(phrase, inWords(phrase, syllables).join(' ')) });
     }
   }
   for (const [word, reading] of Object.entries(OWN_READINGS)) {
