@@ -67,7 +67,7 @@ const OWN_READINGS = {
   涨红: 'zhang4 hong2', 强人所难: 'qiang3 ren2 suo3 nan2', 强词夺理: 'qiang3 ci2 duo2 li3',
   卷入: 'juan3 ru4', 薄膜: 'bo2 mo2', 钻入: 'zuan1 ru4', 比划: 'bi3 hua5',
   // Light second syllables (the standard dictionary's readings).
-  瞎蒙: 'xia1 meng1', 必得: 'bi4 dei3', 商量: 'shang1 liang5', 掂量: 'dian1 liang5', 思量: 'si1 liang5', 打发: 'da3 fa5', 难为: 'nan2 wei5',
+  低洼地: 'di1 wa1 di4', 瞎蒙: 'xia1 meng1', 必得: 'bi4 dei3', 商量: 'shang1 liang5', 掂量: 'dian1 liang5', 思量: 'si1 liang5', 打发: 'da3 fa5', 难为: 'nan2 wei5',
   夹肢窝: 'ga1 zhi1 wo1', 琢磨: 'zuo2 mo5', 数落: 'shu3 luo5',
 };
 
@@ -109,6 +109,18 @@ const OWN_READINGS_IN_WORDS = [
   // 喝 hè is shouting: 大喝一声, 喝令, 喝彩.
   [/(喝)(?:一声|令|止|斥|彩|采|问|道)/, 'he4', []],
   [/(?:大|厉|断|棒)(喝)/, 'he4', ['大喝特喝', '大吃大喝', '大喝一口']],
+  // A verb at the head of a phrase jieba keeps as one word: 教你做 (jiāo),
+  // 数不清 (shǔ), 干坏事 (gàn), 还人情 (huán), 长不大 (zhǎng).
+  [/^(教)(?:你|我|他|她|人|出|坏|给|得|不|过|完|起|到|错|会了|孩子|学生)/, 'jiao1', []],
+  [/数一(数)/, 'shu3', []],
+  [/^(数)(?:一遍|一下|一数|上|不|得|到|过|着|了|完|钱|一数二)/, 'shu3', []],
+  [/^(干)(?:个|出|坏|得|嘛|么|吗|啥|什么|活|完|掉|起|过|到|成|不|一行|哪行|上)/, 'gan4', []],
+  [/^(还)(?:人情|以|得起|不起|本|款|债|钱|账|清|给|书|贷)/, 'huan2', []],
+  [/^(长)(?:不大|得|出|大|高|胖|满|成|个子|肉|势|相)/, 'zhang3', ['长大衣', '长相思', '长相守', '长得多']],
+  // After these verbs 得 is the complement marker (长得帅, 干得了, 还得起),
+  // and 得了 at the end is liǎo (can be done).
+  [/^(?:长|干|还|吃|看|跑|走|写|唱|说|做|听|睡|住|想|学|玩|拿|搬|穿|用)(得)(?!到|知|罪|意|失|益|奖|分|票|手|胜|逞|宠|势)/, 'de5', []],
+  [/^.得(了)$/, 'liao3', ['不得了', '得得了']],
   // A longer word ending in 量 is an amount (吞吐量, 蕴藏量), unless it
   // ends in measuring or weighing (重新测量, 不可估量).
   [/..(?<![测丈估打商思掂酌衡称])(量)$/, 'liang4', []],
@@ -218,6 +230,18 @@ try {
       if (syllables.length !== [...phrase].length || !syllables.every(Boolean)) continue;
       words.set(phrase, { freq: 1, tag: 'x', reading: ownOnly(phrase, inWords(phrase, syllables).join(' ')) });
     }
+  }
+  // A word made of a manner word and 地 (不公平地, 仁慈地) is the adverb's
+  // particle de, not the ground; a noun or a verb before 地 (目的地, 殖民地)
+  // keeps dì.
+  for (const [word, entry] of words) {
+    const chars = [...word];
+    if (chars.length < 3 || chars[chars.length - 1] !== '地' || OWN_READINGS[word]) continue;
+    const stem = words.get(chars.slice(0, -1).join(''));
+    if (!stem || !/^(a|ad|an|d|z)$/.test(stem.tag)) continue;
+    const syllables = (entry.reading || chars.map((c) => defaults.get(c) ?? '').join(' ')).split(' ');
+    syllables[syllables.length - 1] = 'de5';
+    entry.reading = ownOnly(word, syllables.join(' '));
   }
   for (const [word, reading] of Object.entries(OWN_READINGS)) {
     const known = words.get(word);
