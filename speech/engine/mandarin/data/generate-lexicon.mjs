@@ -82,8 +82,8 @@ const GAINING_DE = new Set([
 
 // Characters whose most frequent reading is not the first one pinyin-pro
 // lists: 夹 jiā (夹住, 夹菜) over jiá (夹袄), 缝 féng (缝衣服) over fèng (门缝),
-// 钻 zuān (钻进去) over zuàn (钻石).
-const OWN_DEFAULTS = { 夹: 'jia1', 缝: 'feng2', 钻: 'zuan1' };
+// 钻 zuān (钻进去) over zuàn (钻石), 供 gōng (供大家参考) over gòng (供品).
+const OWN_DEFAULTS = { 夹: 'jia1', 缝: 'feng2', 钻: 'zuan1', 供: 'gong1' };
 
 // Readings of a character in every word where it stands in the given
 // company, for families of words pinyin-pro reads with the character's most
@@ -121,6 +121,16 @@ const OWN_READINGS_IN_WORDS = [
   // and 得了 at the end is liǎo (can be done).
   [/^(?:长|干|还|吃|看|跑|走|写|唱|说|做|听|睡|住|想|学|玩|拿|搬|穿|用)(得)(?!到|知|罪|意|失|益|奖|分|票|手|胜|逞|宠|势)/, 'de5', []],
   [/^.得(了)$/, 'liao3', ['不得了', '得得了']],
+  // 供 is gōng, supplying (供货, 可供, 仅供参考), but gòng for offerings and
+  // for what is confessed (供奉, 供品, 口供, 招供).
+  [/(供)(?!奉|品|佛|神|果|案|桌|状|献|称|职|认|词|述|堂|事|招)/, 'gong1', []],
+  [/(?:口|逼|招|翻|串|伪|诱|录|笔|画|认|自|问|攀|指|斋|上)(供)/, 'gong4', []],
+  // 差 chāi is an errand (差旅费).
+  [/(差)旅/, 'chai1', []],
+  // 调 diào is a tune or a tone (韵调, 低调, 跑调).
+  [/(?:韵|音|声|语|腔|曲|格|论|基|色|单|情|笔|步|低|高|强|变|走|跑|老|小|民)(调)/, 'diao4', []],
+  // 扎 zā is tying up (扎成辫子, 扎紧).
+  [/(扎)(?:成|起|紧)/, 'za1', []],
   // A longer word ending in 量 is an amount (吞吐量, 蕴藏量), unless it
   // ends in measuring or weighing (重新测量, 不可估量).
   [/..(?<![测丈估打商思掂酌衡称])(量)$/, 'liang4', []],
