@@ -131,6 +131,8 @@ const OWN_READINGS_IN_WORDS = [
   [/(?:韵|音|声|语|腔|曲|格|论|基|色|单|情|笔|步|低|高|强|变|走|跑|老|小|民)(调)/, 'diao4', []],
   // 扎 zā is tying up (扎成辫子, 扎紧).
   [/(扎)(?:成|起|紧)/, 'za1', []],
+  // 种 zhòng is planting: 种植, 种桑养蚕, 种粮.
+  [/^(种)(?:植|树|花|菜|地|田|瓜|豆|桑|麦|稻|草|果|粮|庄稼|玉米|棉|牛痘|痘|茶|竹|药|烟|得)/, 'zhong4', []],
   // A longer word ending in 量 is an amount (吞吐量, 蕴藏量), unless it
   // ends in measuring or weighing (重新测量, 不可估量).
   [/..(?<![测丈估打商思掂酌衡称])(量)$/, 'liang4', []],
