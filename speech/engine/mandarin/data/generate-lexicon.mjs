@@ -62,7 +62,81 @@ const OWN_READINGS = {
   踏实: 'ta1 shi5', 尉迟: 'yu4 chi2', 血晕: 'xue4 yun4',
   // jieba's 地走了 (慢慢地走了) is the particle de.
   地走了: 'de5 zou3 le5',
+  // Words pinyin-pro reads with the character's most frequent reading.
+  央行: 'yang1 hang2', 处以: 'chu3 yi3', 处在: 'chu3 zai4', 身处: 'shen1 chu3', 重构: 'chong2 gou4',
+  涨红: 'zhang4 hong2', 强人所难: 'qiang3 ren2 suo3 nan2', 强词夺理: 'qiang3 ci2 duo2 li3',
+  卷入: 'juan3 ru4', 薄膜: 'bo2 mo2', 钻入: 'zuan1 ru4', 比划: 'bi3 hua5',
+  // Light second syllables (the standard dictionary's readings).
+  低洼地: 'di1 wa1 di4', 瞎蒙: 'xia1 meng1', 必得: 'bi4 dei3', 商量: 'shang1 liang5', 掂量: 'dian1 liang5', 思量: 'si1 liang5', 打发: 'da3 fa5', 难为: 'nan2 wei5',
+  夹肢窝: 'ga1 zhi1 wo1', 琢磨: 'zuo2 mo5', 数落: 'shu3 luo5',
 };
+
+// jieba's rarest two-character words ending in 得 are mostly a verb or an
+// adjective with its complement marker (刮得, 冻得, 洗得), read de; these few
+// are gaining something (测得, 谋得, 失而复得) and keep dé.
+const GAINING_DE = new Set([
+  '一得', '可得', '已得', '复得', '安得', '焉得', '捕得', '募得', '劫得', '窃得', '谋得', '觅得', '测得', '查得',
+  '采得', '拾得', '修得', '独得', '实得', '借得', '讨得', '钓得', '利得', '投得', '抢得', '互得', '暂得', '签得',
+  '喜得', '贪得', '相得', '泰得', '宾得', '梦得', '竞得', '始得', '反得', '得得',
+]);
+
+// Characters whose most frequent reading is not the first one pinyin-pro
+// lists: 夹 jiā (夹住, 夹菜) over jiá (夹袄), 缝 féng (缝衣服) over fèng (门缝),
+// 钻 zuān (钻进去) over zuàn (钻石), 供 gōng (供大家参考) over gòng (供品).
+const OWN_DEFAULTS = { 夹: 'jia1', 缝: 'feng2', 钻: 'zuan1', 供: 'gong1' };
+
+// Readings of a character in every word where it stands in the given
+// company, for families of words pinyin-pro reads with the character's most
+// frequent reading: [pattern with the character as its one group, reading,
+// words left as they are].
+const OWN_READINGS_IN_WORDS = [
+  // 炸 zhá is frying: 炸酱面, 炸鸡, 油炸, 煎炸.
+  [/(炸)(?:酱|鸡|子鸡|薯|鱼|虾|糕|丸|油条|油饼|排骨|春卷|带鱼|馒头|花生|茄|肉|串|年糕|豆腐|臭豆腐|土豆|麻花|饺子)/, 'zha2', []],
+  [/(?:油|煎|干|香|清|软)(炸)/, 'zha2', []],
+  // 载 zài is carrying: 载满, 载人, 机载; zǎi is recording (载入史册, 转载).
+  [/(载)(?:满|人|货|客|重|有|着|运)/, 'zai4', []],
+  [/(?:机|舰|车|星|船|装|满|负|承|运|搭)(载)/, 'zai4', []],
+  // 划 huá is scratching and rowing: 划破, 划伤, 划痕, 划火柴.
+  [/(划)(?:破|伤|痕|开|火柴|桨|拳|算|得来|不来|水)/, 'hua2', ['划开']],
+  // 夹 is jiā in words as on its own (文件夹, 夹住, 夹菜); jiá only for lined clothes.
+  [/(夹)/, 'jia1', ['夹袄', '夹衣', '夹衫', '夹袍', '夹被', '夹大衣', '夹裤']],
+  // 商量 and 掂量 keep their light 量 in longer words (商量一下, 好商量).
+  [/(?:商|掂)(量)/, 'liang5', []],
+  // 打发 keeps its light 发 in longer words (打发走, 打发时间), not in 打发票.
+  [/打(发)(?!票)/, 'fa5', []],
+  // 缝 féng is sewing: 缝好, 缝上, 缝补.
+  [/(缝)(?:好|上|补|制|合|纫|缀|衣|被|扣|起|一下|过|了|完|成|住)/, 'feng2', []],
+  // 喝 hè is shouting: 大喝一声, 喝令, 喝彩.
+  [/(喝)(?:一声|令|止|斥|彩|采|问|道)/, 'he4', []],
+  [/(?:大|厉|断|棒)(喝)/, 'he4', ['大喝特喝', '大吃大喝', '大喝一口']],
+  // A verb at the head of a phrase jieba keeps as one word: 教你做 (jiāo),
+  // 数不清 (shǔ), 干坏事 (gàn), 还人情 (huán), 长不大 (zhǎng).
+  [/^(教)(?:你|我|他|她|人|出|坏|给|得|不|过|完|起|到|错|会了|孩子|学生)/, 'jiao1', []],
+  [/数一(数)/, 'shu3', []],
+  [/^(数)(?:一遍|一下|一数|上|不|得|到|过|着|了|完|钱|一数二)/, 'shu3', []],
+  [/^(干)(?:个|出|坏|得|嘛|么|吗|啥|什么|活|完|掉|起|过|到|成|不|一行|哪行|上)/, 'gan4', []],
+  [/^(还)(?:人情|以|得起|不起|本|款|债|钱|账|清|给|书|贷)/, 'huan2', []],
+  [/^(长)(?:不大|得|出|大|高|胖|满|成|个子|肉|势|相)/, 'zhang3', ['长大衣', '长相思', '长相守', '长得多']],
+  // After these verbs 得 is the complement marker (长得帅, 干得了, 还得起),
+  // and 得了 at the end is liǎo (can be done).
+  [/^(?:长|干|还|吃|看|跑|走|写|唱|说|做|听|睡|住|想|学|玩|拿|搬|穿|用)(得)(?!到|知|罪|意|失|益|奖|分|票|手|胜|逞|宠|势)/, 'de5', []],
+  [/^.得(了)$/, 'liao3', ['不得了', '得得了']],
+  // 供 is gōng, supplying (供货, 可供, 仅供参考), but gòng for offerings and
+  // for what is confessed (供奉, 供品, 口供, 招供).
+  [/(供)(?!奉|品|佛|神|果|案|桌|状|献|称|职|认|词|述|堂|事|招)/, 'gong1', []],
+  [/(?:口|逼|招|翻|串|伪|诱|录|笔|画|认|自|问|攀|指|斋|上)(供)/, 'gong4', []],
+  // 差 chāi is an errand (差旅费).
+  [/(差)旅/, 'chai1', []],
+  // 调 diào is a tune or a tone (韵调, 低调, 跑调).
+  [/(?:韵|音|声|语|腔|曲|格|论|基|色|单|情|笔|步|低|高|强|变|走|跑|老|小|民)(调)/, 'diao4', []],
+  // 扎 zā is tying up (扎成辫子, 扎紧).
+  [/(扎)(?:成|起|紧)/, 'za1', []],
+  // 种 zhòng is planting: 种植, 种桑养蚕, 种粮.
+  [/^(种)(?:植|树|花|菜|地|田|瓜|豆|桑|麦|稻|草|果|粮|庄稼|玉米|棉|牛痘|痘|茶|竹|药|烟|得)/, 'zhong4', []],
+  // A longer word ending in 量 is an amount (吞吐量, 蕴藏量), unless it
+  // ends in measuring or weighing (重新测量, 不可估量).
+  [/..(?<![测丈估打商思掂酌衡称])(量)$/, 'liang4', []],
+];
 
 const TONES = {
   ā: ['a', 1], á: ['a', 2], ǎ: ['a', 3], à: ['a', 4],
@@ -128,11 +202,22 @@ try {
     if (!first) continue;
     for (const c of chars) if (isHan(c) && !defaults.has(c)) defaults.set(c, first);
   }
+  for (const [c, r] of Object.entries(OWN_DEFAULTS)) defaults.set(c, r);
 
+  const inWords = (word, syllables) => {
+    for (const [pattern, reading, except] of OWN_READINGS_IN_WORDS) {
+      if (except.includes(word)) continue;
+      const found = new RegExp(pattern.source, 'dg');
+      for (let m; (m = found.exec(word)); found.lastIndex = m.index + 1) {
+        syllables[[...word.slice(0, m.indices[1][0])].length] = reading;
+      }
+    }
+    return syllables;
+  };
   const readingOf = (word) => {
     if (OWN_READINGS[word]) return OWN_READINGS[word];
     const syllables = pinyin(word, { toneType: 'symbol', type: 'array', toneSandhi: false }).map(withToneDigit);
-    return syllables.length === [...word].length && syllables.every(Boolean) ? syllables.join(' ') : null;
+    return syllables.length === [...word].length && syllables.every(Boolean) ? inWords(word, syllables).join(' ') : null;
   };
   const ownOnly = (word, reading) => {
     const plain = [...word].map((c) => defaults.get(c) ?? '').join(' ');
@@ -144,15 +229,31 @@ try {
   for (const line of jieba.split('\n')) {
     const [word, freq, tag] = line.trim().split(' ');
     if (!word || ![...word].every(isHan) || !(Number(freq) > 0)) continue;
-    words.set(word, { freq: Number(freq), tag: tag || 'x', reading: [...word].length > 1 ? ownOnly(word, readingOf(word)) : '' });
+    let reading = [...word].length > 1 ? readingOf(word) : null;
+    if (reading && Number(freq) <= 3 && /^.得$/u.test(word) && !GAINING_DE.has(word) && !OWN_READINGS[word]) {
+      reading = reading.replace(/\S+$/, 'de5');
+    }
+    words.set(word, { freq: Number(freq), tag: tag || 'x', reading: reading ? ownOnly(word, reading) : '' });
   }
   for (const name of ['dict2.mjs', 'dict3.mjs', 'dict4.mjs', 'dict5.mjs']) {
     for (const [phrase, reading] of Object.entries(await load(name))) {
       if (words.has(phrase) || ![...phrase].every(isHan)) continue;
       const syllables = reading.trim().split(/\s+/).map(withToneDigit);
       if (syllables.length !== [...phrase].length || !syllables.every(Boolean)) continue;
-      words.set(phrase, { freq: 1, tag: 'x', reading: ownOnly(phrase, syllables.join(' ')) });
+      words.set(phrase, { freq: 1, tag: 'x', reading: ownOnly(phrase, inWords(phrase, syllables).join(' ')) });
     }
+  }
+  // A word made of a manner word and 地 (不公平地, 仁慈地) is the adverb's
+  // particle de, not the ground; a noun or a verb before 地 (目的地, 殖民地)
+  // keeps dì.
+  for (const [word, entry] of words) {
+    const chars = [...word];
+    if (chars.length < 3 || chars[chars.length - 1] !== '地' || OWN_READINGS[word]) continue;
+    const stem = words.get(chars.slice(0, -1).join(''));
+    if (!stem || !/^(a|ad|an|d|z)$/.test(stem.tag)) continue;
+    const syllables = (entry.reading || chars.map((c) => defaults.get(c) ?? '').join(' ')).split(' ');
+    syllables[syllables.length - 1] = 'de5';
+    entry.reading = ownOnly(word, syllables.join(' '));
   }
   for (const [word, reading] of Object.entries(OWN_READINGS)) {
     const known = words.get(word);
