@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Speech service benchmarks, printed in one run:
-#  - export of 100 KB of Chinese with vexlora-say against espeak-ng -w (time ratio)
+#  - export of 100 KB of Chinese with vexlora-say in one engine process against
+#    espeak-ng -w (time ratio)
+#  - export of 1 MB of Chinese on every core against espeak-ng -w (time ratio)
 #  - the Mandarin reading step (phrases, numbers) on 100 KB against that export
 #  - time from Speak to first audio heard, for 10 characters and for 1 MB
 #  - peak memory (max RSS) exporting 100 KB and 1 MB
@@ -30,8 +32,8 @@ printf '今天天气很好，我们去' >"$work/10c.txt"
 seconds() { /usr/bin/time -f %e "$@" 2>&1 >/dev/null | tail -1; }
 max_rss_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
-echo "== export of 100 KB of Chinese"
-ours=$(seconds "$bin/vexlora-say" --output "$work/ours.wav" "$work/100k.txt")
+echo "== export of 100 KB of Chinese, one engine process (--jobs 1)"
+ours=$(seconds "$bin/vexlora-say" --jobs 1 --output "$work/ours.wav" "$work/100k.txt")
 theirs=$(seconds espeak-ng -v cmn -w "$work/theirs.wav" -f "$work/100k.txt")
 printf 'vexlora-say %ss, espeak-ng -v cmn %ss, ratio %s (goal <= 1.05)\n' "$ours" "$theirs" \
   "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.3f", a / b }')"
@@ -42,9 +44,18 @@ pinyin=$(seconds espeak-ng -v cmn-Latn-pinyin -w "$work/theirs.wav" -f "$work/10
 printf 'against espeak-ng -v cmn-Latn-pinyin on the same reading %ss, ratio %s\n' "$pinyin" \
   "$(awk -v a="$ours" -v b="$pinyin" 'BEGIN { printf "%.3f", a / b }')"
 
-echo "== MP3 export against WAV export of the same 100 KB (goal <= 1.3)"
+echo "== export of 1 MB of Chinese on every core ($(nproc) cores) against espeak-ng -v cmn-Latn-pinyin on the same reading (goal <= 0.6)"
+"$bin/vexlora-engine" --pinyin <"$work/1m.txt" >"$work/1m-reading.txt"
+wide=$(seconds "$bin/vexlora-say" --output "$work/ours.wav" "$work/1m.txt")
+single=$(seconds espeak-ng -v cmn-Latn-pinyin -w "$work/theirs.wav" -f "$work/1m-reading.txt")
+printf 'vexlora-say %ss, espeak-ng %ss, ratio %s (load average %s)\n' "$wide" "$single" \
+  "$(awk -v a="$wide" -v b="$single" 'BEGIN { printf "%.3f", a / b }')" "$(cut -d' ' -f1 /proc/loadavg)"
+rm -f "$work/theirs.wav"
+
+echo "== MP3 export against WAV export of the same 100 KB, every core (goal <= 1.3)"
+wav=$(seconds "$bin/vexlora-say" --output "$work/ours.wav" "$work/100k.txt")
 mp3=$(seconds "$bin/vexlora-say" --output "$work/ours.mp3" "$work/100k.txt")
-printf 'MP3 %ss, WAV %ss, ratio %s\n' "$mp3" "$ours" "$(awk -v a="$mp3" -v b="$ours" 'BEGIN { printf "%.3f", a / b }')"
+printf 'MP3 %ss, WAV %ss, ratio %s\n' "$mp3" "$wav" "$(awk -v a="$mp3" -v b="$wav" 'BEGIN { printf "%.3f", a / b }')"
 rm -f "$work/ours.mp3"
 
 echo "== Mandarin reading step on 100 KB of Chinese (goal < 2% of the export)"

@@ -13,11 +13,8 @@ namespace Vexlora {
 namespace {
 // Audio the engine may send ahead of the disk: large enough that it never
 // waits for a round trip, small enough that a slow disk holds the engine
-// back instead of filling the memory. The engine renders Chinese about a
-// thousand times faster than it is spoken on each core: 30 s of audio were
-// 30 ms of its work, and it waited for the disk every few pieces. 300 s are
-// 13 MB at 22,050 Hz.
-constexpr double kAheadSeconds = 300.0;
+// back instead of filling the memory.
+constexpr double kAheadSeconds = 30.0;
 
 [[noreturn]] void notOpen() { throw std::runtime_error("无法写入声音文件：文件流没有打开"); }
 }  // namespace

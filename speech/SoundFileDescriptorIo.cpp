@@ -1,5 +1,7 @@
 #include "SoundFileDescriptorIo.h"
 
+#include "WriteFully.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,18 +51,10 @@ sf_count_t SoundFileDescriptorIo::read(void* data, sf_count_t count, void* self)
 }
 
 sf_count_t SoundFileDescriptorIo::write(const void* data, sf_count_t count, void* self) {
-  const auto* p = static_cast<const char*>(data);
-  sf_count_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(io(self).fd_, p + done, static_cast<std::size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      io(self).fail(n < 0 ? errno : ENOSPC);
-      break;
-    }
-    done += n;
-  }
-  return done;
+  int error = 0;
+  const std::size_t done = writeFully(io(self).fd_, data, static_cast<std::size_t>(count), &error);
+  if (done < static_cast<std::size_t>(count)) io(self).fail(error);
+  return static_cast<sf_count_t>(done);
 }
 
 sf_count_t SoundFileDescriptorIo::tell(void* self) {

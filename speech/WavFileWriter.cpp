@@ -8,6 +8,7 @@
 #include "SoundFileDescriptorIo.h"
 #include "SoundFileType.h"
 #include "WavPcmHeader.h"
+#include "WriteFully.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -234,18 +235,6 @@ void put32(unsigned char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = (v >> (8 * i)) & 0xff;
 }
 
-bool writeAll(int fd, const void* data, std::size_t size) {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= std::size_t(n);
-  }
-  return true;
-}
-
 constexpr std::uint32_t kUnknownSize = 0xFFFFFFFF;
 
 }  // namespace
@@ -269,7 +258,8 @@ void WavFileWriter::Impl::createStream(int descriptor, const AudioFormat& format
   header[34] = static_cast<unsigned char>(bits), header[35] = 0;
   std::memcpy(header + 36, "data", 4);
   put32(header + 40, kUnknownSize);
-  if (!writeAll(fd, header, sizeof header)) throw fileError("写入“%1”失败：%2", target, systemErrorText(errno));
+  int error = 0;
+  if (writeFully(fd, header, sizeof header, &error) < sizeof header) throw fileError("写入“%1”失败：%2", target, systemErrorText(error));
 }
 
 void WavFileWriter::Impl::writeStream(const std::int16_t* data, std::size_t items) {
@@ -285,7 +275,8 @@ void WavFileWriter::Impl::writeStream(const std::int16_t* data, std::size_t item
       bytes[2 * i + 1] = sample >> 8;
     }
   }
-  if (!writeAll(fd, bytes.data(), bytes.size())) throw fileError("写入“%1”失败：%2", target, systemErrorText(errno));
+  int error = 0;
+  if (writeFully(fd, bytes.data(), bytes.size(), &error) < bytes.size()) throw fileError("写入“%1”失败：%2", target, systemErrorText(error));
   streamedBytes += bytes.size();
 }
 

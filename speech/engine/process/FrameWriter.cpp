@@ -1,5 +1,7 @@
 #include "FrameWriter.h"
 
+#include "WriteFully.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,15 +28,10 @@ void FrameWriter::flush() {
 }
 
 void FrameWriter::writeAll(const char* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd_, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::fprintf(stderr, "vexlora-engine: output closed (%s), exiting\n", std::strerror(errno));
-      ::_exit(1);
-    }
-    done += static_cast<std::size_t>(n);
+  int error = 0;
+  if (writeFully(fd_, data, size, &error) < size) {
+    std::fprintf(stderr, "vexlora-engine: output closed (%s), exiting\n", std::strerror(error));
+    ::_exit(1);
   }
 }
 

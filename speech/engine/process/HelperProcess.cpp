@@ -1,5 +1,7 @@
 #include "HelperProcess.h"
 
+#include "WriteFully.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -89,16 +91,8 @@ std::optional<std::uint32_t> HelperProcess::voiceIndex(const std::string& id) co
 }
 
 bool HelperProcess::send(const std::string& frame) {
-  std::size_t done = 0;
-  while (alive_ && done < frame.size()) {
-    const ssize_t n = ::write(toHelper_, frame.data() + done, frame.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      kill();
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (!alive_) return false;
+  if (writeFully(toHelper_, frame.data(), frame.size(), nullptr) < frame.size()) kill();
   return alive_;
 }
 
