@@ -60,6 +60,10 @@ const OWN_READINGS = {
   勒紧: 'lei1 jin3', 蒙骗: 'meng1 pian4', 仆倒: 'pu1 dao3', 强颜欢笑: 'qiang3 yan2 huan1 xiao4',
   色子: 'shai3 zi5', 煞尾: 'sha1 wei3', 上声: 'shang3 sheng1', 拾级: 'she4 ji2', 拾级而上: 'she4 ji2 er2 shang4', 一宿: 'yi1 xiu3',
   踏实: 'ta1 shi5', 尉迟: 'yu4 chi2', 血晕: 'xue4 yun4',
+  // 待 dāi is staying.
+  待在家里: 'dai1 zai4 jia1 li3', 待会儿: 'dai1 hui4 er5', 待会: 'dai1 hui4', 待不住: 'dai1 bu4 zhu4',
+  // 曾 zēng is the family name.
+  曾国藩: 'zeng1 guo2 fan1', 曾国荃: 'zeng1 guo2 quan2', 曾纪泽: 'zeng1 ji4 ze2', 曾巩: 'zeng1 gong3',
   // jieba's 地走了 (慢慢地走了) is the particle de.
   地走了: 'de5 zou3 le5',
   // Words pinyin-pro reads with the character's most frequent reading.
@@ -138,6 +142,19 @@ const OWN_READINGS_IN_WORDS = [
   [/..(?<![测丈估打商思掂酌衡称])(量)$/, 'liang4', []],
 ];
 
+// Two-character words whose reading of their polyphone carries into every
+// longer word holding them, where pinyin-pro falls back on the character's
+// most frequent reading: 欧洲央行 as 央行, 天然湖泊 as 湖泊, 麻将牌 as 麻将,
+// 琢磨不透 as 琢磨, 外行人 as 外行, 种植业 as 种植.
+const CARRIED_READINGS = [
+  '央行', '湖泊', '水泊', '尉迟', '咖喱', '打转', '卷帘', '重构', '监生', '拾级', '佣金', '佣人', '宁死', '剥夺',
+  '呕吐', '载体', '卷入', '粘贴', '连累', '薄膜', '处以', '勒紧', '懒觉', '麻将', '琢磨', '内行', '外行', '腰杆',
+  '铁杆', '参差', '种植', '种田', '种草', '曾孙', '重孙', '好恶', '症结', '还贷', '还给', '炮弹', '毛发', '专横',
+  '曲折', '生长', '华山', '好奇', '巨贾', '哗哗', '虾蟆', '意兴', '乘兴', '绸缪', '无间',
+];
+// Polishing jade (切磋琢磨) is zhuómó, not pondering.
+const CARRIED_EXCEPT = new Set(['切磋琢磨', '切瑳琢磨', '砥砺琢磨']);
+
 const TONES = {
   ā: ['a', 1], á: ['a', 2], ǎ: ['a', 3], à: ['a', 4],
   ē: ['e', 1], é: ['e', 2], ě: ['e', 3], è: ['e', 4],
@@ -214,10 +231,23 @@ try {
     }
     return syllables;
   };
+  const proReading = (word) => pinyin(word, { toneType: 'symbol', type: 'array', toneSandhi: false }).map(withToneDigit);
+  const carried = CARRIED_READINGS.map((w) => [w, (OWN_READINGS[w] ?? inWords(w, proReading(w)).join(' ')).split(' ')]);
+  const withCarried = (word, syllables) => {
+    if (CARRIED_EXCEPT.has(word)) return syllables;
+    for (const [inner, reading] of carried) {
+      if (word === inner) continue;
+      for (let at = word.indexOf(inner); at >= 0; at = word.indexOf(inner, at + 1)) {
+        const index = [...word.slice(0, at)].length;
+        reading.forEach((r, i) => { syllables[index + i] = r; });
+      }
+    }
+    return syllables;
+  };
   const readingOf = (word) => {
     if (OWN_READINGS[word]) return OWN_READINGS[word];
-    const syllables = pinyin(word, { toneType: 'symbol', type: 'array', toneSandhi: false }).map(withToneDigit);
-    return syllables.length === [...word].length && syllables.every(Boolean) ? inWords(word, syllables).join(' ') : null;
+    const syllables = proReading(word);
+    return syllables.length === [...word].length && syllables.every(Boolean) ? withCarried(word, inWords(word, syllables)).join(' ') : null;
   };
   const ownOnly = (word, reading) => {
     const plain = [...word].map((c) => defaults.get(c) ?? '').join(' ');
@@ -240,7 +270,7 @@ try {
       if (words.has(phrase) || ![...phrase].every(isHan)) continue;
       const syllables = reading.trim().split(/\s+/).map(withToneDigit);
       if (syllables.length !== [...phrase].length || !syllables.every(Boolean)) continue;
-      words.set(phrase, { freq: 1, tag: 'x', reading: ownOnly(phrase, inWords(phrase, syllables).join(' ')) });
+      words.set(phrase, { freq: 1, tag: 'x', reading: ownOnly(phrase, withCarried(phrase, inWords(phrase, syllables)).join(' ')) });
     }
   }
   // A word made of a manner word and 地 (不公平地, 仁慈地) is the adverb's
