@@ -137,6 +137,11 @@ const OWN_READINGS_IN_WORDS = [
   [/(扎)(?:成|起|紧)/, 'za1', []],
   // 种 zhòng is planting: 种植, 种桑养蚕, 种粮.
   [/^(种)(?:植|树|花|菜|地|田|瓜|豆|桑|麦|稻|草|果|粮|庄稼|玉米|棉|牛痘|痘|茶|竹|药|烟|得)/, 'zhong4', []],
+  // 少 shào is young or junior: titles and the young (少傅, 少帅, 少东家,
+  // 少小离家), and the mountain of 少林.
+  [/^(少)(?:傅|保|师|帅|东家|林|小|主|爷|君|卿|府|年|妇|女|男|将|校|尉|奶奶|夫人|掌柜|壮)/, 'shao4', []],
+  // 角 jué is a role on the stage (坤角, 名角, 丑角, 配角).
+  [/(?:坤|名|丑|旦|配|主|净|老生|小生|武生|花旦|男|女)(角)/, 'jue2', []],
   // A longer word ending in 量 is an amount (吞吐量, 蕴藏量), unless it
   // ends in measuring or weighing (重新测量, 不可估量).
   [/..(?<![测丈估打商思掂酌衡称])(量)$/, 'liang4', []],
