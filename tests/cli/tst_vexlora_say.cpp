@@ -162,7 +162,7 @@ class TestVexloraSay : public QObject {
     QTest::newRow("time, temperature, distance")
         << QStringLiteral("10:30开始，气温-5℃，全程5km。")
         << QStringLiteral("shi2 dian3 san1 shi2 fen1 kai1 shi3 ， qi4 wen1 fu4 wu3 she4 shi4 du4 ， quan2 cheng2 wu3 gong1 li3 。\n");
-    QTest::newRow("money and liang") << QStringLiteral("取了10086元，2个") << QStringLiteral("qu3 le5 yi1 wan4 ling2 ba1 shi2 liu4 yuan2 ， liang3 ge5\n");
+    QTest::newRow("money and liang") << QStringLiteral("取了10086元，2个") << QStringLiteral("qu3 le5 yi2 wan4 ling2 ba1 shi2 liu4 yuan2 ， liang3 ge5\n");
     QTest::newRow("lines") << QStringLiteral("第3章\r\n\r\n电话13812345678")
                            << QStringLiteral("di4 san1 zhang1\n\ndian4 hua4 yao1 san1 ba1 yao1 er4 san1 si4 wu3 liu4 qi1 ba1\n");
     QTest::newRow("no chinese") << QStringLiteral("Hello, world") << QStringLiteral("Hello, world\n");

@@ -44,29 +44,29 @@ class TestEngineNumbers : public QObject {
     addRow("one digit", U"7", 0, 1, "qi1");
     addRow("leading ten has no yi", U"10", 0, 2, "shi2");
     addRow("teen", U"15", 0, 2, "shi2 wu3");
-    addRow("inner ten keeps yi", U"110人", 0, 3, "yi1 bai3 yi1 shi2");
-    addRow("zeros inside a group", U"1001", 0, 4, "yi1 qian1 ling2 yi1");
-    addRow("zeros before the lower group", U"10086元", 0, 5, "yi1 wan4 ling2 ba1 shi2 liu4");
+    addRow("inner ten keeps yi", U"110人", 0, 3, "yi4 bai3 yi1 shi2");
+    addRow("zeros inside a group", U"1001", 0, 4, "yi4 qian1 ling2 yi1");
+    addRow("zeros before the lower group", U"10086元", 0, 5, "yi2 wan4 ling2 ba1 shi2 liu4");
     addRow("ten wan", U"100000", 0, 6, "shi2 wan4");
     addRow("ling2 then yi1 shi2", U"100010", 0, 6, "shi2 wan4 ling2 yi1 shi2");
-    addRow("zeros ending the upper group", U"101000", 0, 6, "shi2 wan4 yi1 qian1");
-    addRow("yi and wan", U"120000000", 0, 9, "yi1 yi4 liang3 qian1 wan4");
-    addRow("zeros across yi", U"100050000", 0, 9, "yi1 yi4 ling2 wu3 wan4");
-    addRow("wan yi", U"1,000,000,000,001", 0, 17, "yi1 wan4 yi4 ling2 yi1");
+    addRow("zeros ending the upper group", U"101000", 0, 6, "shi2 wan4 yi4 qian1");
+    addRow("yi and wan", U"120000000", 0, 9, "yi2 yi4 liang3 qian1 wan4");
+    addRow("zeros across yi", U"100050000", 0, 9, "yi2 yi4 ling2 wu3 wan4");
+    addRow("wan yi", U"1,000,000,000,001", 0, 17, "yi2 wan4 yi4 ling2 yi1");
     addRow("sixteen digits", U"1,234,567,890,123,456", 0, 21,
-           "yi1 qian1 er4 bai3 san1 shi2 si4 wan4 wu3 qian1 liu4 bai3 qi1 shi2 ba1 yi4 "
+           "yi4 qian1 er4 bai3 san1 shi2 si4 wan4 wu3 qian1 liu4 bai3 qi1 shi2 ba1 yi4 "
            "jiu3 qian1 ling2 yi1 shi2 er4 wan4 san1 qian1 si4 bai3 wu3 shi2 liu4");
     addRow("seventeen digits", U"12,345,678,901,234,567", 0, 22,
            "yi1 er4 san1 si4 wu3 liu4 qi1 ba1 jiu3 ling2 yi1 er4 san1 si4 wu3 liu4 qi1");
     addRow("from inside a number", U"1234", 2, 4, "san1 shi2 si4");
 
     // Thousands separators: ASCII comma, groups of exactly three.
-    addRow("separators", U"1,000,000", 0, 9, "yi1 bai3 wan4");
+    addRow("separators", U"1,000,000", 0, 9, "yi4 bai3 wan4");
     addRow("one digit after comma", U"1,2", 0, 1, "yi1");
     addRow("comma itself", U"1,2", 1, 0, "-");
     addRow("four digits after comma", U"1,0000", 0, 1, "yi1");
     addRow("full-width comma", U"1，000", 0, 1, "yi1");
-    addRow("leading group too long", U"1234,567", 0, 4, "yi1 qian1 er4 bai3 san1 shi2 si4");
+    addRow("leading group too long", U"1234,567", 0, 4, "yi4 qian1 er4 bai3 san1 shi2 si4");
 
     // 两.
     addRow("2 alone", U"2", 0, 1, "er4");
@@ -118,7 +118,7 @@ class TestEngineNumbers : public QObject {
     addRow("decimal below one", U"0.05", 0, 4, "ling2 dian3 ling2 wu3");
     addRow("trailing zero kept", U"12.30", 0, 5, "shi2 er4 dian3 san1 ling2");
     addRow("dot without digits", U"5.", 0, 1, "wu3");
-    addRow("grouped decimal", U"1,000.5", 0, 7, "yi1 qian1 dian3 wu3");
+    addRow("grouped decimal", U"1,000.5", 0, 7, "yi4 qian1 dian3 wu3");
     addRow("negative", U"-5", 0, 2, "fu4 wu3");
     addRow("negative decimal", U"零下-3.5", 2, 6, "fu4 san1 dian3 wu3");
     addRow("minus sign", U"气温−2", 2, 4, "fu4 er4");
@@ -171,17 +171,17 @@ class TestEngineNumbers : public QObject {
     addRow("kilograms after decimal", U"3.5kg", 0, 5, "san1 dian3 wu3 gong1 jin1");
     addRow("celsius", U"25℃", 0, 3, "er4 shi2 wu3 she4 shi4 du4");
     addRow("negative celsius", U"-5°C", 0, 4, "fu4 wu3 she4 shi4 du4");
-    addRow("square metres", U"100m²", 0, 5, "yi1 bai3 ping2 fang1 mi3");
+    addRow("square metres", U"100m²", 0, 5, "yi4 bai3 ping2 fang1 mi3");
     addRow("2 before a unit", U"2km", 0, 3, "liang3 gong1 li3");
 
     // Currency signs.
     addRow("yuan", U"¥20", 0, 3, "er4 shi2 yuan2");
     addRow("yuan decimal", U"¥3.5", 0, 4, "san1 dian3 wu3 yuan2");
-    addRow("dollars", U"$100", 0, 4, "yi1 bai3 mei3 yuan2");
-    addRow("grouped yuan", U"¥1,000", 0, 6, "yi1 qian1 yuan2");
+    addRow("dollars", U"$100", 0, 4, "yi4 bai3 mei3 yuan2");
+    addRow("grouped yuan", U"¥1,000", 0, 6, "yi4 qian1 yuan2");
     addRow("two yuan", U"¥2", 0, 2, "liang3 yuan2");
     addRow("large amount", U"¥12345678901", 0, 12,
-           "yi1 bai3 er4 shi2 san1 yi4 si4 qian1 wu3 bai3 liu4 shi2 qi1 wan4 ba1 qian1 jiu3 bai3 ling2 yi1 yuan2");
+           "yi4 bai3 er4 shi2 san1 yi4 si4 qian1 wu3 bai3 liu4 shi2 qi1 wan4 ba1 qian1 jiu3 bai3 ling2 yi1 yuan2");
     addRow("sign without digit", U"¥元", 0, 0, "-");
 
     // Full-width forms.

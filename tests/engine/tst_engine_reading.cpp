@@ -119,7 +119,7 @@ class TestEngineReading : public QObject {
     KnownReadings readings;
     const auto parts = readMandarin(text, 0, text.size(), sourcesWith(readings));
     const SpokenText spoken = spokenText(text, parts);
-    const std::size_t at = spoken.text.find(U"yi1 wan4 ling2 ba1 shi2 liu4");
+    const std::size_t at = spoken.text.find(U"yi2 wan4 ling2 ba1 shi2 liu4");
     QVERIFY(at != std::u32string::npos);
     QCOMPARE(spoken.source(at, 3), (std::pair<std::size_t, std::size_t>(2, 7)));
     QCOMPARE(spoken.source(spoken.text.find(U"liu4"), 4), (std::pair<std::size_t, std::size_t>(2, 7)));

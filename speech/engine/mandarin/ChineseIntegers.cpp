@@ -13,7 +13,9 @@ constexpr const char* kDigitNames[] = {"ling2", "yi1", "er4", "san1", "si4", "wu
 constexpr std::size_t kMinDigitStringLength = 11;
 
 // One group of four digits (千百十个). `first` when nothing was said before it:
-// 15 is 十五, not 一十五, but 115 is 一百一十五. 2 in the 千 place is 两.
+// 15 is 十五, not 一十五, but 115 is 一百一十五. 2 in the 千 place is 两. 一
+// before 千 and 百 changes its tone as it does before any such syllable:
+// yìqiān, yìbǎi (一十 in 一百一十 keeps yī, as people say it).
 void appendGroup(Syllables& out, unsigned group, bool first) {
   constexpr const char* kPlaces[] = {"qian1", "bai3", "shi2", nullptr};
   bool started = false;
@@ -27,15 +29,20 @@ void appendGroup(Syllables& out, unsigned group, bool first) {
     }
     if (zeros) out.emplace_back("ling2");  // one 零 for any run of zeros between digits
     zeros = false;
-    if (!(first && !started && place == 2 && d == 1)) out.emplace_back(place == 0 && d == 2 ? "liang3" : kDigitNames[d]);
+    if (place < 2 && d == 1) {
+      out.emplace_back("yi4");
+    } else if (!(first && !started && place == 2 && d == 1)) {
+      out.emplace_back(place == 0 && d == 2 ? "liang3" : kDigitNames[d]);
+    }
     if (kPlaces[place]) out.emplace_back(kPlaces[place]);
     started = true;
   }
 }
 
 // 万 and 亿 split the number into groups of four. A group that is exactly 2
-// before them is 两 (两万, 两亿); zeros at the top of the lower digits give one
-// 零 (一万零八十六), zeros at the bottom of the upper ones none (十万一千).
+// before them is 两 (两万, 两亿), one that is exactly 1 is yí (一万, 一亿: 一
+// before a fourth tone); zeros at the top of the lower digits give one 零
+// (一万零八十六), zeros at the bottom of the upper ones none (十万一千).
 void appendLarge(Syllables& out, std::uint64_t value, bool first) {
   constexpr std::pair<std::uint64_t, const char*> kUnits[] = {{100000000, "yi4"}, {10000, "wan4"}};
   for (const auto& [size, name] : kUnits) {
@@ -44,6 +51,8 @@ void appendLarge(Syllables& out, std::uint64_t value, bool first) {
     const std::uint64_t low = value % size;
     if (high == 2) {
       out.emplace_back("liang3");
+    } else if (high == 1) {
+      out.emplace_back("yi2");
     } else {
       appendLarge(out, high, first);
     }

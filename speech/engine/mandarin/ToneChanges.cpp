@@ -9,6 +9,10 @@ namespace {
 
 bool isChineseNumeral(char32_t c) { return std::u32string_view(U"〇零一二三四五六七八九十百千万亿两").find(c) != std::u32string_view::npos; }
 
+// The places a number's 一 changes its tone before, as digits read (一百 yìbǎi,
+// 一万 yíwàn); 一十 and a digit after 一 keep yī.
+bool isLargePlace(char32_t c) { return std::u32string_view(U"百千万亿").find(c) != std::u32string_view::npos; }
+
 int toneOf(std::string_view syllable) { return syllable.empty() ? 0 : syllable.back() - '0'; }
 
 // Where each character's syllable is: token and index, or none for numbers.
@@ -48,8 +52,8 @@ void applyToneChanges(std::u32string_view text, std::vector<ReadingToken>& token
       syllable = one ? "yi5" : "bu5";
       continue;
     }
-    if (one && (before == U'第' || isChineseNumeral(before) || isDigitAt(text, i - 1) || (isChineseNumeral(after) && after != U'两') ||
-                after == U'月' || after == U'号')) {
+    if (one && (before == U'第' || isChineseNumeral(before) || isDigitAt(text, i - 1) ||
+                (isChineseNumeral(after) && after != U'两' && !isLargePlace(after)) || after == U'月' || after == U'号')) {
       continue;
     }
     // Counting one, two in a saying (数一数二, 独一无二) and the first class

@@ -64,11 +64,19 @@ bool isNumberPart(std::u32string_view text, const ReadingPart& part) {
 // A number as it is read, or its own text when a syllable has no character.
 void appendNumber(std::string& out, std::u32string_view text, const ReadingPart& part) {
   std::u32string written;
-  for (const std::string_view syllable : splitAtSpaces(part.pinyin)) {
+  const std::vector<std::string_view> syllables = splitAtSpaces(part.pinyin);
+  for (std::size_t i = 0; i < syllables.size(); ++i) {
+    const std::string_view syllable = syllables[i];
+    // 一 takes the tone of what follows it: yì before 百 and 千, yí before 万
+    // and 亿; a yi4 before none of these is 亿 itself.
+    const bool placeFollows = i + 1 < syllables.size() && (syllables[i + 1] == "bai3" || syllables[i + 1] == "qian1" ||
+                                                          syllables[i + 1] == "wan4" || syllables[i + 1] == "yi4");
     const auto it = kNumberCharacters.find(syllable);
-    const char32_t c = it != kNumberCharacters.end() ? it->second : characterReadAs(syllable);
+    const char32_t c = syllable == "yi2" || (syllable == "yi4" && placeFollows) ? U'一'
+                       : it != kNumberCharacters.end()                           ? it->second
+                                                                                 : characterReadAs(syllable);
     if (c == 0) {
-      for (std::size_t i = part.begin; i < part.end; ++i) appendUtf8(out, text[i]);
+      for (std::size_t k = part.begin; k < part.end; ++k) appendUtf8(out, text[k]);
       return;
     }
     written.push_back(c);

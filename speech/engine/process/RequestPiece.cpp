@@ -1,6 +1,7 @@
 #include "RequestPiece.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "PreparedText.h"
 #include "TextPieces.h"
@@ -34,7 +35,17 @@ std::uint32_t RequestPiece::requestPosition(std::uint32_t piecePosition) const {
 }
 
 std::size_t requestPieceEnd(const PreparedText& request, std::size_t begin) {
-  return pieceEnd(request.codePoints(), begin, request.size(), kMaxRequestPieceLength);
+  const std::u32string& text = request.codePoints();
+  std::size_t end = begin;
+  std::size_t spoken = 0;
+  do {
+    const std::size_t next = pieceEnd(text, end, request.size(), kMaxRequestPieceLength);
+    spoken += static_cast<std::size_t>(std::count_if(text.begin() + static_cast<std::ptrdiff_t>(end),
+                                                     text.begin() + static_cast<std::ptrdiff_t>(next),
+                                                     [](char32_t c) { return !isBlank(c); }));
+    end = next;
+  } while (end < request.size() && spoken < kMaxRequestPieceLength / 2 && end - begin < kMaxRequestPieceSpan);
+  return end;
 }
 
 }  // namespace Vexlora::Engine

@@ -44,8 +44,15 @@ class RequestPiece {
 // instead of working at once.
 inline constexpr std::size_t kMaxRequestPieceLength = 400;
 
+// A stretch of mostly blank text joins the pieces after it up to this many
+// code points: each piece is a process of its own, which is worth a second of
+// speech but not a moment of silence.
+inline constexpr std::size_t kMaxRequestPieceSpan = 4000;
+
 // Where the piece that starts at `begin` ends in the request's text: at a
-// sentence end where there is one (TextPieces.h).
+// sentence end where there is one (TextPieces.h), once it holds at least
+// half of kMaxRequestPieceLength characters that are not blank or it spans
+// kMaxRequestPieceSpan.
 std::size_t requestPieceEnd(const PreparedText& request, std::size_t begin);
 
 }  // namespace Vexlora::Engine

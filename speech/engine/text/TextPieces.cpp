@@ -59,4 +59,6 @@ std::size_t pieceEnd(std::u32string_view text, std::size_t begin, std::size_t en
   return best;
 }
 
+bool isBlank(char32_t c) { return isSpace(c); }
+
 }  // namespace Vexlora::Engine

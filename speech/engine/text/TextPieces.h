@@ -11,6 +11,10 @@ namespace Vexlora::Engine {
 // At most this many code points per piece.
 inline constexpr std::size_t kMaxPieceLength = 2000;
 
+// Whether c is a blank a piece may be cut at: spaces, tabs, line ends and
+// the ideographic space.
+bool isBlank(char32_t c);
+
 // The end (exclusive) of the piece of text [begin, end) that starts at begin:
 // end itself when the rest fits in maxLength code points, else the last
 // boundary within maxLength, the strongest one found in its last three
