@@ -136,8 +136,8 @@ class TestEngineParallel : public QObject {
     QVERIFY(shared.samples == alone.samples);
   }
 
-  // A piece's own process crashing (a synthesizer's fault) fails the request
-  // at once, with the signal named. Its helper lives on; the one killed in
+  // A piece's own process killed by a signal (as a synthesizer's crash kills
+  // it) fails the request at once, with the signal named. Its helper lives on; the one killed in
   // the middle of a piece is replaced, and the next request is whole.
   void aPieceThatCrashesFailsItsRequestAndSaysWhy() {
     EngineClient engine({}, 30000, {"--jobs", "2"});
@@ -149,10 +149,11 @@ class TestEngineParallel : public QObject {
     QCOMPARE(helpers.size(), 2);
     QList<qint64> pieces;
     QVERIFY(engine.pumpUntil([&] { return !(pieces = childrenOf(helpers.first())).isEmpty(); }, 10000));
-    ::kill(static_cast<pid_t>(pieces.first()), SIGSEGV);
+    // SIGKILL, since a sanitizer's handler would turn a SIGSEGV into an exit.
+    ::kill(static_cast<pid_t>(pieces.first()), SIGKILL);
     QVERIFY(engine.waitForEnd(1, 10000));
     QVERIFY(engine.result(1).failure.has_value());
-    QVERIFY2(QString::fromStdString(*engine.result(1).failure).contains("SIGSEGV"), engine.result(1).failure->c_str());
+    QVERIFY2(QString::fromStdString(*engine.result(1).failure).contains("SIGKILL"), engine.result(1).failure->c_str());
 
     const EngineClient::Result next = engine.render(mandarin, 0, repeat(u"下一段文字也要读完。", 500));
     QCOMPARE(next.cancelled, std::optional<bool>(false));
