@@ -71,6 +71,8 @@ struct WavFileWriter::Impl {
   std::unique_ptr<Resampler> resampler;
   std::vector<std::int16_t> resampled;
   std::vector<std::int16_t> interleaved;
+  std::vector<float> floats;
+  bool mpeg = false;
   std::uint64_t frames = 0;
   std::atomic<State> state = State::Open;  // read by isOpen() from the owner's thread
   std::string failure;  // why the writer failed, repeated by later calls
@@ -127,6 +129,7 @@ void WavFileWriter::Impl::create(const AudioFormat& format, const SoundFileType&
     sfInfo.samplerate = outRate;
     sfInfo.channels = channels;
     sfInfo.format = type.sndfileFormat(format.bitsPerSample);
+    mpeg = (sfInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
     io = std::make_unique<SoundFileDescriptorIo>(fd);
     file = io->open(sfInfo);
     checkWritten();
@@ -175,7 +178,17 @@ void WavFileWriter::Impl::writeFrames(const std::int16_t* samples, std::size_t c
     frames += count;
     return;
   }
-  const sf_count_t written = sf_write_short(file, data, items);
+  // libsndfile's MP3 encoder reads stereo 16-bit samples through a buffer
+  // it leaves partly uninitialised (valgrind, libsndfile 1.2.0): stereo MP3
+  // gets its samples as floats, which take another path.
+  sf_count_t written = 0;
+  if (channels == 2 && mpeg) {
+    floats.resize(std::size_t(items));
+    for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = float(data[i]) / 32768.0f;
+    written = sf_write_float(file, floats.data(), items);
+  } else {
+    written = sf_write_short(file, data, items);
+  }
   checkWritten();
   if (written != items) throw fileError("写入文件“%1”失败：%2", target, QString::fromUtf8(sf_strerror(file)));
   frames += count;
