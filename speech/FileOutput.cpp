@@ -15,6 +15,8 @@ namespace {
 // waits for a round trip, small enough that a slow disk holds the engine
 // back instead of filling the memory.
 constexpr double kAheadSeconds = 30.0;
+// Samples gathered before they are handed over (about 6 s at 22 kHz).
+constexpr std::size_t kBlockBytes = 256 * 1024;
 
 [[noreturn]] void notOpen() { throw std::runtime_error("无法写入声音文件：文件流没有打开"); }
 }  // namespace
@@ -30,6 +32,7 @@ void FileOutput::prepare(const SpeechRequest& request) {
 
 void FileOutput::beginStream(const SpeechRequest& request, int sampleRate) {
   if (!request.file) notOpen();
+  handOver();
   follow(request.file->writeQueue());
   stream_ = request.stream;
   sampleRate_ = sampleRate;
@@ -47,8 +50,29 @@ void FileOutput::follow(FileWriteQueue& queue) {
 }
 
 void FileOutput::write(std::string_view samples, int volume) {
-  queue().writePcm(std::string(samples), volume, sampleRate_);
+  queue();
+  if (!gathered_.empty() && volume != gatheredVolume_) handOver();
+  gathered_.append(samples.data(), samples.size() / 2 * 2);
+  gatheredVolume_ = volume;
+  if (gathered_.size() >= kBlockBytes) handOver();
   if (file_) file_->noteAudio(samples.size() / 2);
+}
+
+void FileOutput::handOver() {
+  if (gathered_.empty()) return;
+  std::string block;
+  block.swap(gathered_);
+  gathered_.reserve(kBlockBytes + 64 * 1024);
+  if (!queue_) return;
+  if (queue_->hasFile()) {
+    queue_->writePcm(std::move(block), gatheredVolume_, sampleRate_);
+    return;
+  }
+  // The file was let go of: its samples go nowhere, and nothing waits for them.
+  for (Event& event : events_) {
+    if (event.queue == queue_) event.after = std::min(event.after, queue_->handedOverBytes());
+  }
+  deliver();
 }
 
 void FileOutput::word(std::uint64_t sampleOffset, int position, int length) {
@@ -59,24 +83,29 @@ void FileOutput::word(std::uint64_t sampleOffset, int position, int length) {
 }
 
 void FileOutput::endStream() {
+  handOver();
   post(Event::Kind::Ended);
   writing_ = false;
 }
 
 void FileOutput::clear() {
-  // What is already handed to the queue is still written; the file is
-  // about to be discarded or completed by whoever owns it.
+  // What was written so far still goes to the queue; the file is about to
+  // be discarded or completed by whoever owns it.
+  handOver();
   events_.clear();
   writing_ = false;
 }
 
 std::int64_t FileOutput::room(int sampleRate) const {
   const std::int64_t ahead = static_cast<std::int64_t>(kAheadSeconds * sampleRate) * 2;
-  return std::max<std::int64_t>(0, ahead - (queue_ ? queue_->pendingBytes() : 0));
+  const std::int64_t waiting = (queue_ ? queue_->pendingBytes() : 0) + std::int64_t(gathered_.size());
+  return std::max<std::int64_t>(0, ahead - waiting);
 }
 
 void FileOutput::post(Event::Kind kind, int position, int length) {
-  events_.push_back({kind, stream_, position, length, queue_, queue_ ? queue_->handedOverBytes() : 0});
+  // Due once the samples gathered before it are written too.
+  const std::uint64_t after = (queue_ ? queue_->handedOverBytes() : 0) + gathered_.size();
+  events_.push_back({kind, stream_, position, length, queue_, after});
   deliver();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <deque>
+#include <string>
 
 #include "SpeechOutput.h"
 
@@ -43,6 +44,8 @@ class FileOutput : public SpeechOutput {
   FileWriteQueue& queue() const;
   void follow(FileWriteQueue& queue);
   void post(Event::Kind kind, int position = 0, int length = 0);
+  // Hands the samples gathered so far to the queue.
+  void handOver();
   void deliver();
   void onWritten();
   void onWriteFailed(const QString& message);
@@ -53,6 +56,11 @@ class FileOutput : public SpeechOutput {
   int stream_ = 0;
   int sampleRate_ = 0;
   std::deque<Event> events_;
+  // Samples not handed over yet: the engine's chunks are small (about 0.1 s),
+  // and each block handed over costs two thread wake-ups, so they go in
+  // blocks of a few seconds.
+  std::string gathered_;
+  int gatheredVolume_ = 0;
 };
 
 }  // namespace Vexlora

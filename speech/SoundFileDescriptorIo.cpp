@@ -2,6 +2,7 @@
 
 #include "WriteFully.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,9 @@ namespace Vexlora {
 
 namespace {
 SoundFileDescriptorIo& io(void* self) { return *static_cast<SoundFileDescriptorIo*>(self); }
+
+// How much is written before the disk is asked to start on it.
+constexpr std::int64_t kFlushBytes = 8 * 1024 * 1024;
 }  // namespace
 
 SNDFILE* SoundFileDescriptorIo::open(SF_INFO& info) {
@@ -54,6 +58,14 @@ sf_count_t SoundFileDescriptorIo::write(const void* data, sf_count_t count, void
   int error = 0;
   const std::size_t done = writeFully(io(self).fd_, data, static_cast<std::size_t>(count), &error);
   if (done < static_cast<std::size_t>(count)) io(self).fail(error);
+  io(self).unflushed_ += static_cast<std::int64_t>(done);
+  if (io(self).unflushed_ >= kFlushBytes) {
+    io(self).unflushed_ = 0;
+    // Starts writing back what is not on its way yet, without waiting. Only
+    // a head start: the fsync at the end still puts everything on disk and
+    // reports what went wrong, so what this says is not looked at.
+    [[maybe_unused]] const int started = ::sync_file_range(io(self).fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
   return static_cast<sf_count_t>(done);
 }
 

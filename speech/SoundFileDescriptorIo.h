@@ -3,9 +3,13 @@
 // Opus, FLAC) go on after a short write and report success, which left a
 // cut-off file under its final name when the disk filled up. The first
 // refusal is kept here, and the writer checks it after every call.
+// The data is put on its way to the disk as it is written, so that the
+// fsync before the rename does not wait for gigabytes at the end.
 #pragma once
 
 #include <sndfile.h>
+
+#include <cstdint>
 
 namespace Vexlora {
 
@@ -29,6 +33,7 @@ class SoundFileDescriptorIo {
 
   int fd_;
   int error_ = 0;
+  std::int64_t unflushed_ = 0;  // bytes written since the disk was last asked to catch up
 };
 
 }  // namespace Vexlora
