@@ -74,7 +74,9 @@ int main(int argc, char* argv[]) {
 
   std::unique_ptr<EspeakLibrary> espeak;
   try {
-    espeak = std::make_unique<EspeakLibrary>();
+    // A helper renders pieces of a file: its audio goes in chunks of a
+    // second, a tenth of the frames and callbacks of 0.1 s.
+    espeak = std::make_unique<EspeakLibrary>(helper ? 1000 : 100);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexlora-engine: %s; only the Flite voices are offered\n", e.what());
   }

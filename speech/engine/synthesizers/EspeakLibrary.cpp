@@ -14,7 +14,6 @@
 namespace Vexlora::Engine {
 
 namespace {
-constexpr int kBufferMs = 100;
 constexpr int kNormalRate = espeakRATE_NORMAL;
 }  // namespace
 
@@ -31,8 +30,8 @@ struct EspeakLibrary::Run {
 
 EspeakLibrary::Run* EspeakLibrary::active_ = nullptr;
 
-EspeakLibrary::EspeakLibrary() {
-  const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kBufferMs, nullptr, espeakINITIALIZE_DONT_EXIT);
+EspeakLibrary::EspeakLibrary(int bufferMs) {
+  const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, bufferMs, nullptr, espeakINITIALIZE_DONT_EXIT);
   if (rate <= 0) throw std::runtime_error("eSpeak NG 无法启动（找不到语音数据）");
   sampleRate_ = static_cast<std::uint32_t>(rate);
   espeak_SetSynthCallback(&EspeakLibrary::onSynth);

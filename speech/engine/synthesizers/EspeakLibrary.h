@@ -23,7 +23,9 @@ class EspeakLibrary {
   };
 
   // Throws std::runtime_error when espeak-ng cannot start (no data).
-  EspeakLibrary();
+  // bufferMs is how much audio espeak-ng hands over at a time: little for a
+  // quick start when reading aloud, more where only throughput counts.
+  explicit EspeakLibrary(int bufferMs = 100);
   ~EspeakLibrary();
   EspeakLibrary(const EspeakLibrary&) = delete;
   EspeakLibrary& operator=(const EspeakLibrary&) = delete;
