@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <cstdio>
 
+#include "Fonts.h"
 #include "MemoText.h"
 #include "MemoWrapGuard.h"
 #include "TextFile.h"
@@ -16,7 +17,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
     return 2;
   }
+  // Set up as the window sets up its text area.
   QPlainTextEdit memo;
+  memo.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memo.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo.setFont(Vexlora::Fonts::memo());
   memo.resize(657, 400);
   memo.show();
   QApplication::processEvents();
