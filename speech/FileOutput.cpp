@@ -15,11 +15,19 @@ namespace {
 // waits for a round trip, small enough that a slow disk holds the engine
 // back instead of filling the memory.
 constexpr double kAheadSeconds = 30.0;
-// Samples gathered before they are handed over (about 6 s at 22 kHz).
+// Samples gathered before they are handed over (about 6 s at 22 kHz), and
+// for how long at most.
 constexpr std::size_t kBlockBytes = 256 * 1024;
+constexpr int kGatherMs = 50;
 
 [[noreturn]] void notOpen() { throw std::runtime_error("无法写入声音文件：文件流没有打开"); }
 }  // namespace
+
+FileOutput::FileOutput(QObject* parent) : SpeechOutput(parent) {
+  gatherTimer_.setSingleShot(true);
+  gatherTimer_.setInterval(kGatherMs);
+  connect(&gatherTimer_, &QTimer::timeout, this, &FileOutput::handOver);
+}
 
 FileWriteQueue& FileOutput::queue() const {
   if (!queue_ || !queue_->hasFile()) notOpen();
@@ -52,6 +60,7 @@ void FileOutput::follow(FileWriteQueue& queue) {
 void FileOutput::write(std::string_view samples, int volume) {
   queue();
   if (!gathered_.empty() && volume != gatheredVolume_) handOver();
+  if (gathered_.empty()) gatherTimer_.start();
   gathered_.append(samples.data(), samples.size() / 2 * 2);
   gatheredVolume_ = volume;
   if (gathered_.size() >= kBlockBytes) handOver();
@@ -59,6 +68,7 @@ void FileOutput::write(std::string_view samples, int volume) {
 }
 
 void FileOutput::handOver() {
+  gatherTimer_.stop();
   if (gathered_.empty()) return;
   std::string block;
   block.swap(gathered_);

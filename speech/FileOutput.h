@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <deque>
 #include <string>
 
@@ -18,7 +19,7 @@ class SoundFileStream;
 class FileOutput : public SpeechOutput {
   Q_OBJECT
  public:
-  using SpeechOutput::SpeechOutput;
+  explicit FileOutput(QObject* parent = nullptr);
 
   void prepare(const SpeechRequest& request) override;
   void beginStream(const SpeechRequest& request, int sampleRate) override;
@@ -56,11 +57,13 @@ class FileOutput : public SpeechOutput {
   int stream_ = 0;
   int sampleRate_ = 0;
   std::deque<Event> events_;
-  // Samples not handed over yet: the engine's chunks are small (about 0.1 s),
+  // Samples not handed over yet: the engine's chunks are small (0.1 to 1 s),
   // and each block handed over costs two thread wake-ups, so they go in
-  // blocks of a few seconds.
+  // blocks of a few seconds, or after a moment when the engine is slow (a
+  // neural voice), so that words and progress keep coming.
   std::string gathered_;
   int gatheredVolume_ = 0;
+  QTimer gatherTimer_;
 };
 
 }  // namespace Vexlora

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "FrameWriter.h"
+#include "IncomingFrames.h"
 #include "PreparedText.h"
 #include "RequestQueue.h"
 #include "RequestRenderer.h"
@@ -41,21 +42,14 @@ std::string endedBadly(int status) {
 
 void PieceServer::run() {
   voices_.finishPreparing();
-  EP::FrameParser parser(EP::Direction::ToEngine);
-  char buf[64 * 1024];
   try {
-    for (;;) {
-      const ssize_t n = ::read(input_, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // the engine is gone
-      parser.feed(buf, static_cast<std::size_t>(n));
-      while (auto frame = parser.next()) {
-        // Credit and cancels are not part of a helper's conversation: the
-        // pipe paces a piece, and a cancel kills the helper.
-        EP::ToEngine message = EP::decodeToEngine(*frame);
-        if (auto* speak = std::get_if<EP::SpeakRequest>(&message)) serve(*speak);
-      }
-    }
+    // Until the engine is gone. Credit and cancels are not part of a
+    // helper's conversation: the pipe paces a piece, and a cancel kills the
+    // helper.
+    readIncomingFrames(input_, [this](const EP::Frame& frame) {
+      EP::ToEngine message = EP::decodeToEngine(frame);
+      if (auto* speak = std::get_if<EP::SpeakRequest>(&message)) serve(*speak);
+    });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexlora-engine helper: bad input from the engine: %s\n", e.what());
   }

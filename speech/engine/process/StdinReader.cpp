@@ -1,15 +1,15 @@
 #include "StdinReader.h"
 
-#include <cerrno>
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <type_traits>
 #include <variant>
-#include <unistd.h>
 
 #include "EngineProtocol.h"
 #include "FrameWriter.h"
+#include "IncomingFrames.h"
 #include "RequestQueue.h"
 
 namespace Vexlora::Engine {
@@ -22,20 +22,11 @@ void StdinReader::start() {
 }
 
 void StdinReader::run() {
-  EP::FrameParser parser(EP::Direction::ToEngine);
-  char buf[64 * 1024];
   try {
-    for (;;) {
-      const ssize_t n = ::read(fd_, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        // The program closed its end (or is gone): nothing more will come,
-        // and nobody reads what would still be synthesized.
-        ::_exit(0);
-      }
-      parser.feed(buf, static_cast<std::size_t>(n));
-      while (auto frame = parser.next()) dispatch(*frame);
-    }
+    readIncomingFrames(fd_, [this](const EP::Frame& frame) { dispatch(frame); });
+    // The program closed its end (or is gone): nothing more will come, and
+    // nobody reads what would still be synthesized.
+    ::_exit(0);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexlora-engine: bad input from the program: %s\n", e.what());
     ::_exit(2);
