@@ -23,6 +23,8 @@ class Resampler {
   Resampler& operator=(const Resampler&) = delete;
 
   int inRate() const { return inRate_; }
+  // The rates are equal: process() only copies.
+  bool passesThrough() const { return soxr_ == nullptr; }
   int outRate() const { return outRate_; }
 
   // Appends the output for these input samples to out. Part of the output

@@ -357,6 +357,10 @@ void WavFileWriter::write(const std::int16_t* samples, std::size_t count, int sa
       d->flushResampler();
       d->resampler = std::make_unique<Resampler>(sampleRate, d->outRate);
     }
+    if (d->resampler->passesThrough()) {
+      d->writeFrames(samples, count);
+      return;
+    }
     d->resampled.clear();
     d->resampler->process(samples, count, d->resampled);
     d->writeFrames(d->resampled.data(), d->resampled.size());

@@ -49,6 +49,14 @@ std::optional<Direction> directionOf(std::uint8_t type) {
   return std::nullopt;
 }
 
+namespace {
+void checkFrameSize(std::size_t size) {
+  if (size > kMaxFrameSize) {
+    throw ProtocolError("帧长 " + std::to_string(size) + " 字节，超过了 " + std::to_string(kMaxFrameSize) + " 字节的上限");
+  }
+}
+}  // namespace
+
 FrameBuilder::FrameBuilder(FrameType type) {
   buf_.assign(4, '\0');
   buf_.push_back(static_cast<char>(type));
@@ -88,9 +96,7 @@ FrameBuilder& FrameBuilder::reserve(std::size_t bytes) {
 
 std::string FrameBuilder::finish() {
   const std::size_t size = buf_.size() - 4;
-  if (size > kMaxFrameSize) {
-    throw ProtocolError("帧长 " + std::to_string(size) + " 字节，超过了 " + std::to_string(kMaxFrameSize) + " 字节的上限");
-  }
+  checkFrameSize(size);
   std::string head;
   putLE(head, static_cast<std::uint32_t>(size));
   buf_.replace(0, 4, head);
@@ -198,6 +204,16 @@ std::string encode(const BeginMessage& m) { return FrameBuilder(FrameType::Begin
 std::string encode(const AudioChunk& m) {
   if (m.samples.size() % 2 != 0) throw ProtocolError("音频数据的字节数是奇数");
   return FrameBuilder(FrameType::Audio).u32(m.request).raw(m.samples.data(), m.samples.size()).finish();
+}
+
+void appendAudio(std::string& out, std::uint32_t request, std::string_view samples) {
+  if (samples.size() % 2 != 0) throw ProtocolError("音频数据的字节数是奇数");
+  const std::size_t size = 1 + 4 + samples.size();  // type, request, samples
+  checkFrameSize(size);
+  putLE(out, static_cast<std::uint32_t>(size));
+  out.push_back(static_cast<char>(FrameType::Audio));
+  putLE(out, request);
+  out.append(samples);
 }
 
 std::string encodeAudio(std::uint32_t request, const std::int16_t* samples, std::size_t count) {

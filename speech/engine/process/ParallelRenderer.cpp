@@ -128,7 +128,7 @@ void ParallelRenderer::forwardInto(Run& run, std::string& batch) {
         const EP::AudioChunk chunk = EP::decodeAudio(frame.payload);
         if (!chunk.samples.empty()) {
           if (!queue_.hasCredit()) return;
-          batch += EP::encode(EP::AudioChunk{run.request.request, chunk.samples});
+          EP::appendAudio(batch, run.request.request, chunk.samples);
           queue_.spendCredit(static_cast<std::int64_t>(chunk.samples.size()));
           run.frontSamples += chunk.sampleCount();
           front.buffered -= static_cast<std::int64_t>(chunk.samples.size());
@@ -178,7 +178,7 @@ void ParallelRenderer::wait(Run& run) {
     HelperProcess& helper = *helpers_[h];
     std::vector<EP::Frame> frames;
     const bool alive = helper.read(frames);
-    for (const EP::Frame& frame : frames) take(run, h, frame);
+    for (EP::Frame& frame : frames) take(run, h, std::move(frame));
     // Whether it held a piece or was still starting, the request cannot
     // count on it any more; the next request starts a new one.
     if (!alive) {
@@ -190,7 +190,7 @@ void ParallelRenderer::wait(Run& run) {
 
 // One frame from a helper: kept with its piece, or dropped when it belongs
 // to a piece of a request that has ended (cancelled, or failed elsewhere).
-void ParallelRenderer::take(Run& run, std::size_t h, const EP::Frame& frame) {
+void ParallelRenderer::take(Run& run, std::size_t h, EP::Frame&& frame) {
   HelperProcess& helper = *helpers_[h];
   const EP::ToProgram message = EP::decodeToProgram(frame);
   const std::uint32_t id = EP::requestOf(message);
@@ -203,9 +203,9 @@ void ParallelRenderer::take(Run& run, std::size_t h, const EP::Frame& frame) {
   if (!piece || piece->ended) return;
   if (const auto* audio = std::get_if<EP::AudioChunk>(&message)) {
     piece->buffered += static_cast<std::int64_t>(audio->samples.size());
-    piece->frames.push_back(frame);
+    piece->frames.push_back(std::move(frame));
   } else if (std::holds_alternative<EP::WordEvent>(message)) {
-    piece->frames.push_back(frame);
+    piece->frames.push_back(std::move(frame));
   } else if (const auto* failed = std::get_if<EP::FailedMessage>(&message)) {
     // The request cannot be whole any more: it fails now rather than once
     // the pieces before this one have been sent.

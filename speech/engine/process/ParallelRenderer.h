@@ -46,7 +46,7 @@ class ParallelRenderer {
   void forward(Run& run);
   void forwardInto(Run& run, std::string& batch);
   void wait(Run& run);
-  void take(Run& run, std::size_t helper, const EngineProtocol::Frame& frame);
+  void take(Run& run, std::size_t helper, EngineProtocol::Frame&& frame);
   void stopHelpers();
 
   int helperCount_;
