@@ -1,5 +1,7 @@
 #include "WavFileWriter.h"
 
+#include <algorithm>
+
 #include "AudioFormat.h"
 #include "InterruptCleanup.h"
 #include "OutputTarget.h"
@@ -30,6 +32,9 @@
 namespace Vexlora {
 
 namespace {
+
+// Frames handed to a compressed type's encoder per call (see writeFrames).
+constexpr int kEncoderFrames = 2048;
 
 std::runtime_error fileError(const char* pattern, const QString& fileName, const QString& reason) {
   return std::runtime_error(QString::fromUtf8(pattern).arg(fileName, reason).toStdString());
@@ -181,16 +186,24 @@ void WavFileWriter::Impl::writeFrames(const std::int16_t* samples, std::size_t c
   // libsndfile's MP3 encoder reads stereo 16-bit samples through a buffer
   // it leaves partly uninitialised (valgrind, libsndfile 1.2.0): stereo MP3
   // gets its samples as floats, which take another path.
-  sf_count_t written = 0;
-  if (channels == 2 && mpeg) {
-    floats.resize(std::size_t(items));
-    for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = float(data[i]) / 32768.0f;
-    written = sf_write_float(file, floats.data(), items);
-  } else {
-    written = sf_write_short(file, data, items);
+  // The encoders get short runs: when an Ogg Vorbis file's first write fails
+  // (a full disk), libsndfile 1.2.0 sets the stream up again as it closes
+  // and loses the first one's memory; a short first run stays in the
+  // encoder and is always taken.
+  const sf_count_t run = plainWav ? items : sf_count_t(kEncoderFrames) * channels;
+  for (sf_count_t done = 0; done < items; done += run) {
+    const sf_count_t n = std::min(run, items - done);
+    sf_count_t written = 0;
+    if (channels == 2 && mpeg) {
+      floats.resize(std::size_t(n));
+      for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = float(data[done + sf_count_t(i)]) / 32768.0f;
+      written = sf_write_float(file, floats.data(), n);
+    } else {
+      written = sf_write_short(file, data + done, n);
+    }
+    checkWritten();
+    if (written != n) throw fileError("写入文件“%1”失败：%2", target, QString::fromUtf8(sf_strerror(file)));
   }
-  checkWritten();
-  if (written != items) throw fileError("写入文件“%1”失败：%2", target, QString::fromUtf8(sf_strerror(file)));
   frames += count;
 }
 
