@@ -201,11 +201,6 @@ std::string encode(const HelloMessage& m) {
 
 std::string encode(const BeginMessage& m) { return FrameBuilder(FrameType::Begin).u32(m.request).finish(); }
 
-std::string encode(const AudioChunk& m) {
-  if (m.samples.size() % 2 != 0) throw ProtocolError("音频数据的字节数是奇数");
-  return FrameBuilder(FrameType::Audio).u32(m.request).raw(m.samples.data(), m.samples.size()).finish();
-}
-
 void appendAudio(std::string& out, std::uint32_t request, std::string_view samples) {
   if (samples.size() % 2 != 0) throw ProtocolError("音频数据的字节数是奇数");
   const std::size_t size = 1 + 4 + samples.size();  // type, request, samples
@@ -214,6 +209,12 @@ void appendAudio(std::string& out, std::uint32_t request, std::string_view sampl
   out.push_back(static_cast<char>(FrameType::Audio));
   putLE(out, request);
   out.append(samples);
+}
+
+std::string encode(const AudioChunk& m) {
+  std::string frame;
+  appendAudio(frame, m.request, m.samples);
+  return frame;
 }
 
 std::string encodeAudio(std::uint32_t request, const std::int16_t* samples, std::size_t count) {

@@ -209,8 +209,8 @@ std::string encode(const HelloMessage& m);
 std::string encode(const BeginMessage& m);
 std::string encode(const AudioChunk& m);
 std::string encodeAudio(std::uint32_t request, const std::int16_t* samples, std::size_t count);
-// encode(AudioChunk{request, samples}) appended to out, without a copy of
-// its own (samples as in the chunk: s16le bytes).
+// encode(AudioChunk{request, samples}) appended to out, without a frame of
+// its own to copy (samples as in the chunk: s16le bytes).
 void appendAudio(std::string& out, std::uint32_t request, std::string_view samples);
 std::string encode(const WordEvent& m);
 std::string encode(const DoneMessage& m);
