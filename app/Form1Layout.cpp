@@ -17,6 +17,8 @@
 #include "VexloraVersion.h"
 #include "AudioQualities.h"
 #include "Fonts.h"
+#include "LongParagraphCache.h"
+#include "MemoEdit.h"
 #include "MemoWrapGuard.h"
 #include "PanelStatusBar.h"
 #include "Unit1.h"
@@ -194,13 +196,14 @@ void Form1Layout::buildToolBar2(TForm1& form) {
 }
 
 void Form1Layout::buildCentralAndStatus(TForm1& form) {
-  QPlainTextEdit* memo = form.Memo1 = new QPlainTextEdit(&form);
+  QPlainTextEdit* memo = form.Memo1 = new MemoEdit(&form);
   memo->setObjectName(QStringLiteral("Memo1"));
   memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setFont(Fonts::memo());
   new MemoWrapGuard(memo);
+  new LongParagraphCache(memo);
   memo->setPlainText(QStringLiteral("中国人"));
   form.setCentralWidget(memo);
 

@@ -17,6 +17,11 @@ void MemoWrapGuard::chooseFor(QPlainTextEdit* memo, QStringView text) {
   memo->setWordWrapMode(hasUnbreakableRun(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
+void MemoWrapGuard::beforeInsert(QPlainTextEdit* memo, QStringView inserted) {
+  if (memo->wordWrapMode() != QTextOption::WrapAnywhere && hasUnbreakableRun(inserted))
+    memo->setWordWrapMode(QTextOption::WrapAnywhere);
+}
+
 void MemoWrapGuard::onContentsChange(int position, int, int added) {
   QTextDocument* document = memo_->document();
   const int length = document->characterCount() - 1;  // without the closing paragraph separator

@@ -22,6 +22,11 @@ class MemoWrapGuard : public QObject {
   // opened file is judged here first.
   static void chooseFor(QPlainTextEdit* memo, QStringView text);
 
+  // Wraps anywhere from now on if a text about to be inserted holds a run too
+  // long to wrap at word boundaries; a run formed only with the text around
+  // it is still caught once it is in.
+  static void beforeInsert(QPlainTextEdit* memo, QStringView inserted);
+
  private:
   // Before the text area lays out the changed text (QTextDocument emits
   // contentsChange first).

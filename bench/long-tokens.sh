@@ -6,7 +6,8 @@
 #  - the engine's peak memory for Chinese texts of 100 KB, 1 MB and 4 MB
 #    (goal: flat-ish in the text's length);
 #  - opening a 1 MB file with no break opportunity against 1 MB of ordinary
-#    text in the text area, set up as the window does (goal: no slower).
+#    text in the text area, set up as the window does (goal: no slower), and
+#    what one more paint of each costs afterwards.
 # Needs a built tree (BUILD_DIR, default build/).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -52,5 +53,7 @@ head -c 1048576 /dev/zero | tr '\0' a >"$work/token-1m.txt"
 for t in token-1m prose-1048576; do
   printf '%-14s' "$t"
   for _ in 1 2 3; do printf '%s ms  ' "$(QT_QPA_PLATFORM=offscreen "$bin/vexlora-bench-open-text" "$work/$t.txt")"; done
+  printf '(then one more paint, as a caret blink: %s ms)' \
+    "$(QT_QPA_PLATFORM=offscreen "$bin/vexlora-bench-open-text" --redraw "$work/$t.txt")"
   echo
 done

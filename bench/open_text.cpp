@@ -1,35 +1,40 @@
 // Time to open a text file the way the program does: read and decode it,
 // put it in a text area and paint it once. Prints milliseconds.
-// Argument: the text file.
+// Arguments: [--redraw] FILE. With --redraw, prints instead the milliseconds of
+// one more paint of the opened text (what a caret blink costs).
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <cstdio>
 
 #include "Fonts.h"
+#include "LongParagraphCache.h"
+#include "MemoEdit.h"
 #include "MemoText.h"
 #include "MemoWrapGuard.h"
 #include "TextFile.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
+  const bool redraw = argc > 2 && QByteArray(argv[1]) == "--redraw";
+  if (argc < 2 || (argc > 2 && !redraw)) {
+    std::fprintf(stderr, "usage: %s [--redraw] FILE\n", argv[0]);
     return 2;
   }
+  const char* path = argv[argc - 1];
   // Set up as the window sets up its text area.
-  QPlainTextEdit memo;
+  Vexlora::MemoEdit memo;
   memo.setLineWrapMode(QPlainTextEdit::WidgetWidth);
   memo.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo.setFont(Vexlora::Fonts::memo());
+  new Vexlora::LongParagraphCache(&memo);  // as the window does
   memo.resize(657, 400);
   memo.show();
   QApplication::processEvents();
   QElapsedTimer clock;
   clock.start();
   try {
-    const Vexlora::DecodedText file = Vexlora::TextFile::read(QString::fromLocal8Bit(argv[1]));
+    const Vexlora::DecodedText file = Vexlora::TextFile::read(QString::fromLocal8Bit(path));
     const QString text = Vexlora::MemoText::toEditor(file.text);
     Vexlora::MemoWrapGuard::chooseFor(&memo, text);  // as the window does
     memo.setPlainText(text);
@@ -38,6 +43,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   memo.viewport()->repaint();
+  if (redraw) {
+    clock.start();
+    memo.viewport()->repaint();
+  }
   std::printf("%lld\n", static_cast<long long>(clock.elapsed()));
   return 0;
 }

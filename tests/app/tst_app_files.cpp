@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QToolButton>
 
@@ -108,6 +110,48 @@ class AppFilesTest : public QObject {
     form.Memo1->moveCursor(QTextCursor::End);
     form.Memo1->insertPlainText(QString(3000, QLatin1Char('7')));
     QCOMPARE(form.Memo1->wordWrapMode(), QTextOption::WrapAnywhere);
+  }
+
+  // Long paragraphs keep their layout between paints: Qt otherwise works a
+  // paragraph out again whole to draw the caret (0.1 s per blink in a 1 MB
+  // line). Short ones, cheap to redo, do not hold the memory. Every way a
+  // paragraph comes to be long is followed: a new text, typing, pasting,
+  // splitting one.
+  void longParagraphsKeepTheirLayout_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QList<bool>>("kept");
+    const QString longOne(20000, QLatin1Char('a'));
+    const QString shortOne = QStringLiteral("今天天气很好。");
+    const QString nl = QStringLiteral("\n");
+    QTest::newRow("a text of one long line") << longOne << 0 << QString() << QList<bool>{true};
+    QTest::newRow("a long paragraph among short ones")
+        << shortOne + nl + longOne + nl + shortOne << 0 << QString() << QList<bool>{false, true, false};
+    QTest::newRow("typed into a short paragraph until long")
+        << shortOne + nl + shortOne << int(shortOne.size()) << longOne << QList<bool>{true, false};
+    QTest::newRow("pasted after the text") << shortOne << int(shortOne.size()) << nl + longOne + nl + shortOne
+                                           << QList<bool>{false, true, false};
+    QTest::newRow("split into two long halves") << longOne + longOne << int(longOne.size()) << nl
+                                                << QList<bool>{true, true};
+  }
+  void longParagraphsKeepTheirLayout() {
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(QString, inserted);
+    QFETCH(QList<bool>, kept);
+    TForm1& form = newForm();
+    form.Memo1->setPlainText(text);
+    if (!inserted.isEmpty()) {
+      QTextCursor cursor(form.Memo1->document());
+      cursor.setPosition(position);
+      cursor.insertText(inserted);
+    }
+    form.Memo1->viewport()->repaint();
+    QList<bool> actual;
+    for (QTextBlock block = form.Memo1->document()->firstBlock(); block.isValid(); block = block.next())
+      actual << block.layout()->cacheEnabled();
+    QCOMPARE(actual, kept);
   }
 
   // A name typed without an extension gets the one of the type chosen in the
