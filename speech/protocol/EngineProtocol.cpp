@@ -218,15 +218,18 @@ std::string encode(const AudioChunk& m) {
 }
 
 std::string encodeAudio(std::uint32_t request, const std::int16_t* samples, std::size_t count) {
-  FrameBuilder b(FrameType::Audio);
-  b.reserve(4 + count * sizeof(std::int16_t));
-  b.u32(request);
+  const std::size_t bytes = count * sizeof(std::int16_t);
+  std::string frame;
+  frame.reserve(4 + 1 + 4 + bytes);  // size, type, request, samples
   if constexpr (std::endian::native == std::endian::little) {
-    b.raw(samples, count * sizeof(std::int16_t));
+    appendAudio(frame, request, std::string_view(reinterpret_cast<const char*>(samples), bytes));
   } else {
-    for (std::size_t i = 0; i < count; ++i) b.u16(static_cast<std::uint16_t>(samples[i]));
+    std::string s16le;
+    s16le.reserve(bytes);
+    for (std::size_t i = 0; i < count; ++i) putLE(s16le, static_cast<std::uint16_t>(samples[i]));
+    appendAudio(frame, request, s16le);
   }
-  return b.finish();
+  return frame;
 }
 
 std::string encode(const WordEvent& m) {
