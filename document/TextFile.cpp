@@ -72,18 +72,23 @@ class FileDescriptor {
   int fd_;
 };
 
+// Only regular files are read. A pipe, a device or a socket could keep the
+// reader waiting for ever (a FIFO without a writer blocks the open itself):
+// the open does not wait, and the kind is checked before any read.
 QByteArray readAll(const QString& path) {
   const QByteArray native = QFile::encodeName(path);
-  FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) failOpen(path, errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) failOpen(path, errno);
   if (S_ISDIR(st.st_mode)) failOpen(path, EISDIR);
-  if (S_ISREG(st.st_mode) && certainlyExceedsCapacity(st.st_size)) failCapacity();
+  if (!S_ISREG(st.st_mode)) fail("Cannot open file", path, QStringLiteral("这不是普通文件，而是管道、设备或套接字"));
+  if (certainlyExceedsCapacity(st.st_size)) failCapacity();
 
   QByteArray bytes;
-  // Regular files announce their size; pipes and /proc files do not.
-  qsizetype chunk = S_ISREG(st.st_mode) && st.st_size > 0 ? qsizetype(st.st_size) + 1 : 64 * 1024;
+  // Most regular files announce their size; /proc files say 0. A file that
+  // has nothing to read yet (/proc/kmsg) fails with EAGAIN instead of waiting.
+  qsizetype chunk = st.st_size > 0 ? qsizetype(st.st_size) + 1 : 64 * 1024;
   for (;;) {
     if (certainlyExceedsCapacity(bytes.size())) failCapacity();
     const qsizetype used = bytes.size();

@@ -66,6 +66,12 @@ class TestTextFile : public QObject {
     QVERIFY(QDir(dir_.path()).mkpath("folder.txt"));
     expectError([&] { TextFile::read(path("folder.txt")); },
                 QStringLiteral("Cannot open file \"%1\". 这是一个文件夹").arg(path("folder.txt")));
+    // A FIFO without a writer would block the open itself, then every read.
+    QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.txt")).constData(), 0644), 0);
+    expectError([&] { TextFile::read(path("fifo.txt")); },
+                QStringLiteral("Cannot open file \"%1\". 这不是普通文件，而是管道、设备或套接字").arg(path("fifo.txt")));
+    expectError([&] { TextFile::read("/dev/zero"); },
+                QStringLiteral("Cannot open file \"/dev/zero\". 这不是普通文件，而是管道、设备或套接字"));
   }
 
   void uncreatableFiles() {
