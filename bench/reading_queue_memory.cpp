@@ -6,6 +6,7 @@
 // Arguments: ENGINE PRESSES
 #include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <cstdio>
@@ -48,7 +49,7 @@ void presses(TForm1& form, CountingDialogs& dialogs, int count, bool moveCaret) 
       cursor.setPosition(i * 10);
       form.Memo1->setTextCursor(cursor);
     }
-    form.N9Click();
+    form.errorBox().run([&form] { form.N9Click(); });  // as the menu command runs it
     QCoreApplication::processEvents();
     const long now = residentKb();
     std::printf("  press %2d: RSS %+7ld KB (%ld MB in all)\n", i, now - before, now / 1024);
@@ -62,6 +63,7 @@ void presses(TForm1& form, CountingDialogs& dialogs, int count, bool moveCaret) 
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s ENGINE PRESSES\n", argv[0]);
     return 2;
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
   std::printf("16 M-character text open: RSS %ld MB (goal: no growth per press once the text is queued)\n",
               residentKb() / 1024);
   presses(form, dialogs, count, false);
+  form.SpeedButton7Click();  // stopped: the second round starts with an empty queue
+  QCoreApplication::processEvents();
   presses(form, dialogs, count, true);
   form.SpeedButton7Click();
   return 0;
