@@ -179,6 +179,7 @@ void VoiceDownload::cancel() {
 }
 
 void VoiceDownload::stopReply() {
+  partial_.close();
   if (!reply_) return;
   QNetworkReply* reply = reply_;
   reply_ = nullptr;

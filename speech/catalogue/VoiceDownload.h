@@ -102,7 +102,7 @@ class VoiceDownload : public QObject {
   qint64 attemptBytes_ = 0;      // bytes this attempt wrote
   QUrl redirectTarget_;          // where the next request of this attempt goes
   int redirects_ = 0;
-  QNetworkReply* reply_ = nullptr;
+  QPointer<QNetworkReply> reply_;
   QFile partial_;
   QTimer* retryTimer_;
   QString error_;
