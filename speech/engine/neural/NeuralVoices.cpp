@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "AbandonedInstallations.h"
 #include "NeuralModel.h"
 #include "NeuralVoice.h"
 #include "NeuralVoiceNames.h"
@@ -73,6 +74,9 @@ std::vector<std::string> neuralVoiceFolders() {
 std::vector<NeuralVoiceEntry> findNeuralVoices(std::size_t maxVoices, const std::vector<std::string>& folders) {
   std::map<std::string, fs::path> models;  // by folder name: the first place wins
   std::error_code ec;
+  // The user's own folder (the first) may hold what a killed installation
+  // left: removed now, after the engine's first message.
+  if (!folders.empty()) removeAbandonedInstallations(folders.front());
   for (const std::string& place : folders) {
     std::size_t seen = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(place, ec)) {

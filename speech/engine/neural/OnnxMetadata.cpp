@@ -11,6 +11,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "SystemErrorReason.h"
+
 namespace Vexlora::Engine {
 
 namespace {
@@ -34,21 +36,7 @@ constexpr std::uint64_t kMaxValueBytes = 64 * 1024;  // one key or value
 constexpr std::uint64_t kMaxBytesRead = 4 * 1024 * 1024;
 constexpr std::size_t kBufferBytes = 64 * 1024;
 
-// Why a model file could not be read, in the user's words (the C library's
-// own are English on most machines).
-[[noreturn]] void unreadable(int error) {
-  std::string why;
-  switch (error) {
-    case EACCES:
-    case EPERM: why = "没有权限"; break;
-    case ENOENT: why = "文件不存在"; break;
-    case EIO: why = "读写设备出错"; break;
-    case ELOOP: why = "符号链接的层次太多"; break;
-    case ENAMETOOLONG: why = "文件名太长"; break;
-    default: why = "系统错误 " + std::to_string(error); break;
-  }
-  throw std::runtime_error("无法读取模型文件（" + why + "）");
-}
+[[noreturn]] void unreadable(int error) { throw std::runtime_error("无法读取模型文件（" + systemErrorReason(error) + "）"); }
 
 [[noreturn]] void damaged() { throw std::runtime_error("模型文件不是完整的 ONNX 模型（文件已损坏或不完整）"); }
 
