@@ -8,9 +8,10 @@
 namespace Vexlora {
 
 // Reading and writing whole text files. Failures throw std::runtime_error:
-//   Cannot open file "<full path>". <system's reason>
-//   Cannot create file "<full path>". <system's reason>
-//   Text exceeds memo capacity. <why>     (more than kMemoCapacity characters)
+//   Cannot open file "<full path>". <system's reason, in Chinese>
+//   Cannot create file "<full path>". <system's reason, in Chinese>
+//   Text exceeds memo capacity. <why>     (more than kMemoCapacity characters,
+//                                          line breaks counted as in the file)
 class TextFile {
  public:
   // Reads the whole file, then decodes it with the system's legacy code page

@@ -76,6 +76,16 @@ class TestEngineReading : public QObject {
     QTest::newRow("yi in a numeral") << std::u32string(U"一九八四") << std::string("yi1 jiu3 ba1 si4\n");
     QTest::newRow("yi as an ordinal") << std::u32string(U"第一天") << std::string("di4 yi1 tian1\n");
     QTest::newRow("yi before a date") << std::u32string(U"一号") << std::string("yi1 hao4\n");
+    // Light syllables: the dictionary's light words, with the senses and
+    // words that keep their full tones beside them.
+    QTest::newRow("light second syllable") << std::u32string(U"朋友的先生") << std::string("peng2 you5 de5 xian1 sheng5\n");
+    QTest::newRow("thing, not east and west") << std::u32string(U"买东西") << std::string("mai3 dong1 xi5\n");
+    QTest::newRow("suffixes after nouns") << std::u32string(U"孩子们的石头") << std::string("hai2 zi5 men5 de5 shi2 tou5\n");
+    QTest::newRow("zi and tou that are words") << std::u32string(U"孔子带头") << std::string("kong3 zi3 dai4 tou2\n");
+    QTest::newRow("full where the full sense is usual") << std::u32string(U"这不是土地") << std::string("zhe4 bu2 shi4 tu3 di4\n");
+    QTest::newRow("complement full on its own") << std::u32string(U"起来吧") << std::string("qi3 lai2 ba5\n");
+    QTest::newRow("particles") << std::u32string(U"好啦，去呗，走咯") << std::string("hao3 la5 ， qu4 bei5 ， zou3 lo5\n");
+    QTest::newRow("o as exclamation and as particle") << std::u32string(U"哦，来哦") << std::string("o4 ， lai2 o5\n");
     // Text without Chinese and lines.
     QTest::newRow("latin passes unchanged") << std::u32string(U"Hello, World!") << std::string("Hello, World!\n");
     QTest::newRow("latin between chinese") << std::u32string(U"你好 World，世界") << std::string("ni3 hao3 World， shi4 jie4\n");

@@ -470,6 +470,9 @@ const char kContextRules[] = R"(
 供 gong4 nw=佛像|佛|神像|牌位|菩萨|祖宗|祖先|灵位|观音|财神|关公|香火
 供 gong4 pw=庙里|寺里|庙|寺庙|神龛|佛龛|佛堂|祠堂|供桌上 n=着|了|的
 
+# 哦 ò at the head of a clause, an exclamation (哦，原来是你); a light o ending a sentence.
+哦 o4 p=^
+
 # 一 keeps yī before 两 only in numbers; 一两个 changes like 一个.
 )";
 
