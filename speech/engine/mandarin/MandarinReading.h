@@ -16,6 +16,7 @@ namespace Vexlora::Engine {
 class Lexicon;
 class PhraseDictionary;
 class ContextRules;
+class PolyphoneModel;
 
 // The synthesizer's own reading of single characters, for the few the
 // lexicon has no reading for.
@@ -32,6 +33,7 @@ class CharacterReadings {
 struct ReadingSources {
   const Lexicon* lexicon = nullptr;
   const ContextRules* rules = nullptr;
+  const PolyphoneModel* polyphones = nullptr;  // the learned model for polyphones the rules leave open
   CharacterReadings* fallback = nullptr;
   const PhraseDictionary* user = nullptr;  // the user's entries win over everything
   bool simplify = true;                    // read traditional characters through their simplified forms
