@@ -17,7 +17,8 @@ class ErrorBox {
   ErrorBox(UserDialogs& dialogs, QWidget* owner) : dialogs_(dialogs), owner_(owner) {}
 
   // The box's text: the message, with "." appended when its last
-  // character's code is above that of '.'.
+  // character's code is above that of '.' and is not a full-width mark that
+  // ends a sentence (。！？…．).
   static QString text(const QString& message);
 
   void show(const QString& message) const;

@@ -10,6 +10,15 @@
 
 namespace Vexlora {
 
+MemoFile::MemoFile(QPlainTextEdit* memo) : memo_(memo) {
+  changes_ = QObject::connect(memo->document(), &QTextDocument::contentsChange, [this] {
+    textFrom_ = QString();
+    textFromPosition_ = -1;
+  });
+}
+
+MemoFile::~MemoFile() { QObject::disconnect(changes_); }
+
 void MemoFile::load(const QString& document) {
   if (document != documentText()) {
     const QString text = MemoText::toEditor(document);
@@ -56,6 +65,15 @@ QList<qsizetype> MemoFile::paragraphSeparators() const {
 
 QString MemoFile::documentText() const {
   return MemoText::toDocument(memo_->document()->toRawText(), paragraphSeparators());
+}
+
+QString MemoFile::textFrom(qsizetype position) {
+  if (position != textFromPosition_) {
+    textFrom_ = QString();  // released before the next one is built
+    textFrom_ = MemoText::documentFrom(memo_->document()->toRawText(), position);
+    textFromPosition_ = position;
+  }
+  return textFrom_;
 }
 
 bool MemoFile::isModified() const { return memo_->document()->isModified(); }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QTextCursor>
 #include <vector>
@@ -19,7 +20,10 @@ namespace Vexlora {
 
 class MemoFile {
  public:
-  explicit MemoFile(QPlainTextEdit* memo) : memo_(memo) {}
+  explicit MemoFile(QPlainTextEdit* memo);
+  ~MemoFile();
+  MemoFile(const MemoFile&) = delete;
+  MemoFile& operator=(const MemoFile&) = delete;
 
   // Shows `document` (CR LF breaks) in the text area, unless it shows that
   // already; either way the text counts as unchanged afterwards.
@@ -30,6 +34,13 @@ class MemoFile {
   // The text as Save writes it: CR LF breaks, U+2029 where the file had it.
   QString documentText() const;
 
+  // The document text from a position of the text area to the end, as
+  // reading aloud hands it to the voice (MemoText::documentFrom). Asked again
+  // for the same position while the text area is unchanged, it is the same
+  // string, shared rather than copied: readings queued by pressing 朗读 again
+  // and again hold one copy of a large text between them, not one each.
+  QString textFrom(qsizetype position);
+
   bool isModified() const;
   void markSaved();
 
@@ -38,6 +49,10 @@ class MemoFile {
 
   QPlainTextEdit* memo_;
   std::vector<QTextCursor> separators_;
+  // The last textFrom() and its position; dropped at every change of the text.
+  QString textFrom_;
+  qsizetype textFromPosition_ = -1;
+  QMetaObject::Connection changes_;
 };
 
 }  // namespace Vexlora

@@ -182,7 +182,7 @@ void TForm1::N9Click() {
   Memo1->setFocus();
   warnIfPaused();
   QString text = memoSelectedText();
-  if (text.isEmpty()) text = MemoText::documentFrom(Memo1->document()->toRawText(), memoCursorStart());
+  if (text.isEmpty()) text = memoFile_->textFrom(memoCursorStart());
   applyRate();
   applyVolume();
   applyVoice();

@@ -81,7 +81,7 @@ printf 'reading %s ms (start-up %s ms taken off), export %ss, share %s%%\n' "$((
 echo "== time from Speak to first audio heard (goal < 100 ms, flat)"
 cmake -S "$root" -B "$build" -DVEXLORA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target vexlora-bench-first-audio vexlora-bench-open-text vexlora-bench-window-shown \
-  vexlora-bench-window-latency >/dev/null
+  vexlora-bench-window-latency vexlora-bench-reading-queue-memory >/dev/null
 for t in 10c 1m; do
   ms=()
   for _ in 1 2 3; do ms+=("$("$bin/vexlora-bench-first-audio" "$bin/vexlora-engine" <"$work/$t.txt")"); done
@@ -94,6 +94,13 @@ rm -f "$work/latency.wav"
 echo "== the program's thread while reading aloud for 30 s (goal: answers within 50 ms; needs a sound server)"
 if pactl info >/dev/null 2>&1; then
   "$bin/vexlora-bench-window-latency" "$bin/vexlora-engine" --device 30 <"$root/bench/prose.txt"
+else
+  echo "no sound server: skipped"
+fi
+
+echo "== memory per press of 朗读 during a reading of a 16 M-character text (goal: no growth per press; needs a sound server)"
+if pactl info >/dev/null 2>&1; then
+  QT_QPA_PLATFORM=offscreen "$bin/vexlora-bench-reading-queue-memory" "$bin/vexlora-engine" 8
 else
   echo "no sound server: skipped"
 fi

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "CatalogueCommand.h"
 #include "InterruptCleanup.h"
 #include "SayCommand.h"
 #include "UserDictionary.h"
@@ -68,12 +69,39 @@ int main(int argc, char* argv[]) {
       {QStringLiteral("pinyin"), QStringLiteral("不朗读，只输出“普通话”语音的读法（带声调数字的拼音）。")},
       {QStringLiteral("dictionary"), QStringLiteral("使用这个读音词典文件（每行“词<TAB>拼音”），而不是用户配置目录里的那个。"),
        QStringLiteral("FILE")},
+      {QStringLiteral("catalogue"), QStringLiteral("列出可以下载的自然语音（名字<TAB>中文名<TAB>语言<TAB>下载大小<TAB>状态）。")},
+      {QStringLiteral("download"), QStringLiteral("下载并安装语音目录里的这个语音（名字见 --catalogue），进度写到标准错误。"),
+       QStringLiteral("NAME")},
+      {QStringLiteral("remove"), QStringLiteral("删除已安装的这个语音（名字见 --catalogue）。"), QStringLiteral("NAME")},
+      {QStringLiteral("mirror"),
+       QStringLiteral("--download 先从这个镜像下载：地址替换发布地址的协议和主机部分，例如 https://mirror.example/gh。"),
+       QStringLiteral("URL")},
   });
   parser.addPositionalArgument(QStringLiteral("TEXTFILE"), QStringLiteral("文本文件；省略或 - 时读标准输入（UTF-8）。"),
                                QStringLiteral("[TEXTFILE|-]"));
   if (!parser.parse(QCoreApplication::arguments())) die(parser.errorText(), 2);
   if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
   if (parser.positionalArguments().size() > 1) die(QStringLiteral("只能给出一个文本文件"), 2);
+
+  // The catalogue's commands need no engine and no text.
+  const QString download = parser.value(QStringLiteral("download"));
+  const QString remove = parser.value(QStringLiteral("remove"));
+  if (parser.isSet(QStringLiteral("catalogue")) || parser.isSet(QStringLiteral("download")) || parser.isSet(QStringLiteral("remove"))) {
+    if (int(parser.isSet(QStringLiteral("catalogue"))) + int(parser.isSet(QStringLiteral("download"))) +
+            int(parser.isSet(QStringLiteral("remove"))) > 1) {
+      die(QStringLiteral("--catalogue、--download 和 --remove 只能用一个"), 2);
+    }
+    try {
+      Vexlora::CatalogueCommand command(parser.value(QStringLiteral("mirror")));
+      if (parser.isSet(QStringLiteral("catalogue"))) command.list();
+      else if (!download.isEmpty()) command.download(download);
+      else if (!remove.isEmpty()) command.remove(remove);
+      else die(QStringLiteral("--download 和 --remove 需要一个语音名字"), 2);
+    } catch (const std::exception& e) {
+      die(QString::fromUtf8(e.what()), 1);
+    }
+    return 0;
+  }
 
   Vexlora::SayOptions options;
   options.listVoices = parser.isSet(QStringLiteral("list-voices"));

@@ -19,6 +19,10 @@ struct TextFileFormat {
   // character of the file). Save writes them back in place of the U+FFFD
   // while the text still holds exactly as many.
   QList<QByteArray> undecodable;
+  // When the file mixed kinds of line break: each break's kind in order
+  // (LineBreaks::kindsOf). Save writes them back while the text still has as
+  // many breaks; otherwise every break is CR LF.
+  QByteArray mixedBreaks;
 };
 
 // A text file's content as the document holds it, and the format it was
@@ -28,8 +32,9 @@ struct DecodedText {
   TextEncoding encoding;
   LineBreak lineBreak = LineBreak::CrLf;
   QList<QByteArray> undecodable;
+  QByteArray mixedBreaks;
 
-  TextFileFormat format() const { return {encoding, lineBreak, undecodable}; }
+  TextFileFormat format() const { return {encoding, lineBreak, undecodable, mixedBreaks}; }
 };
 
 }  // namespace Vexlora

@@ -33,7 +33,18 @@ QString LineBreaks::normalized(const QString& text, QStringView lineBreak) {
   return out;
 }
 
-LineBreak LineBreaks::styleOf(QStringView text) {
+namespace {
+
+// The length of the line break at text[i], 0 when there is none there.
+qsizetype breakAt(QStringView text, qsizetype i) {
+  if (text[i] == u'\n') return 1;
+  if (text[i] != u'\r') return 0;
+  return i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
+}
+
+}  // namespace
+
+LineBreak LineBreaks::styleOf(QStringView text, QByteArray* mixedKinds) {
   bool found = false;
   LineBreak style = LineBreak::CrLf;
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -47,11 +58,52 @@ LineBreak LineBreaks::styleOf(QStringView text) {
     } else {
       continue;
     }
-    if (found && kind != style) return LineBreak::CrLf;
+    if (found && kind != style) {
+      if (mixedKinds) *mixedKinds = kindsOf(text);
+      return LineBreak::CrLf;
+    }
     found = true;
     style = kind;
   }
   return style;
+}
+
+QByteArray LineBreaks::kindsOf(QStringView text) {
+  QByteArray kinds;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype length = breakAt(text, i);
+    if (length == 0) continue;
+    kinds += length == 2 ? 'b' : text[i] == u'\r' ? 'r' : 'n';
+    i += length - 1;
+  }
+  return kinds;
+}
+
+qsizetype LineBreaks::count(QStringView text) {
+  qsizetype breaks = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype length = breakAt(text, i);
+    breaks += length > 0;
+    i += length > 0 ? length - 1 : 0;
+  }
+  return breaks;
+}
+
+QString LineBreaks::withKinds(QStringView text, QByteArrayView kinds) {
+  QString out;
+  out.reserve(text.size());
+  qsizetype from = 0, k = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype length = breakAt(text, i);
+    if (length == 0) continue;
+    out += text.sliced(from, i - from);
+    const char kind = k < kinds.size() ? kinds[k++] : 'b';
+    out += QStringView(kind == 'r' ? u"\r" : kind == 'n' ? u"\n" : u"\r\n");
+    i += length - 1;
+    from = i + 1;
+  }
+  out += text.sliced(from);
+  return out;
 }
 
 QStringView LineBreaks::characters(LineBreak lineBreak) {

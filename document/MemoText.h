@@ -7,8 +7,9 @@
 
 namespace Vexlora {
 
-// The most characters (UTF-16 code units, a line break counting as two) the
-// text area takes from a file; beyond it the window would stop responding.
+// The most characters (UTF-16 code units, a line break counting as its
+// characters in the file: CR LF two, LF or CR one) the text area takes from a
+// file; beyond it the window would stop responding.
 inline constexpr qsizetype kMemoCapacity = 16 * 1024 * 1024;
 
 // Conversions between the text area's plain text and the document text, and

@@ -19,6 +19,7 @@ QString systemErrorText(int error) {
     case ENAMETOOLONG: return QStringLiteral("文件名太长");
     case EISDIR: return QStringLiteral("这是一个文件夹");
     case ENOTDIR: return QStringLiteral("路径中有一部分不是文件夹");
+    case EAGAIN: return QStringLiteral("资源暂时不可用，读写它需要等待");
     default: break;
   }
   char buffer[256];

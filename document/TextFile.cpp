@@ -6,15 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "LineBreaks.h"
 #include "MemoText.h"
 #include "OutputTarget.h"
+#include "SystemErrorText.h"
 #include "TextFileCodec.h"
 
 namespace Vexlora {
@@ -26,7 +27,21 @@ QString fullPath(const QString& path) { return QDir::toNativeSeparators(QFileInf
   throw std::runtime_error(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), fullPath(path), reason).toStdString());
 }
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemReason(int error) { return systemErrorText(error); }
+
+// Why a QSaveFile call failed: errno, cleared before the call, names the
+// system's reason; Qt's own text (English) only when there is none.
+QString reasonOf(const QFileDevice& file) { return errno != 0 ? systemErrorText(errno) : file.errorString(); }
+
+// The text's length with each line break counted as the file wrote it: a CR
+// LF pair as two, a lone CR or LF as one (the document text holds all of them
+// as CR LF).
+qsizetype lengthAsInFile(const DecodedText& decoded) {
+  if (!decoded.mixedBreaks.isEmpty())
+    return decoded.text.size() - decoded.mixedBreaks.size() + decoded.mixedBreaks.count('b');
+  if (decoded.lineBreak == LineBreak::CrLf) return decoded.text.size();
+  return decoded.text.size() - LineBreaks::count(decoded.text);
+}
 
 [[noreturn]] void failOpen(const QString& path, int error) { fail("Cannot open file", path, systemReason(error)); }
 
@@ -57,18 +72,27 @@ class FileDescriptor {
   int fd_;
 };
 
+void refuseUnlessRegular(const QString& path, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) failOpen(path, EISDIR);
+  if (!S_ISREG(st.st_mode)) fail("Cannot open file", path, QStringLiteral("这不是普通文件，而是管道、设备或套接字"));
+}
+
+// Only regular files are read. A pipe, a device or a socket could keep the
+// reader waiting for ever (a FIFO without a writer blocks the open itself):
+// the open does not wait, and the kind is checked before any read.
 QByteArray readAll(const QString& path) {
   const QByteArray native = QFile::encodeName(path);
-  FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) failOpen(path, errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) failOpen(path, errno);
-  if (S_ISDIR(st.st_mode)) failOpen(path, EISDIR);
-  if (S_ISREG(st.st_mode) && certainlyExceedsCapacity(st.st_size)) failCapacity();
+  refuseUnlessRegular(path, st);
+  if (certainlyExceedsCapacity(st.st_size)) failCapacity();
 
   QByteArray bytes;
-  // Regular files announce their size; pipes and /proc files do not.
-  qsizetype chunk = S_ISREG(st.st_mode) && st.st_size > 0 ? qsizetype(st.st_size) + 1 : 64 * 1024;
+  // Most regular files announce their size; /proc files say 0. A file that
+  // has nothing to read yet (/proc/kmsg) fails with EAGAIN instead of waiting.
+  qsizetype chunk = st.st_size > 0 ? qsizetype(st.st_size) + 1 : 64 * 1024;
   for (;;) {
     if (certainlyExceedsCapacity(bytes.size())) failCapacity();
     const qsizetype used = bytes.size();
@@ -90,10 +114,16 @@ QByteArray readAll(const QString& path) {
 
 }  // namespace
 
+void TextFile::requireRegularFile(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) failOpen(path, errno);
+  refuseUnlessRegular(path, st);
+}
+
 DecodedText TextFile::read(const QString& path) {
   const QByteArray bytes = readAll(path);
   DecodedText decoded = TextFileCodec::decode(bytes, TextFileCodec::systemAnsiEncoding());
-  if (decoded.text.size() > kMemoCapacity) failCapacity();
+  if (lengthAsInFile(decoded) > kMemoCapacity) failCapacity();
   return decoded;
 }
 
@@ -110,7 +140,8 @@ void TextFile::write(const QString& path, const QString& text, const TextFileFor
   if (target.isEmpty())
     fail("Cannot create file", path, refusal.error ? systemReason(refusal.error) : refusal.reason);
   QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail("Cannot create file", path, file.errorString());
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail("Cannot create file", path, reasonOf(file));
   // Written straight to the descriptor: QSaveFile reports a failed write
   // (a full disk) as "Unknown error", errno has the reason.
   for (qsizetype done = 0; done < bytes.size();) {
@@ -123,7 +154,8 @@ void TextFile::write(const QString& path, const QString& text, const TextFileFor
     }
     done += n;
   }
-  if (!file.commit()) fail("Cannot create file", path, file.errorString());
+  errno = 0;
+  if (!file.commit()) fail("Cannot create file", path, reasonOf(file));
 }
 
 }  // namespace Vexlora

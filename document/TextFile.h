@@ -8,12 +8,18 @@
 namespace Vexlora {
 
 // Reading and writing whole text files. Failures throw std::runtime_error:
-//   Cannot open file "<full path>". <system's reason>
-//   Cannot create file "<full path>". <system's reason>
-//   Text exceeds memo capacity. <why>     (more than kMemoCapacity characters)
+//   Cannot open file "<full path>". <system's reason, in Chinese>
+//   Cannot create file "<full path>". <system's reason, in Chinese>
+//   Text exceeds memo capacity. <why>     (more than kMemoCapacity characters,
+//                                          line breaks counted as in the file)
 class TextFile {
  public:
-  // Reads the whole file, then decodes it with the system's legacy code page
+  // Throws the error read() would give for a path that is missing or is not
+  // a regular file (a folder, a FIFO, a device), without opening it.
+  static void requireRegularFile(const QString& path);
+
+  // Reads the whole file (regular files only; the open never waits), then
+  // decodes it with the system's legacy code page
   // as the fallback (TextFileCodec::decode).
   static DecodedText read(const QString& path);
 

@@ -52,17 +52,23 @@ bool isUtf8Encoding(const TextEncoding& encoding) {
   return encoding.kind == TextEncoding::Kind::Utf8 || (encoding.kind == TextEncoding::Kind::Ansi && isUtf8(encoding.codePage));
 }
 
-// Bytes without a mark in a UTF-8 system: UTF-8 when most of their non-ASCII
-// sequences are well formed (a file cut in the middle of a character, or with
-// a stray byte, stays UTF-8), else a legacy Chinese file in GB18030.
-DecodedText decodeUnmarkedInUtf8System(QByteArrayView bytes) {
+// Bytes without a mark, in every locale: UTF-8 when they are UTF-8 but for a
+// few stray bytes or a character cut at the end, else the legacy code page:
+// the locale's own, or GB18030 (the superset of every Chinese code page) in a
+// UTF-8 locale. Text without any byte above ASCII is in the locale's code page,
+// which Save then keeps.
+DecodedText decodeUnmarked(QByteArrayView bytes, const TextEncoding& systemAnsi) {
+  QByteArray legacy = systemAnsi.charsetName();
+  const bool utf8System = isUtf8(legacy) || !QStringDecoder(legacy.constData()).isValid();
+  if (utf8System) legacy = "GB18030";
+  const Utf8Decoder::Scan scan = Utf8Decoder::scan(bytes);
   DecodedText result;
-  if (Utf8Decoder::isMostlyUtf8(bytes)) {
+  if (Utf8Decoder::isUtf8WithFewStrayBytes(scan) || (utf8System && scan.isAscii())) {
     result.text = Utf8Decoder::decode(bytes, &result.undecodable);
     result.encoding = TextEncoding::ansi("UTF-8");
   } else {
-    result.text = decodeAs("GB18030", bytes).text;
-    result.encoding = TextEncoding::ansi("GB18030");
+    result.text = decodeAs(legacy, bytes).text;
+    result.encoding = TextEncoding::ansi(legacy);
   }
   return result;
 }
@@ -116,15 +122,9 @@ DecodedText TextFileCodec::decode(const QByteArray& bytes, const TextEncoding& s
     result.text = decodeAs("UTF-16BE", view.sliced(2)).text;
     result.encoding = TextEncoding::utf16BE();
   } else {
-    const QByteArray codePage = systemAnsi.charsetName();
-    if (isUtf8(codePage) || !QStringDecoder(codePage.constData()).isValid()) {
-      result = decodeUnmarkedInUtf8System(view);
-    } else {
-      result.text = decodeAs(codePage, view).text;
-      result.encoding = TextEncoding::ansi(codePage);
-    }
+    result = decodeUnmarked(view, systemAnsi);
   }
-  result.lineBreak = LineBreaks::styleOf(result.text);
+  result.lineBreak = LineBreaks::styleOf(result.text, &result.mixedBreaks);
   result.text = LineBreaks::normalized(result.text, u"\r\n");
   return result;
 }
@@ -136,9 +136,12 @@ QByteArray TextFileCodec::encode(const QString& text, const TextEncoding& encodi
 }
 
 QByteArray TextFileCodec::encode(const QString& text, const TextFileFormat& format) {
-  const QString body = format.lineBreak == LineBreak::CrLf
-                           ? text
-                           : LineBreaks::normalized(text, LineBreaks::characters(format.lineBreak));
+  QString body;
+  if (!format.mixedBreaks.isEmpty() && LineBreaks::count(text) == format.mixedBreaks.size())
+    body = LineBreaks::withKinds(text, format.mixedBreaks);
+  else
+    body = format.lineBreak == LineBreak::CrLf ? text
+                                               : LineBreaks::normalized(text, LineBreaks::characters(format.lineBreak));
   QByteArray out = format.encoding.byteOrderMark();
   if (!format.undecodable.isEmpty() && isUtf8Encoding(format.encoding) &&
       body.count(QChar::ReplacementCharacter) == format.undecodable.size()) {

@@ -19,18 +19,19 @@ class TextFileCodec {
   static TextEncoding systemAnsiEncoding();
 
   // Detects the encoding from a byte-order mark (EF BB BF, FF FE, FE FF, in
-  // that order) and skips it; without a mark the bytes are in `systemAnsi`.
-  // When that is UTF-8 and the bytes are mostly not UTF-8
-  // (Utf8Decoder::isMostlyUtf8), they are a legacy Chinese file and are
-  // decoded as GB18030. Every line break becomes CR LF; the kind the file
-  // used is kept in lineBreak. Invalid bytes become U+FFFD (in UTF-8 their
-  // bytes are kept in undecodable); never throws.
+  // that order) and skips it. Without a mark, bytes that are UTF-8 but for a
+  // few stray bytes (Utf8Decoder::isUtf8WithFewStrayBytes) are UTF-8 in every
+  // locale; others are in `systemAnsi`, or GB18030 when that is UTF-8. Every
+  // line break becomes CR LF; the kind the file used is kept in lineBreak
+  // (and mixedBreaks). Invalid bytes become U+FFFD (in UTF-8 their bytes are
+  // kept in undecodable); never throws.
   static DecodedText decode(const QByteArray& bytes, const TextEncoding& systemAnsi);
 
   // The encoding's byte-order mark followed by `text` encoded in it, nothing
   // added. Characters a code page cannot hold come out as its replacement.
   static QByteArray encode(const QString& text, const TextEncoding& encoding);
-  // The same, with CR LF written as the format's line break, and in UTF-8
+  // The same, with CR LF written as the format's line break (each as it was
+  // in a file that mixed them, see TextFileFormat::mixedBreaks), and in UTF-8
   // the bytes the text's U+FFFD stood for when it was read put back.
   static QByteArray encode(const QString& text, const TextFileFormat& format);
 

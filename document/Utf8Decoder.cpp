@@ -16,8 +16,11 @@ QString fromUtf8(QByteArrayView bytes) {
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // The length of the well-formed sequence at p (1 for ASCII), or 0 when it is
-// ill formed; then `piece` is the length of its maximal ill-formed piece.
-int sequenceAt(const unsigned char* p, qsizetype available, int& piece) {
+// ill formed; then `piece` is the length of its maximal ill-formed piece, and
+// `cut` tells whether the data ended inside a sequence that was well formed
+// so far.
+int sequenceAt(const unsigned char* p, qsizetype available, int& piece, bool& cut) {
+  cut = false;
   const unsigned char lead = p[0];
   piece = 1;
   if (lead < 0x80) return 1;
@@ -37,7 +40,10 @@ int sequenceAt(const unsigned char* p, qsizetype available, int& piece) {
     return 0;
   }
   for (int i = 1; i < length; ++i) {
-    if (i >= available) return 0;
+    if (i >= available) {
+      cut = true;
+      return 0;
+    }
     const unsigned char b = p[i];
     if (i == 1 ? (b < low || b > high) : !isContinuation(b)) return 0;
     piece = i + 1;
@@ -57,21 +63,25 @@ Utf8Decoder::Scan Utf8Decoder::scan(QByteArrayView bytes) {
       continue;
     }
     int piece = 1;
-    const int length = sequenceAt(p + i, n - i, piece);
+    bool cut = false;
+    const int length = sequenceAt(p + i, n - i, piece, cut);
     if (length > 0) {
       ++result.validMultiByte;
+      result.matchedContinuations += length - 1;
       i += length;
     } else {
-      ++result.invalid;
+      if (cut && piece > 1)
+        result.matchedContinuations += piece - 1;
+      else
+        ++result.invalid;
       i += piece;
     }
   }
   return result;
 }
 
-bool Utf8Decoder::isMostlyUtf8(QByteArrayView bytes) {
-  const Scan s = scan(bytes);
-  return s.validMultiByte >= 2 * s.invalid;
+bool Utf8Decoder::isUtf8WithFewStrayBytes(const Scan& s) {
+  return s.matchedContinuations > 0 && s.matchedContinuations >= 2 * s.invalid;
 }
 
 QString Utf8Decoder::decode(QByteArrayView bytes, QList<QByteArray>* undecodable) {
@@ -88,7 +98,8 @@ QString Utf8Decoder::decode(QByteArrayView bytes, QList<QByteArray>* undecodable
       continue;
     }
     int piece = 1;
-    const int length = sequenceAt(p + i, n - i, piece);
+    bool cut = false;
+    const int length = sequenceAt(p + i, n - i, piece, cut);
     if (length > 0) {
       if (length == 3 && p[i] == 0xEF && p[i + 1] == 0xBF && p[i + 2] == 0xBD) pieces.append(QByteArray());
       i += length;

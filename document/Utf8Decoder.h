@@ -13,18 +13,27 @@ class Utf8Decoder {
  public:
   struct Scan {
     qsizetype validMultiByte = 0;  // well-formed sequences of two to four bytes
-    qsizetype invalid = 0;         // maximal ill-formed pieces, a sequence cut off at the end included
+    // Continuation bytes that followed their lead as UTF-8 requires: those of
+    // the well-formed sequences, and those of a sequence cut off at the end.
+    qsizetype matchedContinuations = 0;
+    // Maximal ill-formed pieces; a sequence cut off at the end after its lead
+    // byte alone counts as one, a longer cut one does not.
+    qsizetype invalid = 0;
+
+    bool isAscii() const { return validMultiByte == 0 && matchedContinuations == 0 && invalid == 0; }
   };
 
   // Counts the well-formed multi-byte sequences and the ill-formed pieces.
   static Scan scan(QByteArrayView bytes);
 
-  // Whether bytes without a byte-order mark are UTF-8: at least two thirds
-  // of their non-ASCII sequences are well formed. Text in a legacy Chinese
-  // code page forms a valid sequence now and then by chance (about one
-  // character in seven); a UTF-8 file with a stray or cut byte is almost
-  // entirely valid.
-  static bool isMostlyUtf8(QByteArrayView bytes);
+  // Whether bytes without a byte-order mark are UTF-8 with at most a few
+  // stray bytes: some continuation byte matched, and there are at least two
+  // matched continuation bytes for each ill-formed piece. A Chinese
+  // character has two, so a UTF-8 file keeps being UTF-8 up to one stray
+  // byte per character; a file cut inside its only character is UTF-8.
+  // Text in a legacy Chinese code page matches now and then by chance (about
+  // one pair in seven) and is ill formed at nearly every other pair.
+  static bool isUtf8WithFewStrayBytes(const Scan& scan);
 
   // Decodes `bytes`; each maximal ill-formed piece (as the Unicode standard
   // recommends) becomes one U+FFFD. When there is any, `undecodable` gets

@@ -78,6 +78,11 @@ std::vector<EngineProtocol::VoiceInfo> SpeechChannel::voices() {
 }
 
 void SpeechChannel::enqueue(SpeechRequest request) {
+  if (queue_.size() >= kMaxWaiting) {
+    throw std::runtime_error(QStringLiteral("已有 %1 段文字在等待朗读，不能再排队了。请等前面的朗读结束，或先停止朗读。")
+                                 .arg(kMaxWaiting)
+                                 .toStdString());
+  }
   output_->prepare(request);
   failure_.reset();  // a failure belongs to the requests it ended, not to this one
   queue_.push_back(std::move(request));

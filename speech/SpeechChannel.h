@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -42,7 +43,13 @@ class SpeechChannel : public QObject {
   // wait of the channel). Throws when the engine cannot start.
   std::vector<EngineProtocol::VoiceInfo> voices();
 
-  // Queues request behind the others. Throws when the output cannot take it.
+  // Requests that may wait behind the one the engine has, as many as the
+  // engine itself lets wait: each holds its whole text, so a key held down
+  // would otherwise grow the program without bound.
+  static constexpr std::size_t kMaxWaiting = 4;
+
+  // Queues request behind the others. Throws when the output cannot take it,
+  // or when kMaxWaiting requests wait already (nothing is queued then).
   void enqueue(SpeechRequest request);
   // Cancels the request being rendered, drops the queue and everything the
   // output still holds.

@@ -321,9 +321,9 @@ class AppFilesTest : public QObject {
     QCOMPARE(Vexlora::FileNameProposal::fromSelection(selection), name);
   }
 
-  // Opened and saved: the line breaks come back as they were; a break
-  // typed with Shift+Enter is written in the file's kind; U+2029 and stray
-  // bytes of a UTF-8 file survive.
+  // Opened and saved: the line breaks come back as they were, mixed kinds
+  // too; a break typed with Shift+Enter is written in the file's kind (CR LF
+  // when it mixed kinds); U+2029 and stray bytes of a UTF-8 file survive.
   void lineBreaksAndBytesSurvive_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("typed");
@@ -331,7 +331,9 @@ class AppFilesTest : public QObject {
     QTest::newRow("LF") << QByteArray("一\n二\n") << "" << QByteArray("一\n二\n");
     QTest::newRow("CR") << QByteArray("一\r二\r") << "" << QByteArray("一\r二\r");
     QTest::newRow("CR LF") << QByteArray("一\r\n二") << "" << QByteArray("一\r\n二");
-    QTest::newRow("mixed becomes CR LF") << QByteArray("一\n二\r\n三\r四") << "" << QByteArray("一\r\n二\r\n三\r\n四");
+    QTest::newRow("mixed") << QByteArray("一\n二\r\n三\r四") << "" << QByteArray("一\n二\r\n三\r四");
+    QTest::newRow("mixed, a line added") << QByteArray("一\n二\r\n三\r四") << "⇧五"
+                                         << QByteArray("一\r\n二\r\n三\r\n四\r\n五");
     QTest::newRow("U+2029") << QByteArray("一\xE2\x80\xA9二\n三") << "" << QByteArray("一\xE2\x80\xA9二\n三");
     QTest::newRow("Shift+Enter in an LF file") << QByteArray("一\n二") << "⇧三" << QByteArray("一\n二\n三");
     QTest::newRow("Shift+Enter in a CR file") << QByteArray("一\r二") << "⇧三" << QByteArray("一\r二\r三");

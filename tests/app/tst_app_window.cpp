@@ -149,7 +149,10 @@ class AppWindowTest : public QObject {
     QTest::addColumn<QString>("shown");
     QTest::newRow("letter") << "Style 'Sky' not found" << "Style 'Sky' not found.";
     QTest::newRow("full stop") << "done." << "done.";
-    QTest::newRow("Chinese full stop") << "失败。" << "失败。.";
+    QTest::newRow("Chinese full stop") << "失败。" << "失败。";
+    QTest::newRow("Chinese question mark") << "是否继续？" << "是否继续？";
+    QTest::newRow("Chinese exclamation mark") << "失败！" << "失败！";
+    QTest::newRow("ellipsis") << "正在保存…" << "正在保存…";
     QTest::newRow("Chinese character") << "无法打开文件" << "无法打开文件.";
     QTest::newRow("slash, code 47") << "a/" << "a/.";
     QTest::newRow("hyphen, code 45") << "a-" << "a-";

@@ -57,23 +57,30 @@ class TestTextFile : public QObject {
     QCOMPARE(TestSupport::fileContents(path("out.txt")).toHex(' '), file.toHex(' '));
   }
 
+  // The reasons are the system's, in Chinese, as the sound-file exports give them.
   void unreadableFiles() {
     QVERIFY(QDir::setCurrent(dir_.path()));
     const QString missing = QDir(dir_.path()).absoluteFilePath("missing.txt");
     expectError([] { TextFile::read("missing.txt"); },
-                QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
+                QStringLiteral("Cannot open file \"%1\". 文件或文件夹不存在").arg(missing));
     QVERIFY(QDir(dir_.path()).mkpath("folder.txt"));
     expectError([&] { TextFile::read(path("folder.txt")); },
-                QStringLiteral("Cannot open file \"%1\". Is a directory").arg(path("folder.txt")));
+                QStringLiteral("Cannot open file \"%1\". 这是一个文件夹").arg(path("folder.txt")));
+    // A FIFO without a writer would block the open itself, then every read.
+    QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.txt")).constData(), 0644), 0);
+    expectError([&] { TextFile::read(path("fifo.txt")); },
+                QStringLiteral("Cannot open file \"%1\". 这不是普通文件，而是管道、设备或套接字").arg(path("fifo.txt")));
+    expectError([&] { TextFile::read("/dev/zero"); },
+                QStringLiteral("Cannot open file \"/dev/zero\". 这不是普通文件，而是管道、设备或套接字"));
   }
 
   void uncreatableFiles() {
     const QString inMissingFolder = path("no-such-folder/out.txt");
     expectError([&] { TextFile::write(inMissingFolder, u"x"_qs, TextEncoding::utf8()); },
-                QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(inMissingFolder));
+                QStringLiteral("Cannot create file \"%1\". 文件或文件夹不存在").arg(inMissingFolder));
     QVERIFY(QDir(dir_.path()).mkpath("taken.txt"));
     expectError([&] { TextFile::write(path("taken.txt"), u"x"_qs, TextEncoding::utf8()); },
-                QStringLiteral("Cannot create file \"%1\". Is a directory").arg(path("taken.txt")));
+                QStringLiteral("Cannot create file \"%1\". 这是一个文件夹").arg(path("taken.txt")));
   }
 
   // Save replaces only what the WAV export may replace: a regular file the
@@ -137,25 +144,33 @@ class TestTextFile : public QObject {
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldHandler);
 
-    QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". File too large").arg(target));
+    QCOMPARE(message, QStringLiteral("Cannot create file \"%1\". 文件超出了允许的大小").arg(target));
     QCOMPARE(TestSupport::fileContents(target), QByteArray("earlier text"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.txt"});
   }
 
-  // The capacity counts the document's characters, a line break as two.
+  // The capacity counts the characters as the file holds them: a CR LF
+  // pair as two, a lone LF as one, although the document text holds every
+  // break as CR LF.
   void capacity_data() {
+    QTest::addColumn<QByteArray>("unit");
     QTest::addColumn<qsizetype>("characters");
     QTest::addColumn<bool>("fits");
-    QTest::newRow("at the capacity") << kMemoCapacity << true;
-    QTest::newRow("one more") << kMemoCapacity + 2 << false;
+    QTest::newRow("LF, at the capacity") << QByteArray("\n") << kMemoCapacity << true;
+    QTest::newRow("LF, one more") << QByteArray("\n") << kMemoCapacity + 1 << false;
+    QTest::newRow("CR LF, at the capacity") << QByteArray("\r\n") << kMemoCapacity << true;
+    QTest::newRow("CR LF, one more") << QByteArray("\r\n") << kMemoCapacity + 2 << false;
+    QTest::newRow("mixed, at the capacity") << QByteArray("\r\n\n") << kMemoCapacity - kMemoCapacity % 3 << true;
+    QTest::newRow("mixed, one more") << QByteArray("\r\n\n") << kMemoCapacity - kMemoCapacity % 3 + 3 << false;
   }
   void capacity() {
+    QFETCH(QByteArray, unit);
     QFETCH(qsizetype, characters);
     QFETCH(bool, fits);
-    // LF-only breaks: half as many bytes as the text they open as.
-    TestSupport::putFile(path("big.txt"), QByteArray(characters / 2, '\n'));
+    TestSupport::putFile(path("big.txt"), unit.repeated(characters / unit.size()));
     if (fits) {
-      QCOMPARE(TextFile::read(path("big.txt")).text.size(), characters);
+      const DecodedText decoded = TextFile::read(path("big.txt"));
+      QCOMPARE(decoded.text.size(), characters / unit.size() * (unit.count('\n') * 2));
     } else {
       expectError([&] { TextFile::read(path("big.txt")); }, QStringLiteral("Text exceeds memo capacity. 文件里的文字超过了文本区能容纳的上限（1677 万个字符），无法打开。"));
     }
@@ -172,7 +187,8 @@ class TestTextFile : public QObject {
     file.remove();
   }
 
-  // In a legacy locale, files without a mark are in its code page. A small
+  // In a legacy locale, files without a mark that are not UTF-8 are in its
+  // code page. A small
   // Big5 locale is compiled for the test when localedef and the charmap are
   // there.
   void legacyLocale() {
@@ -187,10 +203,17 @@ class TestTextFile : public QObject {
     qputenv("LOCPATH", locales.path().toLocal8Bit());
     qputenv("LC_ALL", "zh_TW.BIG5");
     TestSupport::putFile(path("big5.txt"), QByteArray::fromHex("a4a4a4e50a"));
+    // A UTF-8 file is UTF-8 there as well, and saved unchanged byte for byte.
+    TestSupport::putFile(path("utf8.txt"), u"中文。\n"_qs.toUtf8());
     const DecodedText decoded = TextFile::read(path("big5.txt"));
+    const DecodedText utf8 = TextFile::read(path("utf8.txt"));
     qunsetenv("LOCPATH");
     QCOMPARE(decoded.encoding, TextEncoding::ansi("BIG5"));
     QCOMPARE(decoded.text, u"中文\r\n"_qs);
+    QCOMPARE(utf8.encoding, TextEncoding::ansi("UTF-8"));
+    QCOMPARE(utf8.text, u"中文。\r\n"_qs);
+    TextFile::write(path("utf8.txt"), utf8.text, utf8.format());
+    QCOMPARE(TestSupport::fileContents(path("utf8.txt")), u"中文。\n"_qs.toUtf8());
   }
 };
 

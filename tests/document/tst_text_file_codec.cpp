@@ -1,4 +1,5 @@
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTest>
 
 #include "TextFileCodec.h"
@@ -58,7 +59,8 @@ class TestTextFileCodec : public QObject {
     QTest::newRow("GB18030 system") << gb << kGbSystem << u"中文€𠀀\r\n\uFEFF!"_qs << kGbSystem << gb;
     QTest::newRow("Big5 system") << hex("a4a4a4e5") << kBig5System << u"中文"_qs << kBig5System << hex("a4a4a4e5");
     // A legacy system takes a UTF-8 file for its own code page, and keeps it.
-    QTest::newRow("UTF-8 bytes in a GB18030 system") << hex("e4b8ade69687") << kGbSystem << u"涓\uE15F枃"_qs << kGbSystem
+    // UTF-8 is told by its structure in every locale, not only in UTF-8 ones.
+    QTest::newRow("UTF-8 bytes in a GB18030 system") << hex("e4b8ade69687") << kGbSystem << u"中文"_qs << kUtf8System
                                                      << hex("e4b8ade69687");
     QTest::newRow("empty") << QByteArray() << kUtf8System << QString() << kUtf8System << QByteArray();
     QTest::newRow("empty in a GB18030 system") << QByteArray() << kGbSystem << QString() << kGbSystem << QByteArray();
@@ -124,9 +126,9 @@ class TestTextFileCodec : public QObject {
     QCOMPARE(decoded.encoding, encoding);
   }
 
-  // Opened and saved unchanged, a file keeps its line breaks byte for byte;
-  // one that mixes kinds is written with CR LF. U+2028 and U+2029 are
-  // characters of the text, not breaks of the file.
+  // Opened and saved unchanged, a file keeps its line breaks byte for byte,
+  // also when it mixes kinds. U+2028 and U+2029 are characters of the text,
+  // not breaks of the file.
   void lineBreaksRoundTrip_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("lineBreak");
@@ -135,8 +137,9 @@ class TestTextFileCodec : public QObject {
     QTest::newRow("CR") << QByteArray("a\rb\r") << int(LineBreak::Cr) << QByteArray("a\rb\r");
     QTest::newRow("CR LF") << QByteArray("a\r\nb") << int(LineBreak::CrLf) << QByteArray("a\r\nb");
     QTest::newRow("LF CR: two breaks of two kinds") << QByteArray("a\n\rb") << int(LineBreak::CrLf)
-                                                            << QByteArray("a\r\n\r\nb");
-    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << int(LineBreak::CrLf) << QByteArray("a\r\nb\r\nc\r\nd");
+                                                            << QByteArray("a\n\rb");
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd\n") << int(LineBreak::CrLf) << QByteArray("a\r\nb\nc\rd\n");
+    QTest::newRow("mixed, GB18030") << hex("d6d00d0acec40a") << int(LineBreak::CrLf) << hex("d6d00d0acec40a");
     QTest::newRow("no break") << QByteArray("abc") << int(LineBreak::CrLf) << QByteArray("abc");
     QTest::newRow("U+2028 in an LF file") << QByteArray("a\xE2\x80\xA8" "b\nc") << int(LineBreak::Lf)
                                           << QByteArray("a\xE2\x80\xA8" "b\nc");
@@ -155,15 +158,29 @@ class TestTextFileCodec : public QObject {
     QCOMPARE(TextFileCodec::encode(decoded.text, decoded.format()).toHex(' '), saved.toHex(' '));
   }
 
+  // Once the number of breaks changes they can no longer be matched to their
+  // places: a file that mixed kinds is then written with CR LF.
+  void mixedBreaksAfterAnEdit() {
+    const DecodedText decoded = TextFileCodec::decode("a\nb\r\nc", kUtf8System);
+    QCOMPARE(TextFileCodec::encode(decoded.text + u"\r\nd"_qs, decoded.format()), QByteArray("a\r\nb\r\nc\r\nd"));
+    QCOMPARE(TextFileCodec::encode(u"x"_qs + decoded.text, decoded.format()), QByteArray("xa\nb\r\nc"));
+  }
+
   // A UTF-8 file with a stray or cut byte stays UTF-8 (one U+FFFD for each
-  // broken piece) and, saved unchanged, is written back as read; legacy
-  // Chinese text stays GB18030 although some of its pairs look like UTF-8.
+  // broken piece) in every locale and, saved unchanged, is written back as
+  // read; legacy Chinese text stays GB18030 although some of its pairs look
+  // like UTF-8.
   void damagedUtf8_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("text");
     QTest::addColumn<TextEncoding>("encoding");
     QTest::newRow("cut character at the end") << u"中国人民\n今天"_qs.toUtf8() + hex("e4b8") << u"中国人民\r\n今天\uFFFD"_qs
                                                << kUtf8System;
+    QTest::newRow("only character cut") << hex("e4b8") << u"\uFFFD"_qs << kUtf8System;
+    QTest::newRow("only character cut, after text") << QByteArray("ab") + hex("e4b8") << u"ab\uFFFD"_qs << kUtf8System;
+    QTest::newRow("Latin-1 and a stray byte among Chinese") << QByteArray("Caf\xe9 menu: 中文 price 5\x80\n")
+                                                            << u"Caf\uFFFD menu: 中文 price 5\uFFFD\r\n"_qs << kUtf8System;
+    QTest::newRow("Chinese full stop") << u"句子。"_qs.toUtf8() << u"句子。"_qs << kUtf8System;
     QTest::newRow("stray byte") << u"你好"_qs.toUtf8() + hex("ff") + u"世界"_qs.toUtf8() << u"你好\uFFFD世界"_qs << kUtf8System;
     QTest::newRow("stray byte and a real U+FFFD") << hex("efbfbd80") + u"中文字"_qs.toUtf8() << u"\uFFFD\uFFFD中文字"_qs
                                                   << kUtf8System;
@@ -179,6 +196,11 @@ class TestTextFileCodec : public QObject {
     QFETCH(QByteArray, file);
     QFETCH(QString, text);
     QFETCH(TextEncoding, encoding);
+    // A legacy Chinese locale decides the same: GB18030 is its code page.
+    const DecodedText inGbLocale = TextFileCodec::decode(file, kGbSystem);
+    QCOMPARE(inGbLocale.text, text);
+    QCOMPARE(inGbLocale.encoding, encoding);
+    QCOMPARE(TextFileCodec::encode(inGbLocale.text, inGbLocale.format()).toHex(' '), file.toHex(' '));
     const DecodedText decoded = TextFileCodec::decode(file, kUtf8System);
     QCOMPARE(decoded.text, text);
     QCOMPARE(decoded.encoding, encoding);
@@ -189,6 +211,20 @@ class TestTextFileCodec : public QObject {
       const QString edited = QString(decoded.text).remove(decoded.text.indexOf(QChar::ReplacementCharacter), 1);
       const QByteArray written = TextFileCodec::encode(edited, decoded.format());
       QCOMPARE(written, encoding.byteOrderMark() + QString(edited).replace(u"\r\n"_qs, u"\n"_qs).toUtf8());
+    }
+  }
+
+  // Legacy Chinese text is not taken for UTF-8 with stray bytes: every
+  // prefix of a paragraph in GB18030 from its fourth character on, also one
+  // cut inside a character, stays GB18030.
+  void legacyTextIsNotTakenForUtf8() {
+    const QString paragraph = u"春天来了，公园里的花都开了。孩子们在草地上放风筝，老人坐在长椅上晒太阳，"
+                              u"湖面上有几只小船慢慢地划过。我们沿着小路一直走到山脚下，看见一座古老的石桥。"_qs;
+    QStringEncoder encoder("GB18030");
+    const QByteArray gb = encoder.encode(paragraph);
+    for (qsizetype length = 8; length <= gb.size(); ++length) {
+      const DecodedText decoded = TextFileCodec::decode(gb.first(length), kUtf8System);
+      QVERIFY2(decoded.encoding == kGbSystem, qPrintable(QString::number(length)));
     }
   }
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "Lexicon.h"
+#include "DocumentNames.h"
 #include "MandarinReading.h"
 #include "WordSegmenter.h"
 #include "PhraseDictionary.h"
@@ -76,6 +77,16 @@ class TestEngineReading : public QObject {
     QTest::newRow("yi in a numeral") << std::u32string(U"一九八四") << std::string("yi1 jiu3 ba1 si4\n");
     QTest::newRow("yi as an ordinal") << std::u32string(U"第一天") << std::string("di4 yi1 tian1\n");
     QTest::newRow("yi before a date") << std::u32string(U"一号") << std::string("yi1 hao4\n");
+    // Light syllables: the dictionary's light words, with the senses and
+    // words that keep their full tones beside them.
+    QTest::newRow("light second syllable") << std::u32string(U"朋友的先生") << std::string("peng2 you5 de5 xian1 sheng5\n");
+    QTest::newRow("thing, not east and west") << std::u32string(U"买东西") << std::string("mai3 dong1 xi5\n");
+    QTest::newRow("suffixes after nouns") << std::u32string(U"孩子们的石头") << std::string("hai2 zi5 men5 de5 shi2 tou5\n");
+    QTest::newRow("zi and tou that are words") << std::u32string(U"孔子带头") << std::string("kong3 zi3 dai4 tou2\n");
+    QTest::newRow("full where the full sense is usual") << std::u32string(U"这不是土地") << std::string("zhe4 bu2 shi4 tu3 di4\n");
+    QTest::newRow("complement full on its own") << std::u32string(U"起来吧") << std::string("qi3 lai2 ba5\n");
+    QTest::newRow("particles") << std::u32string(U"好啦，去呗，走咯") << std::string("hao3 la5 ， qu4 bei5 ， zou3 lo5\n");
+    QTest::newRow("o as exclamation and as particle") << std::u32string(U"哦，来哦") << std::string("o4 ， lai2 o5\n");
     // Text without Chinese and lines.
     QTest::newRow("latin passes unchanged") << std::u32string(U"Hello, World!") << std::string("Hello, World!\n");
     QTest::newRow("latin between chinese") << std::u32string(U"你好 World，世界") << std::string("ni3 hao3 World， shi4 jie4\n");
@@ -87,6 +98,43 @@ class TestEngineReading : public QObject {
     QFETCH(std::u32string, text);
     QFETCH(std::string, expected);
     QCOMPARE(pinyinOf(text), expected);
+  }
+
+  // A family name read its own way once the document has established it
+  // (姓解, 解先生, a full name after 叫), and only where it is a name.
+  void readsNamesTheDocumentEstablished_data() {
+    QTest::addColumn<std::u32string>("document");
+    QTest::addColumn<std::u32string>("text");
+    QTest::addColumn<std::string>("expected");
+    const std::u32string story = U"新同事姓解，全名叫解长乐。楼下的区老板。";
+    QTest::newRow("full name") << story << std::u32string(U"解长乐来了") << std::string("xie4 chang2 le4 lai2 le5\n");
+    QTest::newRow("full name after a word it could join")
+        << story << std::u32string(U"拨通了解长乐") << std::string("bo1 tong1 le5 xie4 chang2 le4\n");
+    QTest::newRow("after xiao") << story << std::u32string(U"小解说") << std::string("xiao3 xie4 shuo1\n");
+    QTest::newRow("family house") << story << std::u32string(U"解家") << std::string("xie4 jia1\n");
+    QTest::newRow("word that holds the name") << story << std::u32string(U"了解问题") << std::string("liao3 jie3 wen4 ti2\n");
+    QTest::newRow("common word with xiao") << story << std::u32string(U"小区") << std::string("xiao3 qu1\n");
+    QTest::newRow("before a title without the document")
+        << std::u32string() << std::u32string(U"单老师") << std::string("shan4 lao3 shi1\n");
+    QTest::newRow("title after a word") << std::u32string() << std::u32string(U"检查老师") << std::string("jian3 cha2 lao3 shi1\n");
+    QTest::newRow("not established") << std::u32string() << std::u32string(U"小解") << std::string("xiao3 jie3\n");
+    QTest::newRow("person's name of the lexicon")
+        << std::u32string(U"他姓单。") << std::u32string(U"单雄信") << std::string("shan4 xiong2 xin4\n");
+  }
+  void readsNamesTheDocumentEstablished() {
+    QFETCH(std::u32string, document);
+    QFETCH(std::u32string, text);
+    QFETCH(std::string, expected);
+    DocumentNames names;
+    names.learn(document, 0, document.size(), Lexicon::builtIn());
+    KnownReadings readings;
+    ReadingSources sources = sourcesWith(readings);
+    sources.names = &names;
+    QCOMPARE(pinyinText(text, sources), expected);
+    // Written out and read back (as a request carries them), the names read the same.
+    const DocumentNames carried = DocumentNames::read(names.write());
+    sources.names = &carried;
+    QCOMPARE(pinyinText(text, sources), expected);
   }
 
   // What espeak-ng is handed: pinyin where the reading was chosen, the

@@ -353,6 +353,25 @@ class TestSpeechScripted : public QObject {
     QCOMPARE(TestSupport::readWav(e.path).frames, 3 * 200);
   }
 
+  // The queue is bounded as the engine's is: with four requests waiting the
+  // next Speak is refused with a message and queues nothing; once the queue
+  // is purged, requests are taken again.
+  void queueIsBounded() {
+    fake_.play(QStringLiteral("sleep 5000\nhello\nserve\n"));
+    Export e;
+    openExport(e, QStringLiteral("bounded.wav"));
+    for (int i = 0; i < 4; ++i) QVERIFY(e.voice.Speak(QStringLiteral("等待"), SVSFlagsAsync) > 0);
+    QString refusal;
+    try {
+      e.voice.Speak(QStringLiteral("多出来的"), SVSFlagsAsync);
+    } catch (const std::runtime_error& error) {
+      refusal = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(refusal.startsWith(QStringLiteral("已有 4 段文字在等待朗读")), qPrintable(refusal));
+    e.voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+    QVERIFY(e.voice.Speak(QStringLiteral("再来"), SVSFlagsAsync) > 0);
+  }
+
   // An engine file that cannot be run says why, in the words of the file
   // itself rather than of the system call.
   void engineFileProblemsAreNamed_data() {

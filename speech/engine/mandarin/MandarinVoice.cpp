@@ -4,6 +4,7 @@
 
 #include "EspeakLibrary.h"
 #include "ContextRules.h"
+#include "DocumentNames.h"
 #include "LatinSpelling.h"
 #include "Lexicon.h"
 #include "SimplifiedView.h"
@@ -44,8 +45,12 @@ void MandarinVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
   bool fresh = false;
   const PhraseDictionary* user = dictionary_.current(&fresh);
   if (fresh && !dictionary_.problems().empty()) std::fputs(dictionary_.describeProblems().c_str(), stderr);
+  // Names are learned as the text is read: one established in a piece
+  // holds for every piece after it.
+  DocumentNames names;
   for (std::size_t piece = 0; piece < all.size();) {
     const std::size_t pieceStop = pieceEnd(all, piece, all.size());
+    names.learn(all, piece, pieceStop, Lexicon::builtIn());
     for (const ScriptRun& run : splitScriptRuns(all.substr(piece, pieceStop - piece))) {
       const std::size_t begin = piece + run.begin;
       const std::size_t end = piece + run.end;
@@ -59,6 +64,7 @@ void MandarinVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
       ReadingSources sources;
       sources.fallback = &readings_;
       sources.user = user;
+      sources.names = &names;
       const auto parts = readMandarin(all, begin, end, sources);
       if (!espeak_.speak(kChineseVoice, rate, spokenText(all, parts), sink)) return;
     }

@@ -14,6 +14,7 @@ struct ReadingToken {
     Word,    // a word of the lexicon, or a character outside it
     Number,  // a number expression: its syllables stand for all of it
     User,    // an entry of the user's dictionary: nothing changes it
+    Name,    // a name the text has established (解先生, 解长乐): nothing changes it
   };
   std::size_t begin = 0;  // code points of the text
   std::size_t end = 0;

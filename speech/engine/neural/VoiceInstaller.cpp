@@ -126,10 +126,10 @@ class Staging {
     if (::close(fd) != 0) fail(std::string("写入失败（") + std::strerror(errno) + "）");
   }
 
-  // Checks the layout and moves the voice into voicesFolder/<name>.
-  fs::path finish(const fs::path& voicesFolder, const std::string& fallbackName) {
-    // An archive unpacks into one folder of its own (vits-zh-aishell3/...);
-    // one holding the files themselves takes the archive's name.
+  // An archive unpacks into one folder of its own (vits-zh-aishell3/...);
+  // one holding the files themselves takes the archive's name. The folder
+  // the voice's files are in: {} or {that one folder}.
+  std::vector<std::string> voiceRoot() const {
     std::set<std::string> tops;
     bool fileOnTop = false;
     for (const auto& f : files_) {
@@ -137,7 +137,15 @@ class Staging {
       fileOnTop = fileOnTop || f.size() == 1;
     }
     for (const std::string& d : folders_) tops.insert(d.substr(0, d.find('/')));
-    const bool nested = tops.size() == 1 && !fileOnTop;
+    if (tops.size() == 1 && !fileOnTop) return {*tops.begin()};
+    return {};
+  }
+
+  // Checks the layout and moves the voice into voicesFolder/<name>.
+  fs::path finish(const fs::path& voicesFolder, const std::string& fallbackName) {
+    const std::vector<std::string> root = voiceRoot();
+    const bool nested = !root.empty();
+    std::set<std::string> tops(root.begin(), root.end());
     std::vector<std::string> relative;
     for (const auto& f : files_) relative.push_back(joined(f, nested ? 1 : 0));
     if (!recogniseVoiceFolder(relative)) {
@@ -227,6 +235,24 @@ void unpackArchive(const fs::path& archivePath, Staging& staging) {
   }
 }
 
+void copyFile(const fs::path& from, const std::vector<std::string>& parts, Staging& staging, std::vector<char>& buffer) {
+  std::error_code ec;
+  std::ifstream in(from, std::ios::binary);
+  if (!in) fail("无法读取“" + from.string() + "”");
+  const int fd = staging.openFile(parts, static_cast<std::int64_t>(fs::file_size(from, ec)));
+  try {
+    while (in) {
+      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      if (in.gcount() > 0) staging.write(fd, buffer.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) fail("无法读取“" + from.string() + "”");
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  staging.close(fd);
+}
+
 void copyFolder(const fs::path& folder, Staging& staging) {
   std::error_code ec;
   std::vector<char> buffer(1 << 16);
@@ -241,27 +267,27 @@ void copyFolder(const fs::path& folder, Staging& staging) {
       continue;
     }
     if (!fs::is_regular_file(status)) fail("文件夹里有特殊文件“" + e.path().string() + "”");
-    std::ifstream in(e.path(), std::ios::binary);
-    if (!in) fail("无法读取“" + e.path().string() + "”");
-    const int fd = staging.openFile(parts, static_cast<std::int64_t>(e.file_size(ec)));
-    try {
-      while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        if (in.gcount() > 0) staging.write(fd, buffer.data(), static_cast<std::size_t>(in.gcount()));
-      }
-      if (in.bad()) fail("无法读取“" + e.path().string() + "”");
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-    staging.close(fd);
+    copyFile(e.path(), parts, staging, buffer);
+  }
+}
+
+// Single files that go into the voice's folder beside the source's files.
+void addExtraFiles(const std::vector<std::string>& extraFiles, Staging& staging) {
+  std::vector<char> buffer(1 << 16);
+  for (const std::string& extra : extraFiles) {
+    std::error_code ec;
+    const fs::path path(extra);
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) fail("找不到文件“" + extra + "”");
+    std::vector<std::string> parts = staging.voiceRoot();
+    parts.push_back(path.filename().string());
+    copyFile(path, parts, staging, buffer);
   }
 }
 
 }  // namespace
 
 std::string installVoice(const std::string& source, const std::string& voicesFolder, const VoiceInstallLimits& limits,
-                         const VoiceInstallProgress& progress) {
+                         const VoiceInstallProgress& progress, const std::vector<std::string>& extraFiles) {
   std::error_code ec;
   const fs::path from = fs::absolute(source, ec);
   const fs::file_status status = fs::status(from, ec);
@@ -269,9 +295,11 @@ std::string installVoice(const std::string& source, const std::string& voicesFol
   Staging staging(voicesFolder, limits, progress);
   if (fs::is_directory(status)) {
     copyFolder(from, staging);
+    addExtraFiles(extraFiles, staging);
     return staging.finish(voicesFolder, from.filename().string()).string();
   }
   unpackArchive(from, staging);
+  addExtraFiles(extraFiles, staging);
   return staging.finish(voicesFolder, archiveName(from)).string();
 }
 

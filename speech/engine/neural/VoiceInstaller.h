@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Vexlora::Engine {
 
@@ -30,9 +31,12 @@ using VoiceInstallProgress = std::function<bool(std::uint64_t bytesWritten)>;
 // returns the installed folder's path: voicesFolder/<the archive's or the
 // folder's name>. Throws std::runtime_error with a message for the user when
 // the source is no voice, is unsafe, is too large, a voice of that name is
-// installed already, or writing fails.
+// installed already, or writing fails. extraFiles are single files that
+// belong in the voice's folder beside what the source holds (the vocoder a
+// Matcha archive is published without); they are checked with the rest.
 std::string installVoice(const std::string& source, const std::string& voicesFolder,
-                         const VoiceInstallLimits& limits = {}, const VoiceInstallProgress& progress = {});
+                         const VoiceInstallLimits& limits = {}, const VoiceInstallProgress& progress = {},
+                         const std::vector<std::string>& extraFiles = {});
 
 // Where the program installs voices for this user: $XDG_DATA_HOME/vexlora/voices
 // (default ~/.local/share/vexlora/voices), the first place the engine looks.
