@@ -27,6 +27,13 @@ struct Gain {
   int everyday = 0;
 };
 
+// Expected readings right with and without the model, over a group of files.
+struct Totals {
+  int withModel = 0;
+  int without = 0;
+  int all = 0;
+};
+
 // The reading given to the character at position, or empty.
 std::string readingAt(const std::vector<ReadingPart>& parts, std::size_t position) {
   for (const ReadingPart& part : parts) {
@@ -35,7 +42,7 @@ std::string readingAt(const std::vector<ReadingPart>& parts, std::size_t positio
   return {};
 }
 
-void measure(const std::string& path, bool dev, std::map<char32_t, Gain>& gains) {
+void measure(const std::string& path, bool dev, std::map<char32_t, Gain>& gains, Totals& totals) {
   static const PolyphoneModel all(PolyphoneModel::Characters::All);
   static const PolyphoneModel none(PolyphoneModel::Characters::None);
   for (const CorpusSentence& sentence : loadCorpus(path)) {
@@ -49,8 +56,13 @@ void measure(const std::string& path, bool dev, std::map<char32_t, Gain>& gains)
       const std::size_t at = sentence.text.find(e.text, from);
       if (at == std::u32string::npos) break;
       from = at + e.text.size();
-      if (e.text.size() != 1 || !all.decides(e.text[0])) continue;
-      const int change = int(readingAt(on, at) == e.expected) - int(readingAt(off, at) == e.expected);
+      if (e.text.size() != 1) continue;
+      const bool rightOn = readingAt(on, at) == e.expected, rightOff = readingAt(off, at) == e.expected;
+      totals.withModel += rightOn;
+      totals.without += rightOff;
+      ++totals.all;
+      if (!all.decides(e.text[0])) continue;
+      const int change = int(rightOn) - int(rightOff);
       (dev ? gains[e.text[0]].dev : gains[e.text[0]].everyday) += change;
     }
   }
@@ -64,6 +76,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::map<char32_t, Gain> gains;
+  Totals devTotals, everydayTotals;
   bool dev = true;
   try {
     for (int a = 2; a < argc; ++a) {
@@ -72,7 +85,7 @@ int main(int argc, char** argv) {
         dev = arg == "--dev";
         continue;
       }
-      measure(arg, dev, gains);
+      measure(arg, dev, gains, dev ? devTotals : everydayTotals);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
@@ -98,6 +111,11 @@ int main(int argc, char** argv) {
       << "const char32_t kTrusted[] = {" << list << "};\n"
       << "const std::size_t kTrustedCount = " << count << ";\n"
       << "}  // namespace Vexlora::Engine::PolyphoneWeights\n";
+  for (const auto& [name, t] : {std::pair{"dev", devTotals}, std::pair{"everyday", everydayTotals}}) {
+    if (t.all == 0) continue;
+    std::printf("%s: %d/%d single characters right with the model on every character it knows (%.2f%%), %d without it (%.2f%%)\n",
+                name, t.withModel, t.all, 100.0 * t.withModel / t.all, t.without, 100.0 * t.without / t.all);
+  }
   std::printf("%zu characters trusted: %s\n", count, characters.c_str());
   return out ? 0 : 1;
 }
