@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStatusBar>
 #include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
@@ -242,6 +244,27 @@ void Form1Layout::buildMenu(TForm1& form) {
                                &TForm1::MicrosftTTS1Click);
   form.NeoSpeechTTS1 = menuItem(form.N11, "NeoSpeechTTS1", QStringLiteral("更优秀的语音包 NeoSpeech TTS语音包"),
                                 form, &TForm1::NeoSpeechTTS1Click);
+}
+
+void Form1Layout::restoreGeometry(TForm1& form, const QByteArray& geometry) {
+  if (geometry.isEmpty()) return;
+  if (!form.restoreGeometry(geometry)) {
+    placeOnScreen(form);
+    return;
+  }
+  // Saved data that restores into a window too small for its toolbars hides
+  // controls behind the toolbar's extension arrow; one whose title bar is on
+  // no screen cannot be moved back. Either is taken for damaged.
+  if (form.isMaximized() || form.isFullScreen()) return;
+  const int toolBarsWidth = std::max(form.ToolBar1->sizeHint().width(), form.ToolBar2->sizeHint().width());
+  const int fixedHeight = form.menuBar()->sizeHint().height() + form.ToolBar1->sizeHint().height() +
+                          form.ToolBar2->sizeHint().height() + form.statusBar()->sizeHint().height();
+  const bool tooSmall = form.width() < toolBarsWidth || form.height() < fixedHeight + kMinimumTextHeight;
+  bool titleOnScreen = false;
+  const QRect titleBar(form.frameGeometry().topLeft(), QSize(form.frameGeometry().width(), 20));
+  for (const QScreen* screen : QGuiApplication::screens())
+    titleOnScreen = titleOnScreen || screen->availableGeometry().intersects(titleBar);
+  if (tooSmall || !titleOnScreen) placeOnScreen(form);
 }
 
 void Form1Layout::placeOnScreen(TForm1& form) {

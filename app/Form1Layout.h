@@ -2,6 +2,7 @@
 // and wires each button and menu item to its handler through the error box.
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QString>
 
@@ -13,6 +14,10 @@ namespace Vexlora {
 class Form1Layout {
  public:
   static void build(TForm1& form);
+  // Puts back a geometry saved with QWidget::saveGeometry. Data that does
+  // not restore, or restores into a window too small for its toolbars or with
+  // its title bar on no screen, gives the start-up size and place instead.
+  static void restoreGeometry(TForm1& form, const QByteArray& geometry);
   // The program's icon at 16, 24, 32, 48, 64, 72, 96 and 128 pixels.
   static QIcon programIcon();
 
@@ -22,6 +27,9 @@ class Form1Layout {
   static void buildMenu(TForm1& form);
   static void buildCentralAndStatus(TForm1& form);
   static void placeOnScreen(TForm1& form);
+
+  // Height of the text area below which a restored window counts as damaged.
+  static constexpr int kMinimumTextHeight = 60;
 };
 
 }  // namespace Vexlora

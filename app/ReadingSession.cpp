@@ -1,6 +1,8 @@
 #include "ReadingSession.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -8,9 +10,12 @@
 #include <QSlider>
 #include <QTextDocument>
 #include <QToolButton>
+#include <utility>
 
+#include "Form1Layout.h"
 #include "SpeechLib_TLB.h"
 #include "SubtitleOption.h"
+#include "TextFile.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
 #include "WordHighlighter.h"
@@ -46,14 +51,15 @@ ReadingSession::ReadingSession(TForm1& form, const QString& settingsFile)
   // has paused or stopped.
   connect(form.SpeedButton5, &QToolButton::clicked, this, [this] {
     notePosition();
-    form_.errorBox().run([this] { remember(); });
+    remember();
   });
   connect(form.SpeedButton7, &QToolButton::clicked, this, [this] {
     moveCaretToLastHeard();
     notePosition();
-    form_.errorBox().run([this] { remember(); });
+    remember();
   });
-  connect(form.subtitleOption(), &SubtitleOption::chosen, this, [this] { form_.errorBox().run([this] { remember(); }); });
+  connect(form.subtitleOption(), &SubtitleOption::chosen, this, [this] { remember(); });
+  form.installEventFilter(this);
 }
 
 int ReadingSession::lastHeardPosition() const { return lastHeard_.isNull() ? -1 : lastHeard_.selectionStart(); }
@@ -61,7 +67,7 @@ int ReadingSession::lastHeardPosition() const { return lastHeard_.isNull() ? -1 
 void ReadingSession::restore(const QString& fileToOpen) {
   if (settings_.subtitles) form_.subtitleOption()->setFormat(*settings_.subtitles);
   applyVoiceSettings();
-  if (!settings_.geometry.isEmpty()) form_.restoreGeometry(settings_.geometry);
+  Form1Layout::restoreGeometry(form_, settings_.geometry);
 
   if (!fileToOpen.isEmpty()) {
     form_.openFile(QFileInfo(fileToOpen).absoluteFilePath());
@@ -102,6 +108,38 @@ void ReadingSession::applyVoiceSettings() {
 
 void ReadingSession::remember() {
   if (settingsFile_.isEmpty()) return;
+  try {
+    write();
+  } catch (const std::exception& error) {
+    reportSaveFailure(QString::fromUtf8(error.what()));
+  }
+}
+
+// A settings file that cannot be written stays so for the whole session
+// (a read-only folder): one box says so, with the reason; the later saves
+// at every pause, stop and open fail silently.
+void ReadingSession::reportSaveFailure(const QString& message) {
+  if (saveFailureReported_) return;
+  saveFailureReported_ = true;
+  if (form_.isVisible())
+    form_.errorBox().show(message);
+  else
+    pendingSaveFailure_ = message;  // a box before the window would have no window to belong to
+}
+
+bool ReadingSession::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &form_ && event->type() == QEvent::Show && !pendingSaveFailure_.isEmpty()) {
+    // Queued: the box comes once the window is on the screen, not in the
+    // middle of showing it.
+    QTimer::singleShot(0, this, [this] {
+      const QString message = std::exchange(pendingSaveFailure_, QString());
+      if (!message.isEmpty()) form_.errorBox().show(message);
+    });
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void ReadingSession::write() {
   // After a failed start-up the controls hold placeholders, not choices.
   const bool started = form_.ComboBox2->currentIndex() >= 0;
   if (started) {
@@ -153,7 +191,7 @@ void ReadingSession::fileOpened(const QString& path) {
   }
   rebuildRecentMenu();
   updateCaption();
-  form_.errorBox().run([this] { remember(); });
+  remember();
 }
 
 void ReadingSession::fileSaved(const QString& path) {
@@ -162,19 +200,22 @@ void ReadingSession::fileSaved(const QString& path) {
   notePosition();
   rebuildRecentMenu();
   updateCaption();
-  form_.errorBox().run([this] { remember(); });
+  remember();
 }
 
 void ReadingSession::openRecent(const QString& path) {
-  if (!QFileInfo(path).isFile()) {
+  // Only a path that leads nowhere is gone; a folder or a FIFO there now is
+  // refused with its reason and stays listed.
+  if (!QFileInfo::exists(path)) {
     recent_.remove(path);
     rebuildRecentMenu();
     form_.dialogs().message(&form_, QStringLiteral("文件“%1”已不存在，已从最近打开的文件中移除。")
                                         .arg(QDir::toNativeSeparators(path)));
-    form_.errorBox().run([this] { remember(); });
+    remember();
     return;
   }
   form_.errorBox().run([this, path] {
+    TextFile::requireRegularFile(path);
     if (form_.mayReplaceText()) form_.openFile(path);
   });
 }
@@ -185,7 +226,9 @@ void ReadingSession::rebuildRecentMenu() {
   for (int i = 0; i < entries.size(); ++i) {
     const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
     const QString path = entries[i].path;
-    QAction* action = recentMenu_->addAction(number + u' ' + QDir::toNativeSeparators(path));
+    // "&" in a path is a character of it, not the mark of a shortcut key.
+    const QString shown = QDir::toNativeSeparators(path).replace(u'&', QStringLiteral("&&"));
+    QAction* action = recentMenu_->addAction(number + u' ' + shown);
     action->setData(path);
     connect(action, &QAction::triggered, this, [this, path] { openRecent(path); });
   }

@@ -30,7 +30,9 @@ class ReadingSession : public QObject {
   // Puts the remembered settings back and opens `fileToOpen`, or failing
   // that the last file. Call once the window's own start-up has run.
   void restore(const QString& fileToOpen);
-  // Writes what is to be remembered. Throws when the file cannot be written.
+  // Writes what is to be remembered. A file that cannot be written is
+  // reported once per session, with the reason, and never before the window
+  // is shown.
   void remember();
 
   QString currentFile() const { return currentFile_; }
@@ -39,7 +41,13 @@ class ReadingSession : public QObject {
   // Document position of the start of the last word heard; -1 when none.
   int lastHeardPosition() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // What remember() does; throws when the file cannot be written.
+  void write();
+  void reportSaveFailure(const QString& message);
   void fileOpened(const QString& path);
   void fileSaved(const QString& path);
   void openRecent(const QString& path);
@@ -59,6 +67,8 @@ class ReadingSession : public QObject {
   int lastHeardStream_ = 0;
   bool readingEnded_ = false;  // the reading of lastHeard_ has ended by itself
   QMenu* recentMenu_ = nullptr;
+  bool saveFailureReported_ = false;
+  QString pendingSaveFailure_;  // to be shown once the window is
 };
 
 }  // namespace Vexlora

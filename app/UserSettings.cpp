@@ -1,5 +1,11 @@
 #include "UserSettings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +13,8 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <stdexcept>
+
+#include "SystemErrorText.h"
 
 namespace Vexlora {
 namespace {
@@ -18,6 +26,31 @@ std::optional<int> intIn(const QSettings& settings, const QString& key, int mini
   return value;
 }
 
+// What the path is, asked without opening it for reading (a FIFO would keep
+// the start-up waiting for a writer).
+enum class Kind { Missing, Regular, TooLarge, Other };
+Kind kindOf(const QString& file) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0) return errno == ENOENT ? Kind::Missing : Kind::Other;
+  if (!S_ISREG(st.st_mode)) return Kind::Other;
+  return st.st_size > UserSettings::kMaximumBytes ? Kind::TooLarge : Kind::Regular;
+}
+
+// Where a save writes: through a symbolic link the file it leads to, so the
+// link stays (a dotfiles folder that links the settings in keeps doing so).
+QString writtenFile(const QString& file) {
+  const QFileInfo info(file);
+  if (!info.isSymLink()) return file;
+  const QString canonical = info.canonicalFilePath();  // empty when the link leads nowhere
+  return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
+[[noreturn]] void failSave(const QString& file, int error) {
+  QString message = QStringLiteral("无法保存设置到“%1”").arg(QDir::toNativeSeparators(file));
+  if (error != 0) message += QStringLiteral("：") + systemErrorText(error);
+  throw std::runtime_error(message.toStdString());
+}
+
 }  // namespace
 
 QString UserSettings::defaultFile() {
@@ -27,9 +60,17 @@ QString UserSettings::defaultFile() {
 
 UserSettings UserSettings::load(const QString& file) {
   UserSettings result;
-  const QFileInfo info(file);
-  if (!info.exists()) return result;
-  if (!info.isFile() || !info.isReadable()) {
+  switch (kindOf(file)) {
+    case Kind::Missing: return result;
+    case Kind::Regular: break;
+    case Kind::TooLarge:
+      result.origin = Origin::Corrupt;  // no file of ours grows this large
+      return result;
+    case Kind::Other:
+      result.origin = Origin::Unreadable;
+      return result;
+  }
+  if (!QFileInfo(file).isReadable()) {
     result.origin = Origin::Unreadable;
     return result;
   }
@@ -76,13 +117,22 @@ UserSettings UserSettings::load(const QString& file) {
 
 void UserSettings::save(const QString& file) const {
   if (origin == Origin::Newer) return;  // a newer version's file is not ours to change
-  const QString fail = QStringLiteral("无法保存设置到“%1”").arg(QDir::toNativeSeparators(file));
-  if (!QDir().mkpath(QFileInfo(file).absolutePath())) throw std::runtime_error(fail.toStdString());
+  const QString target = writtenFile(file);
+  errno = 0;
+  // mkdir says EEXIST when a file stands where a folder of the path should be.
+  if (!QDir().mkpath(QFileInfo(target).absolutePath())) failSave(file, errno == EEXIST ? ENOTDIR : errno);
 
   // A fresh file each time: nothing of an earlier, maybe damaged, file is
   // carried over, and a crash while writing leaves the old file whole.
-  const QString temporary = file + QStringLiteral(".new");
+  const QString temporary = target + QStringLiteral(".new");
   QFile::remove(temporary);
+  // Created here first: the system then names the reason when the folder
+  // cannot take a file (read-only, full, no permission); QSettings does not.
+  {
+    const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) failSave(file, errno);
+    ::close(fd);
+  }
   {
     QSettings settings(temporary, QSettings::IniFormat);
     settings.setValue(QStringLiteral("version"), kVersion);
@@ -100,15 +150,22 @@ void UserSettings::save(const QString& file) const {
       settings.setValue(QStringLiteral("position"), recentFiles[i].position);
     }
     settings.endArray();
+    errno = 0;
     settings.sync();
     if (settings.status() != QSettings::NoError) {
+      const int error = errno;
       QFile::remove(temporary);
-      throw std::runtime_error(fail.toStdString());
+      failSave(file, error);
     }
   }
-  if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData()) != 0) {
+  // A file of ours keeps its permissions: the new one gets the old one's mode.
+  struct stat old {};
+  if (::stat(QFile::encodeName(target).constData(), &old) == 0)
+    ::chmod(QFile::encodeName(temporary).constData(), old.st_mode & 07777);
+  if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+    const int error = errno;
     QFile::remove(temporary);
-    throw std::runtime_error(fail.toStdString());
+    failSave(file, error);
   }
 }
 

@@ -22,15 +22,22 @@ namespace Vexlora {
 class UserSettings {
  public:
   static constexpr int kVersion = 1;
+  // A settings file larger than this is not one this program wrote (ten
+  // recent paths and a few numbers take a few kilobytes): it is not read.
+  static constexpr qint64 kMaximumBytes = 1024 * 1024;
 
   // $XDG_CONFIG_HOME/vexlora/vexlora.conf (~/.config when unset).
   static QString defaultFile();
 
-  // Never throws: what cannot be used is left at its default.
+  // Never throws: what cannot be used is left at its default. Only a
+  // regular file of at most kMaximumBytes is read; anything else (a FIFO, a
+  // device, a folder) is not even opened.
   static UserSettings load(const QString& file);
-  // Writes every value to a new file and renames it over `file`. Throws
-  // std::runtime_error with a message for the user when that fails. Does
-  // nothing for settings loaded from a newer version's file.
+  // Writes every value to a new file and renames it over `file` (over the
+  // file a symbolic link leads to, so the link stays). Throws
+  // std::runtime_error with a message for the user, naming the system's
+  // reason, when that fails. Does nothing for settings loaded from a newer
+  // version's file.
   void save(const QString& file) const;
 
   enum class Origin { Missing, Loaded, Unreadable, Corrupt, Newer };

@@ -72,6 +72,11 @@ class FileDescriptor {
   int fd_;
 };
 
+void refuseUnlessRegular(const QString& path, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) failOpen(path, EISDIR);
+  if (!S_ISREG(st.st_mode)) fail("Cannot open file", path, QStringLiteral("这不是普通文件，而是管道、设备或套接字"));
+}
+
 // Only regular files are read. A pipe, a device or a socket could keep the
 // reader waiting for ever (a FIFO without a writer blocks the open itself):
 // the open does not wait, and the kind is checked before any read.
@@ -81,8 +86,7 @@ QByteArray readAll(const QString& path) {
   if (fd.get() < 0) failOpen(path, errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) failOpen(path, errno);
-  if (S_ISDIR(st.st_mode)) failOpen(path, EISDIR);
-  if (!S_ISREG(st.st_mode)) fail("Cannot open file", path, QStringLiteral("这不是普通文件，而是管道、设备或套接字"));
+  refuseUnlessRegular(path, st);
   if (certainlyExceedsCapacity(st.st_size)) failCapacity();
 
   QByteArray bytes;
@@ -109,6 +113,12 @@ QByteArray readAll(const QString& path) {
 }
 
 }  // namespace
+
+void TextFile::requireRegularFile(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) failOpen(path, errno);
+  refuseUnlessRegular(path, st);
+}
 
 DecodedText TextFile::read(const QString& path) {
   const QByteArray bytes = readAll(path);

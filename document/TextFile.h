@@ -14,7 +14,12 @@ namespace Vexlora {
 //                                          line breaks counted as in the file)
 class TextFile {
  public:
-  // Reads the whole file, then decodes it with the system's legacy code page
+  // Throws the error read() would give for a path that is missing or is not
+  // a regular file (a folder, a FIFO, a device), without opening it.
+  static void requireRegularFile(const QString& path);
+
+  // Reads the whole file (regular files only; the open never waits), then
+  // decodes it with the system's legacy code page
   // as the fallback (TextFileCodec::decode).
   static DecodedText read(const QString& path);
 

@@ -3,6 +3,8 @@
 // dropped text is inserted; the caption names the file; the recent-files
 // menu; settings and the place reached surviving a restart of the window and
 // of the real program (with its own HOME), also past a damaged settings file.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -290,6 +292,127 @@ class AppReopenTest : public QObject {
     QCOMPARE(recent->actions().size(), 9);
     QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("8"));
     QVERIFY(dialogs.errors.isEmpty());
+  }
+
+  // A listed path that is now a folder or a FIFO is refused with its reason
+  // and stays listed (only a path that leads nowhere is "gone"); "&" in a
+  // path is shown as itself, not as a shortcut mark.
+  void recentEntriesThatAreNoFiles() {
+    QTemporaryDir dir;
+    TForm1::Options options;
+    options.settingsFile = dir.filePath(QStringLiteral("vexlora.conf"));
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, options);
+    const QString folder = dir.filePath(QStringLiteral("Tom & Jerry.txt"));
+    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    for (const QString& path : {folder, fifo}) {
+      writeFile(path, "text");
+      dialogs.answerFile(path);
+      form.N3->trigger();
+    }
+    QVERIFY(QFile::remove(folder) && QDir().mkdir(folder));
+    QVERIFY(QFile::remove(fifo));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    form.SpeedButton1->click();  // a fresh text: nothing to lose
+    QMenu* recent = form.session()->recentMenu();
+    QCOMPARE(recent->actions().size(), 2);
+    QCOMPARE(recent->actions()[1]->text(), QStringLiteral("&2 ") + QString(folder).replace(u'&', QStringLiteral("&&")));
+
+    recent->actions()[0]->trigger();  // the FIFO: no writer, so an open would wait for ever
+    recent->actions()[1]->trigger();
+    QCOMPARE(dialogs.errors.size(), 2);
+    QVERIFY2(dialogs.errors[0].contains(QStringLiteral("不是普通文件")), qPrintable(dialogs.errors[0]));
+    QVERIFY2(dialogs.errors[1].contains(QStringLiteral("文件夹")), qPrintable(dialogs.errors[1]));
+    QVERIFY(dialogs.messages.isEmpty());
+    QCOMPARE(recent->actions().size(), 2);
+    QCOMPARE(form.Memo1->toPlainText(), QString());
+  }
+
+  // A settings file that cannot be written (here a file stands where its
+  // folder should be) is reported once per session, with the reason, and
+  // only once the window is shown; a last file that is a FIFO does not hold
+  // up the start.
+  void unwritableSettingsAreReportedOnce() {
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("config")), "not a folder");
+    TForm1::Options options;
+    options.settingsFile = dir.filePath(QStringLiteral("config/vexlora.conf"));
+    const QString book = dir.filePath(QStringLiteral("book.txt"));
+    writeFile(book, "一本书");
+    options.fileToOpen = book;  // opening it saves the settings
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, options);
+    QCOMPARE(dialogs.errors, QStringList());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(dialogs.errors.size(), 1);
+    QVERIFY2(dialogs.errors[0].contains(QStringLiteral("路径中有一部分不是文件夹")), qPrintable(dialogs.errors[0]));
+    QVERIFY2(!dialogs.errors[0].endsWith(QStringLiteral("。.")), qPrintable(dialogs.errors[0]));
+    form.SpeedButton5->click();
+    form.SpeedButton7->click();
+    dialogs.answerFile(book);
+    form.N3->trigger();
+    QCOMPARE(dialogs.errors.size(), 1);
+  }
+
+  void lastFileThatIsAFifoDoesNotHoldUpTheStart() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    TForm1::Options options;
+    options.settingsFile = dir.filePath(QStringLiteral("vexlora.conf"));
+    {
+      QSettings settings(options.settingsFile, QSettings::IniFormat);
+      settings.setValue("version", 1);
+      settings.setValue("session/lastFile", fifo);
+    }
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, options);  // a blocking open would never return
+    QCOMPARE(form.windowTitle(), kBase);
+    QCOMPARE(dialogs.errors, QStringList());
+  }
+
+  // Saved window data that restores into a window too small for its
+  // toolbars gives the start-up size: no control is hidden.
+  void damagedGeometryHidesNoControl() {
+    QTemporaryDir dir;
+    TForm1::Options options;
+    options.settingsFile = dir.filePath(QStringLiteral("vexlora.conf"));
+    QByteArray tiny, startSize;
+    QRect startGeometry;
+    {
+      ScriptedDialogs dialogs;
+      TForm1 form(dialogs);
+      form.move(30, 40);
+      startGeometry = form.geometry();
+      startSize = form.saveGeometry();
+      form.resize(60, 40);
+      tiny = form.saveGeometry();
+    }
+    {
+      // A window of the start-up size is no damage: it comes back as it was.
+      QSettings settings(options.settingsFile, QSettings::IniFormat);
+      settings.setValue("version", 1);
+      settings.setValue("window/geometry", startSize);
+    }
+    {
+      ScriptedDialogs dialogs;
+      TForm1 form(dialogs, options);
+      QCOMPARE(form.geometry(), startGeometry);
+    }
+    {
+      QSettings settings(options.settingsFile, QSettings::IniFormat);
+      settings.setValue("version", 1);
+      settings.setValue("window/geometry", tiny);
+    }
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, options);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (QWidget* control : std::initializer_list<QWidget*>{form.ComboBox1, form.TrackBar1, form.TrackBar2, form.ComboBox2,
+                                                             form.SpeedButton9}) {
+      QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
+    }
   }
 
   // The program itself, started twice with a HOME of its own: `vexlora FILE`

@@ -1,7 +1,10 @@
 // What the program remembers between runs, as a file: values that survive a
 // save and load, and files that must be ignored (never a crash, never
 // values half taken from a damaged file); the recent-file list's rules.
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -114,6 +117,54 @@ class SettingsTest : public QObject {
       QFAIL("saving over a folder succeeded");
     } catch (const std::runtime_error& error) {
       QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("无法保存设置")), error.what());
+    }
+  }
+
+  // A settings file that is a symbolic link stays one: the file it leads to
+  // is written, also when it does not exist yet.
+  void symbolicLinkIsKept() {
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("dotfiles"))));
+    const QString target = dir.filePath(QStringLiteral("dotfiles/vexlora.conf"));
+    const QString link = dir.filePath(QStringLiteral("vexlora.conf"));
+    QVERIFY(QFile::link(target, link));
+    UserSettings settings;
+    settings.rate = 7;
+    settings.save(link);
+    settings.rate = 8;
+    settings.save(link);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(UserSettings::load(target).rate, std::optional<int>(8));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("dotfiles"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("vexlora.conf")});
+  }
+
+  // Files that are not read at all: one far larger than any this program
+  // writes, and a FIFO (which would wait for a writer).
+  void oddFilesAreNotRead() {
+    QTemporaryDir dir;
+    const QString large = dir.filePath(QStringLiteral("large.conf"));
+    QByteArray content("version=1\n[voice]\nrate=3\n");
+    content += "[padding]\n" + QByteArray(UserSettings::kMaximumBytes, 'x') + "=1\n";
+    writeFile(large, content);
+    QCOMPARE(UserSettings::load(large).origin, Origin::Corrupt);
+    QVERIFY(!UserSettings::load(large).rate);
+
+    const QString fifo = dir.filePath(QStringLiteral("fifo.conf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    QCOMPARE(UserSettings::load(fifo).origin, Origin::Unreadable);
+  }
+
+  // A failed save names the system's reason.
+  void saveFailureGivesTheReason() {
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("config")), "a file where the folder should be");
+    try {
+      UserSettings().save(dir.filePath(QStringLiteral("config/vexlora.conf")));
+      QFAIL("saved below a file");
+    } catch (const std::runtime_error& error) {
+      QCOMPARE(QString::fromUtf8(error.what()),
+               QStringLiteral("无法保存设置到“%1”：路径中有一部分不是文件夹").arg(dir.filePath(QStringLiteral("config/vexlora.conf"))));
     }
   }
 

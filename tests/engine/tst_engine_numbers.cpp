@@ -184,6 +184,36 @@ class TestEngineNumbers : public QObject {
            "yi4 bai3 er4 shi2 san1 yi4 si4 qian1 wu3 bai3 liu4 shi2 qi1 wan4 ba1 qian1 jiu3 bai3 ling2 yi1 yuan2");
     addRow("sign without digit", U"¥元", 0, 0, "-");
 
+    // What is written around a number says how it is meant, with counter-cases.
+    addRow("long run before a unit", U"产量11000000000吨", 2, 13, "yi4 bai3 yi1 shi2 yi4");
+    addRow("long run after di", U"第12345678901位", 1, 12,
+           "yi4 bai3 er4 shi2 san1 yi4 si4 qian1 wu3 bai3 liu4 shi2 qi1 wan4 ba1 qian1 jiu3 bai3 ling2 yi1");
+    addRow("long run alone is a phone", U"是13912345678。", 1, 12, "yao1 san1 jiu3 yao1 er4 san1 si4 wu3 liu4 qi1 ba1");
+    addRow("service number measured", U"110平方米", 0, 3, "yi4 bai3 yi1 shi2");
+    addRow("service number dialled", U"拨打110", 2, 5, "yao1 yao1 ling2");
+    addRow("zero-padded month", U"03月08日", 0, 2, "san1");
+    addRow("zero-padded day", U"03月08日", 3, 5, "ba1");
+    addRow("zero-padded code", U"编号007", 2, 5, "ling2 ling2 qi1");
+    addRow("am after a time", U"9:30am起飞", 0, 6, "shang4 wu3 jiu3 dian3 san1 shi2 fen1");
+    addRow("pm after an hour", U"7pm开始", 0, 3, "xia4 wu3 qi1 dian3");
+    addRow("before our era", U"221BC", 0, 5, "gong1 yuan2 qian2 er4 bai3 er4 shi2 yi1");
+    addRow("our era", U"AD1200年", 0, 6, "gong1 yuan2 yi4 qian1 er4 bai3");
+    addRow("country code", U"+886", 0, 4, "jia1 ba1 ba1 liu4");
+    addRow("plus between numbers", U"3+4", 1, 0, "-");
+    addRow("dash after letters", U"AES-256", 3, 7, "er4 bai3 wu3 shi2 liu4");
+    addRow("short number after letters", U"COVID-19", 5, 8, "yi1 jiu3");
+    addRow("dot after a letter", U"H.265", 1, 5, "er4 liu4 wu3");
+    addRow("minus after Chinese", U"零下-5", 2, 4, "fu4 wu3");
+    addRow("dollars in wan", U"$1.5万", 0, 5, "yi1 dian3 wu3 wan4 mei3 yuan2");
+    addRow("yuan in yi", U"￥3亿", 0, 3, "san1 yi4 yuan2");
+    addRow("currency after yi", U"2亿$", 0, 3, "liang3 yi4 mei3 yuan2");
+    addRow("won", U"₩100", 0, 4, "yi4 bai3 han2 yuan2");
+    addRow("wan without currency stays", U"3万人", 0, 1, "san1");
+    addRow("date with a two-digit year", U"12/2/2", 0, 6, "yi1 er4 nian2 er4 yue4 er4 ri4");
+    addRow("date with middle dots", U"2019·2·10", 0, 9, "er4 ling2 yi1 jiu3 nian2 er4 yue4 shi2 ri4");
+    addRow("score with a dash", U"比分是3-1", 3, 6, "san1 bi3 yi1");
+    addRow("range with a dash", U"3-5天", 0, 3, "san1 dao4 wu3");
+
     // Full-width forms.
     addRow("full-width year", U"２０１６年", 0, 4, "er4 ling2 yi1 liu4");
     addRow("full-width percent", U"３．５％", 0, 4, "bai3 fen1 zhi1 san1 dian3 wu3");

@@ -36,7 +36,8 @@ class TestEngineText : public QObject {
     QTest::addColumn<QString>("expected");
     QTest::newRow("english inside chinese") << std::u32string(U"我用Windows电脑") << "C\"我用\" L\"Windows\" C\"电脑\"";
     QTest::newRow("digits inside a word") << std::u32string(U"装Win10系统") << "C\"装\" L\"Win10\" C\"系统\"";
-    QTest::newRow("digits before letters") << std::u32string(U"看3D电影") << "C\"看\" L\"3D\" C\"电影\"";
+    QTest::newRow("digits before capitals are said in chinese") << std::u32string(U"看3D电影") << "C\"看3\" L\"D\" C\"电影\"";
+    QTest::newRow("digits before a lowercase word") << std::u32string(U"看3dmax") << "C\"看\" L\"3dmax\"";
     QTest::newRow("apostrophe inside") << std::u32string(U"他说don't走") << "C\"他说\" L\"don't\" C\"走\"";
     QTest::newRow("apostrophe not inside") << std::u32string(U"'tis'") << "C\"'\" L\"tis\" C\"'\"";
     QTest::newRow("phrase kept whole") << std::u32string(U"说Hello, my friend!好") << "C\"说\" L\"Hello, my friend\" C\"!好\"";
@@ -54,7 +55,9 @@ class TestEngineText : public QObject {
     QTest::newRow("speed with its unit") << std::u32string(U"时速5km/h") << "C\"时速5km/h\"";
     QTest::newRow("letters of a code") << std::u32string(U"坐G1503次") << "C\"坐\" L\"G\" C\"1503次\"";
     QTest::newRow("lowercase word with digits") << std::u32string(U"用Win10") << "C\"用\" L\"Win10\"";
-    QTest::newRow("not a unit") << std::u32string(U"5G网络") << "L\"5G\" C\"网络\"";
+    QTest::newRow("not a unit") << std::u32string(U"5G网络") << "C\"5\" L\"G\" C\"网络\"";
+    QTest::newRow("time of day and era stay chinese") << std::u32string(U"7pm和221BC") << "C\"7pm和221BC\"";
+    QTest::newRow("era before a year") << std::u32string(U"建于AD1200年") << "C\"建于AD1200年\"";
     QTest::newRow("unit inside a phrase") << std::u32string(U"run 5km today") << "L\"run 5km today\"";
   }
   void splitsLatinWordsFromChinese() {

@@ -5,6 +5,7 @@
 
 #include "ChineseIntegers.h"
 #include "MeasureUnits.h"
+#include "NumberAffixes.h"
 #include "NumberContext.h"
 #include "PreparedText.h"
 
@@ -18,6 +19,8 @@ using Syllables = std::vector<std::string>;
 constexpr std::u32string_view kMeasureWords = U"个位只本件次天种条张块台名家辆双对份把岁周倍层页篇杯瓶斤点年元千万亿米克吨亩升公";
 // After these a dash joins two dates or times (2016年-2017年): it is 到, not a minus.
 constexpr std::u32string_view kWordsBeforeRangeDash = U"年月日号点时分秒";
+// What a zero-padded month, day or hour stands before (03月08日).
+constexpr std::u32string_view kUnitsOfDates = U"月日号时点";
 
 char32_t charAt(std::u32string_view text, std::size_t i) { return i < text.size() ? text[i] : 0; }
 
@@ -32,6 +35,7 @@ bool isSlash(char32_t c) { return c == U'/' || c == 0xFF0F; }
 char32_t dateSeparator(char32_t c) {
   if (isDash(c)) return U'-';
   if (isSlash(c)) return U'/';
+  if (c == 0x00B7 || c == 0x30FB) return U'\u00B7';  // 2019·2·10
   return isDot(c) ? U'.' : 0;
 }
 
@@ -147,11 +151,13 @@ bool isDashedCode(std::u32string_view text, DigitSpan run) {
   return after && (isDigitString(text, *after) || runAfterDash(text, after->end));
 }
 
-// 2016-01-17, 2016/1/7, 2016.01.17: 二零一六年一月十七日.
+// 2016-01-17, 2016/1/7, 2016.01.17, 2019·2·10: 二零一六年一月十七日; a
+// two-digit year with slashes or dots between the middle ones (12/2/2).
 std::optional<NumberReading> readDate(std::u32string_view text, std::size_t at) {
   const DigitSpan year = digitRun(text, at);
   const char32_t separator = dateSeparator(charAt(text, year.end));
-  if (year.size() != 4 || separator == 0) return std::nullopt;
+  const bool shortYear = year.size() == 2 && (separator == U'/' || separator == U'\u00B7');
+  if ((year.size() != 4 && !shortYear) || separator == 0) return std::nullopt;
   const DigitSpan month = digitRun(text, year.end + 1);
   if (!smallValueIn(text, month, 1, 12) || dateSeparator(charAt(text, month.end)) != separator) return std::nullopt;
   const DigitSpan day = digitRun(text, month.end + 1);
@@ -304,10 +310,36 @@ NumberReading readAmounts(std::u32string_view text, std::size_t at, const Lead& 
   if (second) {
     const bool secondCounts = !ordinal && (secondSuffix.kind == Suffix::Unit ||
                                            (secondSuffix.kind == Suffix::None && firstSuffix.kind != Suffix::Percent && counted));
-    out.emplace_back("dao4");
+    const bool score = isDash(charAt(text, firstSuffix.end)) && !counted && secondSuffix.kind == Suffix::None &&
+                       firstSuffix.kind == Suffix::None && isScoreByContext(text, first.whole);
+    out.emplace_back(score ? "bi3" : "dao4");
     appendSigned(out, secondNegative, *second, secondSuffix, secondCounts);
   }
   appendWords(out, lead.currency);
+  return reading;
+}
+
+// ¥3亿, $1.5万 and 2亿$ or 100$: 万 or 亿 belong to the number, and the
+// currency is said after both (三亿元, 一点五万美元, 两亿美元).
+std::optional<NumberReading> readMoneyWithMultiplier(std::u32string_view text, std::size_t at, const Lead& lead) {
+  const Quantity q = parseQuantity(text, at);
+  std::size_t end = endOf(q);
+  const char32_t multiplier = charAt(text, end);
+  const bool multiplied = multiplier == U'万' || multiplier == U'亿';
+  if (multiplied) ++end;
+  std::string_view currency = lead.currency;
+  if (currency.empty()) {
+    currency = currencyReading(charAt(text, end));
+    if (currency.empty()) return std::nullopt;
+    ++end;
+  } else if (!multiplied) {
+    return std::nullopt;
+  }
+  if (q.whole.size() > kMaxCardinalDigits || isDigitString(text, q.whole)) return std::nullopt;
+  NumberReading reading{end, {}};
+  appendSigned(reading.syllables, lead.negative, q, Suffix{Suffix::None, {}, 0}, true);
+  if (multiplied) reading.syllables.emplace_back(multiplier == U'万' ? "wan4" : "yi4");
+  appendWords(reading.syllables, currency);
   return reading;
 }
 
@@ -355,8 +387,19 @@ std::optional<NumberReading> readFromDigit(std::u32string_view text, std::size_t
   }
 
   const DigitSpan run = digitRun(text, at);
-  const bool code = lead.currency.empty() &&
-                    (isDigitString(text, run) || isDashedCode(text, run) || (plain && isCodeByContext(text, run)));
+  if (std::optional<NumberReading> money = readMoneyWithMultiplier(text, at, lead)) return money;
+  // 03月08日: a zero-padded month, day or hour is said as its value.
+  if (plain && run.size() == 2 && digitAt(text, run.begin) == 0 && digitAt(text, run.begin + 1) != 0 &&
+      kUnitsOfDates.find(charAt(text, run.end)) != std::u32string_view::npos) {
+    NumberReading reading{run.end, {}};
+    appendCardinal(reading.syllables, valueOf(text, run));
+    return reading;
+  }
+  // A long run before a unit or after 第 is still a quantity (11000000000吨).
+  const bool longQuantity = plain && run.size() <= kMaxCardinalDigits && digitAt(text, run.begin) != 0 &&
+                            isQuantityByContext(text, run);
+  const bool code = lead.currency.empty() && ((isDigitString(text, run) && !longQuantity) || isDashedCode(text, run) ||
+                                              (plain && isCodeByContext(text, run)));
   if (run.size() > kMaxCardinalDigits || code) {
     if (lead.negative) return std::nullopt;  // a dash before a code, not a minus
     NumberReading reading{run.end, {}};
@@ -410,8 +453,12 @@ void readOperators(std::u32string_view text, NumberReading& reading) {
 }  // namespace
 
 std::optional<NumberReading> readNumberAt(std::u32string_view text, std::size_t at) {
-  std::optional<NumberReading> reading = readOperandAt(text, at);
-  if (reading) readOperators(text, *reading);
+  std::optional<NumberReading> reading = readPrefixedNumber(text, at);
+  if (!reading) reading = readOperandAt(text, at);
+  if (reading) {
+    readOperators(text, *reading);
+    addTimeOrEraSuffix(text, *reading);
+  }
   return reading;
 }
 

@@ -12,10 +12,13 @@ const char kContextRules[] = R"(
 得 de5 n=了 n2=$|吗|呢|吧|啊|么|没有
 得 de2 n=了 pt=r|n|t|vn|nr|ns|m
 得 de2 n=了 nt2=m|n|r|v !pt=v|d
+得 de2 w=不得不|*不得不|不得不*
 得 de5 w=*得*
 得 dei3 n=治|治疗|医治|看医生|静养|开刀|动手术
 得 de2 n=过 nt2=m|n|nr|vn
 得 de2 n=到|奖|分|手|病|票|罪|益|意|逞|知|胜|宠|势|失|道|救|令
+得 dei3 w=可得 pt=r nt=v|a|ad|d|l
+得 dei3 p=可 pt2=r|n|nr !n=了|到|知|出|益|失
 得 dei3 p=^ nt=v|d|p|a|r
 得 dei3 pt=r nt=v|d|p|ad|i|l !n=过|着|了|意|失
 得 dei3 pt=r|d|c|nr|t|n n*=走去来回做写吃睡买交早赶先再多好快尽马跟把给找问说请等准看上学想做留加考戴穿用带拿换付 !n=很|太|更|真|好|非常|特别|不得了 !p=气|病|疼|痛|饿|冻|热|冷|累|困|急|乐|哭|笑|吓|忙|恨|怕|羞|臊|醉|烦|闷
@@ -25,6 +28,7 @@ const char kContextRules[] = R"(
 得 de5
 
 # 地: de after a manner word (认真地, 慢慢地), dì for the ground, places, land.
+地 di4 p=两|三|四|五|六|七|八|九|十|几|百|千 !n=说|走|看|笑|跑|想
 地 di4 p=的|这|那|此|一|外|各|当|该|遍|满|就|落|倒|扫|种|下|上|到|在|入|于|本|原|草|空|平|高|低|实|耕|土|天|大|陆|内|异|两|各|盆|营|基|坟|墓|沙|田|荒|山|湿|圣|宝|福|洼|领|属|租|翻|犁|拖
 地 di4 p=里|亩|顷|公顷|垧 pt2=m
 地 di4 p*=里亩顷垧 pt=m|q
@@ -34,6 +38,7 @@ const char kContextRules[] = R"(
 地 de5 pt=nz|ns ps=ABCD
 地 de5 w=* t=z
 地 de5 pt=n ps=ABCD nt=v
+地 de5 p=小心|耐心|细心|专心|用心|精心|悉心|虚心|诚心|热心|开心|伤心|放心|安心|轻声|低声|大声 nt=v
 地 di4
 
 # 长: zhǎng for growing and for heads (校长), cháng for length.
@@ -51,6 +56,9 @@ const char kContextRules[] = R"(
 还 huan2 n=我|你|他|她|我们|你们|他们|人家|它 nt2=n|m
 还 huan2 p=按时|按期|及时|如期|尽快|准时|没|不|要|得|该|去|来|借了|借的|记得|别忘了|忘了|忘记|记着|一定|必须|马上|赶紧|早点|早日|会 n=$
 还 huan2 p=还价|还钱|还债|还款|还书|借钱|借款|欠钱|欠债|贷款 n=得
+还 huan2 p=必|代|偿|怎么|怎样|如何|拿什么|咋|全部|全都 n=$
+还 huan2 n=不 n2=清|起|完|上
+还 huan2 p=^ n=的 n2=时候|时|人
 还 hai2
 @还给 huan2 gei3
 
@@ -86,6 +94,9 @@ const char kContextRules[] = R"(
 为 wei2 w=评为|选为|称为|视为|作为|成为|改为|定为|列为|分为|变为|转为|认为|以为|誉为|聘为|封为|尊为|立为|化为|沦为|升为|降为|划为|奉为|当选为|被评为|被选为
 为 wei2 n=$ p*=间期价格率度数额量值分重高长宽积温速龄码址
 为 wei2 nt=m p*=间期价格率度数额量值分重高长宽积温速龄码址
+为 wei2 w=均为|颇为|较为|甚为|尤为|极为|最为|更为|实为|确为|乃为|皆为|即为|图为|广为|殊为|亦为|多为|大多为
+为 wei2 p=人均|均|颇|较|甚|尤|极|最|更|实|确|乃|皆|即|图|广|殊|亦|多为|大多|大都
+为 wei2 pw=以 !n=了|什么|何|此|大家|人民|群众|你|我|他|她|我们|你们|他们|社会|国家|客户|顾客
 为 wei4
 
 # 和: huó for mixing dough and mud.
@@ -96,11 +107,13 @@ const char kContextRules[] = R"(
 
 # 落: là for what is left behind (把钥匙落在家里).
 落 la4 pw=把 n=在|家|家里|车上|办公室
+落 la4 n=在 n2=家里|家|车上|出租车上|屋里|办公室|学校|宿舍|酒店|饭店|公司|教室
 落 luo4
 
 # 待: dāi for staying (待了三年, 待在家里), dài for treating and waiting.
 待 dai1 n=了|在|着|一会儿|一会|会儿|几天|半天|多久|不住|不下去|下去|下来
 待 dai1 p=多|再|想|别|要|愿意|继续|能|就|只|还 n=几天|一天|两天|几年|一年|一阵|一阵子|些|一些|几分钟|一晚|一夜
+待 dai1 p=这里|那里|这儿|那儿|家里|屋里|那边|这边|国外|国内 n*=两三几一半多
 待 dai4
 
 # 分: fèn in 过分 when jieba splits it as 不过 + 分 (一点也不过分).
@@ -133,8 +146,10 @@ const char kContextRules[] = R"(
 曾 ceng2
 
 # 都: dū for capitals and cities.
+都 du1 n=会 n2=$|区|的|里|中|之|风情|生活 !pt=r|nr|n|d
+都 dou1 w=大都会 nt=v|d|p|a|ad
 都 du1 p=建|定|迁|故|古|陪|首|旧|帝|国|京|成|大|还
-都 du1 n=市|城|会|督|江堰|柏林|灵
+都 du1 n=市|城|督|江堰|柏林|灵
 都 dou1
 都 du1 w=*都 t=ns
 @古都 gu3 du1
@@ -294,6 +309,7 @@ const char kContextRules[] = R"(
 种 zhong4 n*=满好完活出起 !pt=m|q|r !p*=这那哪每各几一两三四五六七八九十多某同品
 种 zhong4 n=了|着|过|在 !pt=m|q|r !p*=这那哪每各几一两三四五六七八九十多某同品
 种 zhong4 p=我|你|他|她|我们|你们|他们|她们|自己|爷爷|奶奶|爸爸|妈妈|农民|农民们 n=的|了|着|过|在|得
+种 zhong4 p=地|田|园|山上|院子里|院里 n=的|了|着|满|上|下|过
 种 zhong3
 
 # 应: yīng for should, yìng for answering (both mostly in the lexicon).
@@ -414,8 +430,9 @@ const char kContextRules[] = R"(
 # 宿: xiǔ for counting nights (一宿).
 宿 xiu3 p=一|两|三|几|半|整|一整
 
-# 个 as a measure word is light: 一个 yí ge, 这个 zhè ge.
+# 个 as a measure word is light: 一个 yí ge, 这个 zhè ge; gè at the head of a word (个人, 个性, 个子).
 个 ge5
+个 ge4 w=个*
 个 ge5 w=*
 
 # 沓 is dá as a measure word.
@@ -470,8 +487,18 @@ const char kContextRules[] = R"(
 供 gong4 nw=佛像|佛|神像|牌位|菩萨|祖宗|祖先|灵位|观音|财神|关公|香火
 供 gong4 pw=庙里|寺里|庙|寺庙|神龛|佛龛|佛堂|祠堂|供桌上 n=着|了|的
 
-# 哦 ò at the head of a clause, an exclamation (哦，原来是你); a light o ending a sentence.
+# Sentence particles ending a clause are light (好啦, 去呗, 走咯, 来哦); elsewhere
+# they keep their readings (啦啦操, 哆啦小子, 咯摊). 哦 ò at the head of a clause, an exclamation.
 哦 o4 p=^
+哦 o5 n=$
+啦 la5 n=$|了
+呗 bei5 n=$
+咯 lo5 n=$
+喽 lou5 n=$
+嘛 ma5 n=$
+
+# 头: light after a place word (屋里头, 外头 are in the lexicon).
+头 tou5 p=屋里|家里|心里|手里|村里|城里|山里|院里|房里|车里|店里|肚里|被窝里
 
 # 一 keeps yī before 两 only in numbers; 一两个 changes like 一个.
 )";

@@ -16,6 +16,7 @@ constexpr std::array kUnits{
     MeasureUnit{U"cm²", "ping2 fang1 li2 mi3"},
     MeasureUnit{U"cm", "li2 mi3"},
     MeasureUnit{U"mm", "hao2 mi3"},
+    MeasureUnit{U"nm", "na4 mi3"},
     MeasureUnit{U"mg", "hao2 ke4"},
     MeasureUnit{U"ml", "hao2 sheng1"},
     MeasureUnit{U"mL", "hao2 sheng1"},
@@ -128,6 +129,7 @@ std::string_view currencyReading(char32_t c) {
     case U'$': case 0xFF04: return "mei3 yuan2";          // $ ＄
     case 0x20AC: return "ou1 yuan2";                      // €
     case 0x00A3: case 0xFFE1: return "ying1 bang4";       // £ ￡
+    case 0x20A9: case 0xFFE6: return "han2 yuan2";        // ₩ ￦
     default: return {};
   }
 }

@@ -29,7 +29,11 @@ constexpr std::u32string_view kWordsBeforeRatios[] = {U"比分", U"比例", U"�
 
 // Characters after a number that count something: then 110 is a quantity.
 constexpr std::u32string_view kCountedAfter =
-    U"个位只本件次天种条张块台名家辆双对份把岁周倍层页篇杯瓶斤年元千万亿多余米克吨度人分秒点号步遍场轮户栋座棵朵颗粒头匹字句题票角套架艘部根支枝幅封首届期集章节课册";
+    U"个位只本件次天种条张块台名家辆双对份把岁周倍层页篇杯瓶斤年元千万亿多余米克吨度人分秒点号步遍场轮户栋座棵朵颗粒头匹字句题票角套架艘部根支枝幅封首届期集章节课册"
+    U"平公英立毫厘亩";
+
+// Words before a dash that make it 比: 比分是3-1, 以2-1获胜 is left a range.
+constexpr std::u32string_view kWordsBeforeScores[] = {U"比分", U"打成", U"战胜", U"击败", U"战平", U"比赛结果"};
 
 bool endsAt(std::u32string_view text, std::size_t end, std::u32string_view word) {
   return end >= word.size() && text.substr(end - word.size(), word.size()) == word;
@@ -65,6 +69,19 @@ bool isCodeByContext(std::u32string_view text, DigitSpan run) {
   if (run.size() < 3) return false;
   for (const std::u32string_view word : kWordsBeforeCodes) {
     if (wordShortlyBefore(text, run.begin, word, 4)) return true;
+  }
+  return false;
+}
+
+bool isQuantityByContext(std::u32string_view text, DigitSpan run) {
+  if (run.begin > 0 && text[run.begin - 1] == U'第') return true;
+  const char32_t after = run.end < text.size() ? text[run.end] : 0;
+  return compoundUnitAt(text, run.end) || (after != 0 && kCountedAfter.find(after) != std::u32string_view::npos);
+}
+
+bool isScoreByContext(std::u32string_view text, DigitSpan run) {
+  for (const std::u32string_view word : kWordsBeforeScores) {
+    if (wordShortlyBefore(text, run.begin, word, 2)) return true;
   }
   return false;
 }

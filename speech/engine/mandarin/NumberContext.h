@@ -14,6 +14,13 @@ namespace Vexlora::Engine {
 // around them.
 bool isCodeByContext(std::u32string_view text, DigitSpan run);
 
+// Whether run counts something by what is written around it: after 第 or
+// before a unit or a measure word (第12345678901位, 11000000000吨).
+bool isQuantityByContext(std::u32string_view text, DigitSpan run);
+
+// Whether a dash after run joins the two sides of a score (比分是3-1).
+bool isScoreByContext(std::u32string_view text, DigitSpan run);
+
 // Whether a colon after run joins the two sides of a score or ratio.
 bool isRatioByContext(std::u32string_view text, DigitSpan run);
 

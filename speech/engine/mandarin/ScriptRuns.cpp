@@ -2,6 +2,7 @@
 
 #include "LatinLetters.h"
 #include "MeasureUnits.h"
+#include "NumberAffixes.h"
 
 namespace Vexlora::Engine {
 
@@ -37,6 +38,8 @@ std::size_t numberWithUnitEnd(std::u32string_view text, std::size_t begin, std::
   std::size_t k = begin;
   while (k < end && isAsciiDigit(text[k])) ++k;
   if (k == begin || k == end) return 0;
+  // 9:30am, 7pm, 221BC: said 上午九点三十分, 下午七点, 公元前二百二十一.
+  if (const std::size_t suffix = timeOrEraSuffixLength(text, k); suffix && k + suffix >= end) return k + suffix;
   const std::optional<UnitReading> unit = compoundUnitAt(text, k);
   return unit && unit->end >= end ? unit->end : 0;
 }
@@ -52,6 +55,27 @@ std::size_t codeLettersEnd(std::u32string_view text, std::size_t begin, std::siz
     if (!isAsciiDigit(text[d])) return 0;
   }
   return end - k >= 2 ? k : 0;
+}
+
+// A number with one or two capitals after it (5G, 4K): the digits are read
+// in Chinese, the letters spelled. Returns where the digits end, or 0.
+std::size_t digitsBeforeCapitalsEnd(std::u32string_view text, std::size_t begin, std::size_t end) {
+  std::size_t k = begin;
+  while (k < end && isAsciiDigit(text[k])) ++k;
+  if (k == begin || end - k < 1 || end - k > 2) return 0;
+  for (std::size_t c = k; c < end; ++c) {
+    if (text[c] < U'A' || text[c] > U'Z') return 0;
+  }
+  return k;
+}
+
+// AD1200: the era and the year are said in Chinese (公元一千二百).
+bool isEraYear(std::u32string_view text, std::size_t begin, std::size_t end) {
+  if (text.substr(begin, 2) != U"AD" || end - begin < 3) return false;
+  for (std::size_t d = begin + 2; d < end; ++d) {
+    if (!isAsciiDigit(text[d])) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -84,6 +108,16 @@ std::vector<ScriptRun> splitScriptRuns(std::u32string_view text) {
     // A number with its unit stays with the Chinese text.
     if (const std::size_t unitEnd = numberWithUnitEnd(text, i, end)) {
       i = unitEnd;
+      continue;
+    }
+    if (isEraYear(text, i, end)) {
+      i = end;
+      continue;
+    }
+    if (const std::size_t digitsEnd = digitsBeforeCapitalsEnd(text, i, end)) {
+      add(chineseStart, digitsEnd, ScriptKind::Chinese);
+      add(digitsEnd, end, ScriptKind::Latin);
+      i = chineseStart = end;
       continue;
     }
     if (const std::size_t lettersEnd = codeLettersEnd(text, i, end)) {
