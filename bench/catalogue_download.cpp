@@ -123,8 +123,12 @@ int main(int argc, char* argv[]) {
     clock.restart();
     peak = std::max(peak, residentKb());
   });
+  // Done when the new voice is the chosen one (the chooser is refilled with
+  // its signals blocked: looked at, not listened to).
   bool done = false;
-  QObject::connect(form.ComboBox1, &QComboBox::currentTextChanged, [&](const QString& text) { done = done || text.contains("VITS"); });
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] { done = done || form.ComboBox1->currentText().contains("VITS"); });
+  look.start(50);
   clock.start();
   total.start();
   tick.start(10);

@@ -131,3 +131,8 @@ bash "$here/neural.sh" || echo "neural voice benchmark skipped"
 
 echo "== engine's first message with 1,000 hostile model folders in the voices folder (goal < 100 ms, every good voice speaking)"
 /usr/bin/python3 "$here/hostile_voices.py" "$bin/vexlora-engine" 1000 || echo "hostile voices benchmark skipped (needs python3-onnx)"
+
+echo "== the window while the voice catalogue downloads and installs 300 MB from a local server (goal: every answer within 50 ms, memory flat)"
+cmake --build "$build" --target vexlora-bench-catalogue-download >/dev/null
+QT_QPA_PLATFORM=offscreen "$bin/vexlora-bench-catalogue-download" "$root/tests/catalogue/catalogue_server.py" \
+  "$root/tests/neural/make_tiny_voice.py" 300 || echo "catalogue download benchmark failed"
