@@ -40,3 +40,6 @@ echo "== the eighth set, written before its changes (first measured 73.5% prose,
 "$build/bin/vexlora-bench-reading-accuracy" "$@" "$here/reading-heldout-8.txt" "$here/reading-heldout-8-numbers.txt"
 "$build/bin/vexlora-bench-reading-accuracy" "$@" --document "$here/reading-heldout-8-names.txt"
 node "$here/pinyin-pro-accuracy.mjs" "$here/reading-heldout-8.txt" "$here/reading-heldout-8-numbers.txt" "$here/reading-heldout-8-names.txt"
+echo "== polyphones, written before the learned polyphone model was trained (first measured 77/83): Vexlora, then pinyin-pro"
+"$build/bin/vexlora-bench-reading-accuracy" "$@" "$here/polyphone-heldout.txt"
+node "$here/pinyin-pro-accuracy.mjs" "$here/polyphone-heldout.txt"

@@ -10,6 +10,8 @@
 #include "SimplifiedView.h"
 #include "ToneChanges.h"
 #include "WordSegmenter.h"
+#include "polyphone/PolyphoneModel.h"
+#include "polyphone/PolyphoneStage.h"
 
 namespace Vexlora::Engine {
 
@@ -115,6 +117,7 @@ std::vector<ReadingPart> readMandarin(std::u32string_view text, std::size_t begi
 
   std::vector<ReadingToken> tokens = tokenize(view, context, sources, lexicon);
   readCharacters(view, original, tokens, lexicon, sources.fallback);
+  choosePolyphoneReadings(view, tokens, sources.polyphones ? *sources.polyphones : PolyphoneModel::builtIn());
   rules.apply(view, tokens);
   applyToneChanges(view, tokens);
   return compose(tokens, begin - context);

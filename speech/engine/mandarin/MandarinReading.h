@@ -17,6 +17,7 @@ namespace Vexlora::Engine {
 class Lexicon;
 class PhraseDictionary;
 class ContextRules;
+class PolyphoneModel;
 class DocumentNames;
 
 // The synthesizer's own reading of single characters, for the few the
@@ -34,6 +35,7 @@ class CharacterReadings {
 struct ReadingSources {
   const Lexicon* lexicon = nullptr;
   const ContextRules* rules = nullptr;
+  const PolyphoneModel* polyphones = nullptr;  // the learned model for polyphones the rules leave open
   CharacterReadings* fallback = nullptr;
   const PhraseDictionary* user = nullptr;  // the user's entries win over everything
   const DocumentNames* names = nullptr;    // family and full names the document established

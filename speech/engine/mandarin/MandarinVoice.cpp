@@ -35,16 +35,23 @@ void MandarinVoice::loadVoice() {
   espeak_.loadVoice(kChineseVoice);
 }
 
+void MandarinVoice::refreshUserFiles() { currentDictionary(); }
+
+// The user's dictionary as it is now; what is wrong in it is said once per change.
+const PhraseDictionary* MandarinVoice::currentDictionary() {
+  bool fresh = false;
+  const PhraseDictionary* user = dictionary_.current(&fresh);
+  if (fresh && !dictionary_.problems().empty()) std::fputs(dictionary_.describeProblems().c_str(), stderr);
+  return user;
+}
+
 std::uint32_t MandarinVoice::sampleRate() const { return espeak_.sampleRate(); }
 
 // Piece by piece, so that a long text is never scanned as a whole before it
 // is heard; pieces never cut a Latin word or a number.
 void MandarinVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
   const std::u32string_view all(text.codePoints());
-  // The user's dictionary as it is now; what is wrong in it is said once per change.
-  bool fresh = false;
-  const PhraseDictionary* user = dictionary_.current(&fresh);
-  if (fresh && !dictionary_.problems().empty()) std::fputs(dictionary_.describeProblems().c_str(), stderr);
+  const PhraseDictionary* user = currentDictionary();
   // Names are learned as the text is read: one established in a piece
   // holds for every piece after it, as do those the request brought along
   // (established before this text, in its document).

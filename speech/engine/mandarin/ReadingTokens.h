@@ -23,6 +23,9 @@ struct ReadingToken {
   // A word: one syllable per character, empty for a character read as
   // written. A number: its whole reading.
   std::vector<std::string> syllables;
+  // A one-character word read by the learned polyphone model: a context rule
+  // with conditions may still change it, a rule without any does not.
+  bool learned = false;
 
   std::size_t size() const { return end - begin; }
 };
