@@ -16,7 +16,7 @@ import tempfile
 import time
 
 SPEAK, CANCEL, CREDIT = 1, 2, 3
-HELLO, BEGIN, AUDIO, WORD, DONE, FAILED = 100, 101, 102, 103, 104, 105
+HELLO, BEGIN, AUDIO, WORD, DONE, FAILED, LOADING, VOICES = 100, 101, 102, 103, 104, 105, 106, 107
 
 
 def frame(kind, payload):
@@ -62,6 +62,9 @@ def main():
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     kind, payload = read_frame(proc.stdout)
     assert kind == HELLO
+    # The whole list, which a request's voice index refers to, follows.
+    kind, payload = read_frame(proc.stdout)
+    assert kind == VOICES
     catalog = voices(payload)
     index = [i for i, (vid, _) in enumerate(catalog) if vid == voice_id][0]
     rate = catalog[index][1]
@@ -96,4 +99,5 @@ def main():
         elapsed, "-" if first_audio is None else "%.0f" % (first_audio * 1000), samples / rate, ending, rss))
 
 
-main()
+if __name__ == "__main__":
+    main()

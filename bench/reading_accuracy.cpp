@@ -1,11 +1,16 @@
 // Accuracy of the Mandarin reading on the reading corpus: the share of
 // polyphones and of numbers read as expected, per corpus file and in all.
-// Usage: vexlora-bench-reading-accuracy FILE... (prints the misses with -v first)
+// Usage: vexlora-bench-reading-accuracy [-v] [--document] FILE...
+//   -v lists the misses; --document reads each file as one document whose
+//   family and full names, wherever they are established, hold in every line.
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "DocumentNames.h"
+#include "Lexicon.h"
 #include "PreparedText.h"
 #include "ReadingCorpus.h"
 
@@ -13,6 +18,7 @@ using namespace Vexlora::Engine;
 
 int main(int argc, char** argv) {
   bool verbose = false;
+  bool document = false;
   int right = 0, total = 0;
   try {
     for (int a = 1; a < argc; ++a) {
@@ -20,9 +26,20 @@ int main(int argc, char** argv) {
         verbose = true;
         continue;
       }
+      if (std::strcmp(argv[a], "--document") == 0) {
+        document = true;
+        continue;
+      }
       int fileRight = 0, fileTotal = 0;
-      for (CorpusSentence& sentence : loadCorpus(argv[a])) {
-        readCorpusSentence(sentence);
+      std::vector<CorpusSentence> sentences = loadCorpus(argv[a]);
+      DocumentNames names;
+      if (document) {
+        for (const CorpusSentence& sentence : sentences) {
+          names.learn(sentence.text, 0, sentence.text.size(), Lexicon::builtIn());
+        }
+      }
+      for (CorpusSentence& sentence : sentences) {
+        readCorpusSentence(sentence, document ? &names : nullptr);
         for (const Expectation& e : sentence.expectations) {
           ++fileTotal;
           if (e.right()) {

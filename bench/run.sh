@@ -8,6 +8,8 @@
 #  - peak memory (max RSS) exporting 100 KB and 1 MB
 #  - start-up: from starting the program to its window shown (goal < 400 ms)
 #  - opening a 10 MB GB18030 file into the text area (goal < 1.5 s)
+#  - the learned polyphone model: weights (goal ≤ 5 MB) and time per sentence
+#    (goal ≤ 2 ms on one core)
 # Needs a built tree (BUILD_DIR, default build/), an X server and a sound
 # server (source scripts/test-env.sh start).
 set -euo pipefail
@@ -119,6 +121,10 @@ for _ in 1 2 3; do
   printf '%s ms  ' "$(QT_QPA_PLATFORM=offscreen "$bin/vexlora-bench-open-text" "$work/10m-gb18030.txt")"
 done
 echo
+
+echo "== learned polyphone model: weights and time per sentence, one core"
+cmake --build "$build" --target vexlora-bench-polyphone-model >/dev/null
+"$bin/vexlora-bench-polyphone-model" "$root/bench/prose.txt"
 
 # Neural voices, when built with sherpa-onnx.
 bash "$here/neural.sh" || echo "neural voice benchmark skipped"

@@ -1,6 +1,5 @@
 #include "EngineProcess.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <csignal>
 #include <cstring>
@@ -28,6 +27,12 @@ EngineProcess::EngineProcess(QString program, QStringList arguments, QObject* pa
 }
 
 void EngineProcess::onHelloTimeout() {
+  if (state_ == State::Listing) {
+    fail(QStringLiteral("语音引擎 %1 在 %2 秒内没有列出语音（查看语音文件夹花的时间太长）")
+             .arg(program_)
+             .arg(kVoiceListTimeoutMs / 1000));
+    return;
+  }
   fail(QStringLiteral("语音引擎 %1 在 %2 秒内没有应答").arg(program_).arg(helloTimeoutMs_ / 1000));
 }
 
@@ -45,15 +50,17 @@ void EngineProcess::start(int helloTimeoutMs) {
 }
 
 void EngineProcess::waitForReady() {
-  const QDeadlineTimer deadline(helloTimer_.isActive() ? helloTimer_.remainingTime() : 0);
-  while (state_ == State::Starting) {
-    if (deadline.hasExpired()) {
+  while (state_ == State::Starting || state_ == State::Listing) {
+    // The timer runs for the Hello, then again for the voice list; without
+    // an event loop here its remaining time is the deadline.
+    const int remaining = helloTimer_.isActive() ? helloTimer_.remainingTime() : 0;
+    if (remaining <= 0) {
       onHelloTimeout();
       break;
     }
     if (process_.state() == QProcess::Starting) {
-      process_.waitForStarted(int(deadline.remainingTime()));
-    } else if (!process_.waitForReadyRead(int(deadline.remainingTime())) && process_.state() == QProcess::NotRunning) {
+      process_.waitForStarted(remaining);
+    } else if (!process_.waitForReadyRead(remaining) && process_.state() == QProcess::NotRunning) {
       // waitForReadyRead has reported the exit through finished().
       break;
     }
@@ -62,7 +69,7 @@ void EngineProcess::waitForReady() {
 }
 
 void EngineProcess::send(const std::string& frame) {
-  if (state_ != State::Starting && state_ != State::Ready) return;
+  if (state_ == State::Idle || state_ == State::Dead) return;
   process_.write(frame.data(), static_cast<qint64>(frame.size()));
 }
 
@@ -82,24 +89,36 @@ void EngineProcess::readOutput() {
   parser_.feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   try {
     // The owner may kill this process while it handles a frame.
-    while (state_ == State::Starting || state_ == State::Ready) {
+    while (state_ == State::Starting || state_ == State::Listing || state_ == State::Ready) {
       std::optional<Frame> frame = parser_.next();
       if (!frame) break;
-      if (state_ == State::Starting) {
-        if (frame->type != FrameType::Hello) throw EngineProtocol::ProtocolError("第一帧不是问候帧");
-        voices_ = EngineProtocol::decodeHello(frame->payload).voices;
-        state_ = State::Ready;
-        helloTimer_.stop();
-        emit ready();
-        continue;
+      if (state_ == State::Ready) {
+        emit frameReceived(*frame);
+      } else {
+        takeStartFrame(*frame);
       }
-      emit frameReceived(*frame);
     }
   } catch (const EngineProtocol::ProtocolError& e) {
     const QString what = QString::fromUtf8(e.what());
-    fail(state_ == State::Starting ? QStringLiteral("语音引擎的应答无法识别：%1").arg(what)
+    fail(state_ != State::Ready ? QStringLiteral("语音引擎的应答无法识别：%1").arg(what)
                                    : QStringLiteral("语音引擎的输出无法识别（%1）").arg(what));
   }
+}
+
+// The Hello, then the voice list; anything else before them is a fault.
+void EngineProcess::takeStartFrame(const Frame& frame) {
+  if (state_ == State::Starting) {
+    if (frame.type != FrameType::Hello) throw EngineProtocol::ProtocolError("第一帧不是问候帧");
+    EngineProtocol::decodeHello(frame.payload);  // checks the version
+    state_ = State::Listing;
+    helloTimer_.start(kVoiceListTimeoutMs);
+    return;
+  }
+  if (frame.type != FrameType::Voices) throw EngineProtocol::ProtocolError("问候帧之后不是语音列表帧");
+  voices_ = EngineProtocol::decodeHello(frame.payload).voices;
+  state_ = State::Ready;
+  helloTimer_.stop();
+  emit ready();
 }
 
 void EngineProcess::readErrors() {

@@ -1,7 +1,9 @@
-// One vexlora-engine process: spawns it, takes its Hello, sends frames to it
-// and hands every frame it sends back to the owner. Starting never blocks:
-// ready() follows the Hello; an engine that cannot start, exits or stays
-// silent for the start timeout is reported through failed() instead. After
+// One vexlora-engine process: spawns it, takes its Hello and its voice list,
+// sends frames to it and hands every frame it sends back to the owner.
+// Starting never blocks: ready() follows the voice list; an engine that
+// cannot start, exits, stays silent for the start timeout or then takes
+// longer than kVoiceListTimeoutMs to list its voices (it looks through the
+// voice folders after its Hello) is reported through failed() instead. After
 // the start the same holds for an exit, a crash or a stream that cannot be
 // parsed: failed() once, and the owner starts a new engine.
 #pragma once
@@ -25,10 +27,12 @@ class EngineProcess : public QObject {
   explicit EngineProcess(QString program, QStringList arguments = {}, QObject* parent = nullptr);
   ~EngineProcess() override;  // kills the process and reaps it
 
+  static constexpr int kVoiceListTimeoutMs = 20000;
+
   // Spawns the engine and returns at once.
   void start(int helloTimeoutMs = 5000);
   bool isReady() const { return state_ == State::Ready; }
-  // Waits (blocking) for the Hello of an engine being started. Only for
+  // Waits (blocking) for the voice list of an engine being started. Only for
   // the first enumeration of the voices, which the caller needs at once.
   // Throws with a message for the user when the engine fails to start.
   void waitForReady();
@@ -54,13 +58,15 @@ class EngineProcess : public QObject {
   void failed(const QString& message);
 
  private:
-  enum class State { Idle, Starting, Ready, Dead };
+  // Listing: the Hello came, the voice list has not yet.
+  enum class State { Idle, Starting, Listing, Ready, Dead };
 
   void readOutput();
   void readErrors();
   void onFinished(int exitCode, QProcess::ExitStatus status);
   void onProcessError(QProcess::ProcessError error);
   void onHelloTimeout();
+  void takeStartFrame(const EngineProtocol::Frame& frame);
   void fail(const QString& message);
   static QString lastWords(const QByteArray& stderrText);
 

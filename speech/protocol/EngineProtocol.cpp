@@ -44,6 +44,7 @@ std::optional<Direction> directionOf(std::uint8_t type) {
     case FrameType::Done:
     case FrameType::Failed:
     case FrameType::Loading:
+    case FrameType::Voices:
       return Direction::ToProgram;
   }
   return std::nullopt;
@@ -192,12 +193,20 @@ std::string encode(const CancelRequest& m) { return FrameBuilder(FrameType::Canc
 
 std::string encode(const CreditGrant& m) { return FrameBuilder(FrameType::Credit).u32(m.bytes).finish(); }
 
-std::string encode(const HelloMessage& m) {
-  FrameBuilder b(FrameType::Hello);
+namespace {
+std::string encodeVoiceList(FrameType type, const HelloMessage& m) {
+  FrameBuilder b(type);
   b.u32(kVersion).u32(static_cast<std::uint32_t>(m.voices.size()));
   for (const VoiceInfo& v : m.voices) b.str(v.id).str(v.description).u32(v.sampleRate);
   return b.finish();
 }
+}  // namespace
+
+std::string encode(const HelloMessage& m) { return encodeVoiceList(FrameType::Hello, m); }
+
+std::string encodeVoices(const HelloMessage& m) { return encodeVoiceList(FrameType::Voices, m); }
+
+std::size_t listedSize(const VoiceInfo& voice) { return 4 + voice.id.size() + 4 + voice.description.size() + 4; }
 
 std::string encode(const BeginMessage& m) { return FrameBuilder(FrameType::Begin).u32(m.request).finish(); }
 
@@ -367,7 +376,8 @@ ToEngine decodeToEngine(const Frame& frame) {
 
 ToProgram decodeToProgram(const Frame& frame) {
   switch (frame.type) {
-    case FrameType::Hello: return decodeHello(frame.payload);
+    case FrameType::Hello:
+    case FrameType::Voices: return decodeHello(frame.payload);
     case FrameType::Begin: return decodeBegin(frame.payload);
     case FrameType::Audio: return decodeAudio(frame.payload);
     case FrameType::Word: return decodeWord(frame.payload);

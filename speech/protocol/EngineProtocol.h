@@ -17,8 +17,14 @@
 //                                 audio samples (flow control)
 // Engine -> program
 //   Hello   u32 protocol version, u32 n, n x (str id, str description,
-//           u32 sample rate)      sent once, first, unasked; a voice's rate
-//                                 is that of every request spoken with it
+//           u32 sample rate)      sent once, first, unasked, at once: the
+//                                 built-in voices (the engine is alive)
+//   Voices  as Hello              sent once, second, after the engine has
+//                                 looked through the voice folders: every
+//                                 voice, the list a Speak's voice index
+//                                 refers to (no request is taken before it);
+//                                 a voice's rate is that of every request
+//                                 spoken with it
 //   Begin   u32 request
 //   Audio   u32 request, samples (s16le, mono; an even number of bytes)
 //   Word    u32 request, u64 sample offset from the request's start,
@@ -45,7 +51,7 @@
 
 namespace Vexlora::EngineProtocol {
 
-inline constexpr std::uint32_t kVersion = 3;
+inline constexpr std::uint32_t kVersion = 4;
 inline constexpr std::uint32_t kMaxFrameSize = 8u * 1024u * 1024u;
 // The longest text one Speak frame carries, in UTF-16 code units.
 inline constexpr std::uint32_t kMaxTextUnits = (kMaxFrameSize - 1 - 16) / 2;
@@ -61,6 +67,7 @@ enum class FrameType : std::uint8_t {
   Done = 104,
   Failed = 105,
   Loading = 106,
+  Voices = 107,
 };
 
 // Which way a stream of frames flows; each frame type flows one way only.
@@ -206,6 +213,13 @@ std::string encodeSpeak(std::uint32_t request, std::uint32_t voice, std::int32_t
 std::string encode(const CancelRequest& m);
 std::string encode(const CreditGrant& m);
 std::string encode(const HelloMessage& m);
+// The Voices frame: a Hello's payload under its own type.
+std::string encodeVoices(const HelloMessage& m);
+// The bytes a voice adds to a Hello or Voices frame, so that a list can be
+// kept under kMaxFrameSize while it is built.
+std::size_t listedSize(const VoiceInfo& voice);
+// A Hello or Voices frame's bytes without any voice.
+inline constexpr std::size_t kVoiceListOverhead = 4 + 1 + 4 + 4;
 std::string encode(const BeginMessage& m);
 std::string encode(const AudioChunk& m);
 std::string encodeAudio(std::uint32_t request, const std::int16_t* samples, std::size_t count);
@@ -222,6 +236,7 @@ std::string encode(const LoadingMessage& m);
 SpeakRequest decodeSpeak(std::string_view payload);
 CancelRequest decodeCancel(std::string_view payload);
 CreditGrant decodeCredit(std::string_view payload);
+// Decodes a Hello's or a Voices frame's payload.
 HelloMessage decodeHello(std::string_view payload);
 BeginMessage decodeBegin(std::string_view payload);
 // The chunk's samples point into payload.
@@ -231,8 +246,9 @@ DoneMessage decodeDone(std::string_view payload);
 FailedMessage decodeFailed(std::string_view payload);
 LoadingMessage decodeLoading(std::string_view payload);
 
-// A parsed frame as the message it carries. Throws ProtocolError for a frame
-// of the other direction or a payload that does not decode. An AudioChunk
+// A parsed frame as the message it carries (a Voices frame as a
+// HelloMessage). Throws ProtocolError for a frame of the other direction or
+// a payload that does not decode. An AudioChunk
 // points into frame.payload.
 ToEngine decodeToEngine(const Frame& frame);
 ToProgram decodeToProgram(const Frame& frame);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,8 @@ EngineClient::EngineClient(const QStringList& wrapper, int helloTimeoutMs, const
     process_.setArguments(wrapper.mid(1) << engine << engineArguments);
   }
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QElapsedTimer started;
+  started.start();
   process_.start();
   if (!process_.waitForStarted(10000)) {
     qWarning("vexlora-engine did not start: %s", qPrintable(process_.errorString()));
@@ -30,12 +33,19 @@ EngineClient::EngineClient(const QStringList& wrapper, int helloTimeoutMs, const
     process_.waitForReadyRead(100);
     const QByteArray bytes = process_.readAllStandardOutput();
     parser_.feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (auto frame = parser_.next()) {
-      if (frame->type != EP::FrameType::Hello) {
-        qWarning("first frame is not Hello");
+    while (auto frame = parser_.next()) {
+      // The Hello first, at once; then the whole voice list, which the
+      // requests' voice indexes refer to.
+      if (frame->type != (sawHello_ ? EP::FrameType::Voices : EP::FrameType::Hello)) {
+        qWarning("the engine did not start with Hello and Voices");
         return;
       }
-      voices_ = EP::decodeHello(frame->payload).voices;
+      if (sawHello_) {
+        voices_ = EP::decodeHello(frame->payload).voices;
+        break;
+      }
+      sawHello_ = true;
+      helloAfterMs_ = double(started.nsecsElapsed()) / 1e6;
     }
   }
 }

@@ -39,6 +39,8 @@ class EngineClient {
   ~EngineClient();
 
   const std::vector<Vexlora::EngineProtocol::VoiceInfo>& voices() const { return voices_; }
+  // Milliseconds from the start of the process to its Hello (-1: none).
+  double helloAfterMs() const { return helloAfterMs_; }
   // Index of a voice id in the catalog; fails the test (returns -1) when absent.
   int voiceIndex(const std::string& id) const;
 
@@ -67,6 +69,8 @@ class EngineClient {
   QProcess process_;
   Vexlora::EngineProtocol::FrameParser parser_{Vexlora::EngineProtocol::Direction::ToProgram};
   std::vector<Vexlora::EngineProtocol::VoiceInfo> voices_;
+  bool sawHello_ = false;
+  double helloAfterMs_ = -1;
   std::map<std::uint32_t, Result> results_;
   std::uint32_t nextRequest_ = 1000;
 };

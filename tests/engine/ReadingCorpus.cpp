@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "DocumentNames.h"
 #include "LatinSpelling.h"
 #include "MandarinReading.h"
 #include "PreparedText.h"
@@ -25,7 +26,7 @@ struct Piece {
   std::string reading;
 };
 
-std::vector<Piece> piecesOf(const std::u32string& text) {
+std::vector<Piece> piecesOf(const std::u32string& text, const DocumentNames* names) {
   std::vector<Piece> pieces;
   for (const ScriptRun& run : splitScriptRuns(text)) {
     if (run.kind == ScriptKind::Latin) {
@@ -34,7 +35,9 @@ std::vector<Piece> piecesOf(const std::u32string& text) {
       pieces.push_back({run.begin, run.end, spelled});
       continue;
     }
-    for (const ReadingPart& part : readMandarin(text, run.begin, run.end, ReadingSources{})) {
+    ReadingSources sources;
+    sources.names = names;
+    for (const ReadingPart& part : readMandarin(text, run.begin, run.end, sources)) {
       std::string reading = part.pinyin;
       if (reading.empty()) {
         for (std::size_t i = part.begin; i < part.end; ++i) appendUtf8(reading, text[i]);
@@ -73,8 +76,8 @@ std::vector<CorpusSentence> loadCorpus(const std::string& path) {
   return sentences;
 }
 
-void readCorpusSentence(CorpusSentence& sentence) {
-  const std::vector<Piece> pieces = piecesOf(sentence.text);
+void readCorpusSentence(CorpusSentence& sentence, const DocumentNames* names) {
+  const std::vector<Piece> pieces = piecesOf(sentence.text, names);
   std::size_t from = 0;
   for (Expectation& e : sentence.expectations) {
     const std::size_t at = sentence.text.find(e.text, from);

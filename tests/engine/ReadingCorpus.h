@@ -32,6 +32,8 @@ std::vector<CorpusSentence> loadCorpus(const std::string& path);
 // Reads the sentence with the built-in front end (the engine's own reading
 // of the few characters outside its tables left out) and fills in what each
 // expectation got.
-void readCorpusSentence(CorpusSentence& sentence);
+// names: the family and full names of the document the sentence is part
+// of, or null to read it on its own.
+void readCorpusSentence(CorpusSentence& sentence, const class DocumentNames* names = nullptr);
 
 }  // namespace Vexlora::Engine

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <sys/stat.h>
 
 #include "ContextRules.h"
 #include "LatinSpelling.h"
@@ -184,6 +185,40 @@ class TestEngineFrontEnd : public QObject {
       QVERIFY(!p.message.empty());
     }
     QCOMPARE(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9}));
+  }
+
+  // Reports are complete and bounded: a NUL or another control character
+  // in a line is shown as '?', not left to end the report where it is
+  // printed; a word given twice is reported and keeps its first reading;
+  // past kMaxReportedProblems one last problem counts the rest.
+  void userDictionaryReportsAreCompleteAndBounded() {
+    std::string content = std::string("东西\tdong1 x\0y4\n", 18) + "重庆\tchong2 qing4\n重庆\tzhong4 qing4\n";
+    ParsedDictionary parsed = parseUserDictionary(content);
+    QCOMPARE(parsed.lines, std::string("重庆\tchong2 qing4\n"));
+    QCOMPARE(parsed.problems.size(), std::size_t(2));
+    QCOMPARE(QString::fromStdString(parsed.problems[0].message), QStringLiteral("“x?y4”不是拼音音节（例如 zhong4、lv4，声调用 1–5 表示）"));
+    QCOMPARE(parsed.problems[1], (DictionaryProblem{3, "“重庆”重复：第 2 行已有这个词，此行不用"}));
+
+    std::string bad;
+    for (int i = 0; i < 1000; ++i) bad += "no tab here\n";
+    parsed = parseUserDictionary(bad);
+    QCOMPARE(parsed.problems.size(), kMaxReportedProblems + 1);
+    QCOMPARE(parsed.problems[kMaxReportedProblems - 1].line, int(kMaxReportedProblems));
+    QCOMPARE(parsed.problems.back(), (DictionaryProblem{0, "还有 900 行有问题，没有一一列出"}));
+  }
+
+  // A FIFO (or a folder) named as the dictionary is refused at once: reading
+  // it would wait for a writer that never comes, and every request with it.
+  void userDictionaryIsARegularFileOnly() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, dir.path()}) {
+      UserDictionary dictionary(path.toStdString());
+      QVERIFY(!dictionary.current());
+      QCOMPARE(dictionary.problems().size(), std::size_t(1));
+      QCOMPARE(dictionary.problems().front(), (DictionaryProblem{0, "读音词典不是普通文件，没有读取"}));
+    }
   }
 
   // The file is read again when it changes; its entries win over the

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "Lexicon.h"
+#include "DocumentNames.h"
 #include "MandarinReading.h"
 #include "WordSegmenter.h"
 #include "PhraseDictionary.h"
@@ -97,6 +98,43 @@ class TestEngineReading : public QObject {
     QFETCH(std::u32string, text);
     QFETCH(std::string, expected);
     QCOMPARE(pinyinOf(text), expected);
+  }
+
+  // A family name read its own way once the document has established it
+  // (姓解, 解先生, a full name after 叫), and only where it is a name.
+  void readsNamesTheDocumentEstablished_data() {
+    QTest::addColumn<std::u32string>("document");
+    QTest::addColumn<std::u32string>("text");
+    QTest::addColumn<std::string>("expected");
+    const std::u32string story = U"新同事姓解，全名叫解长乐。楼下的区老板。";
+    QTest::newRow("full name") << story << std::u32string(U"解长乐来了") << std::string("xie4 chang2 le4 lai2 le5\n");
+    QTest::newRow("full name after a word it could join")
+        << story << std::u32string(U"拨通了解长乐") << std::string("bo1 tong1 le5 xie4 chang2 le4\n");
+    QTest::newRow("after xiao") << story << std::u32string(U"小解说") << std::string("xiao3 xie4 shuo1\n");
+    QTest::newRow("family house") << story << std::u32string(U"解家") << std::string("xie4 jia1\n");
+    QTest::newRow("word that holds the name") << story << std::u32string(U"了解问题") << std::string("liao3 jie3 wen4 ti2\n");
+    QTest::newRow("common word with xiao") << story << std::u32string(U"小区") << std::string("xiao3 qu1\n");
+    QTest::newRow("before a title without the document")
+        << std::u32string() << std::u32string(U"单老师") << std::string("shan4 lao3 shi1\n");
+    QTest::newRow("title after a word") << std::u32string() << std::u32string(U"检查老师") << std::string("jian3 cha2 lao3 shi1\n");
+    QTest::newRow("not established") << std::u32string() << std::u32string(U"小解") << std::string("xiao3 jie3\n");
+    QTest::newRow("person's name of the lexicon")
+        << std::u32string(U"他姓单。") << std::u32string(U"单雄信") << std::string("shan4 xiong2 xin4\n");
+  }
+  void readsNamesTheDocumentEstablished() {
+    QFETCH(std::u32string, document);
+    QFETCH(std::u32string, text);
+    QFETCH(std::string, expected);
+    DocumentNames names;
+    names.learn(document, 0, document.size(), Lexicon::builtIn());
+    KnownReadings readings;
+    ReadingSources sources = sourcesWith(readings);
+    sources.names = &names;
+    QCOMPARE(pinyinText(text, sources), expected);
+    // Written out and read back (as a request carries them), the names read the same.
+    const DocumentNames carried = DocumentNames::read(names.write());
+    sources.names = &carried;
+    QCOMPARE(pinyinText(text, sources), expected);
   }
 
   // What espeak-ng is handed: pinyin where the reading was chosen, the

@@ -13,6 +13,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 #include "EngineClient.h"
 #include "VoiceInstaller.h"
@@ -59,6 +60,21 @@ bool copyFolder(const QString& from, const QString& to) {
     if (!QFile::copy(from + "/" + name, to + "/" + name)) return false;
   }
   return true;
+}
+
+// One metadata entry of an ONNX model (ModelProto field 14), as protocol
+// buffers encode it.
+QByteArray metadataEntry(const QByteArray& key, const QByteArray& value) {
+  const auto varint = [](quint64 v) {
+    QByteArray out;
+    do {
+      out.append(char((v & 0x7F) | (v > 0x7F ? 0x80 : 0)));
+      v >>= 7;
+    } while (v);
+    return out;
+  };
+  const auto field = [&](int number, const QByteArray& bytes) { return varint(quint64(number) << 3 | 2) + varint(quint64(bytes.size())) + bytes; };
+  return field(14, field(1, key) + field(2, value));
 }
 
 }  // namespace
@@ -116,8 +132,9 @@ class TestNeuralVoices : public QObject {
     QVERIFY(lines.size() > 5);
     QCOMPARE(lines[0], "0\t普通话 (eSpeak NG)");
     QCOMPARE(lines[1], "1\t中文 (VITS)");
-    // The broken model's metadata cannot be read: its folder names it.
-    QCOMPARE(lines[2], "2\ttiny-zh-broken (VITS)");
+    // The broken model's metadata cannot be read: its folder names it, with
+    // the reason.
+    QCOMPARE(lines[2], "2\ttiny-zh-broken（无法使用：模型文件不是完整的 ONNX 模型（文件已损坏或不完整））");
     QCOMPARE(lines[3], "3\t中文 (VITS，tiny-zh-newer-ir)");
     QCOMPARE(lines[4], "4\t中文 (VITS，tiny-zh-newer-opset)");
     QCOMPARE(lines[5], "5\t中文 (VITS，tiny-zh-no-eos)");
@@ -243,6 +260,67 @@ class TestNeuralVoices : public QObject {
     QVERIFY(!engine.render(std::uint32_t(mandarin), 0, u"中国人").samples.empty());
     QCOMPARE(engine.process().state(), QProcess::Running);
     QCOMPARE(engine.process().processId(), pid);
+  }
+
+  // Hostile folders beside a good voice: a model of two megabytes of empty
+  // fields, one whose metadata names a language of a million characters for
+  // nine speakers, two thousand speakers of a 4 KB language (either list
+  // would pass the frame limit), a FIFO in place of the model. The engine
+  // answers, lists the broken ones with their reason, keeps every name
+  // short, and the good voice speaks.
+  void hostileFoldersLeaveTheOthersSpeaking() {
+    const QString home = data_.filePath("hostile-home");
+    const QString voices = home + "/vexlora/voices";
+    QVERIFY(copyFolder(voices_ + "/tiny-zh", voices + "/tiny-zh"));
+    for (const char* name : {"empty-fields", "long-language", "many-speakers", "fifo"}) {
+      QVERIFY(copyFolder(voices_ + "/tiny-zh", voices + "/" + name));
+    }
+    const auto writeModel = [&](const QString& folder, const QByteArray& bytes, bool append) {
+      QFile model(voices + "/" + folder + "/model.onnx");
+      QVERIFY(model.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate));
+      QCOMPARE(model.write(bytes), bytes.size());
+    };
+    QByteArray emptyFields;
+    for (int i = 0; i < 1024 * 1024; ++i) emptyFields.append("\x08\x00", 2);
+    writeModel("empty-fields", emptyFields, false);
+    // Entries appended to a model's file override its own (later fields win).
+    writeModel("long-language", metadataEntry("language", QByteArray(1000000, 'x')) + metadataEntry("n_speakers", "9"), true);
+    writeModel("many-speakers", metadataEntry("language", QByteArray(4200, 'y')) + metadataEntry("n_speakers", "2000"), true);
+    // Sixteen models of 2,000 speakers in folders of long names: 10 MB of
+    // voice list, past the frame limit. Their names sort before the good
+    // voice's, which must still be listed.
+    for (int i = 0; i < 16; ++i) {
+      const QString name = QString::number(i).rightJustified(2, '0') + QString(240, 'l');
+      QVERIFY(copyFolder(voices_ + "/tiny-zh", voices + "/" + name));
+      writeModel(name, metadataEntry("n_speakers", "2000"), true);
+    }
+    QVERIFY(QFile::remove(voices + "/fifo/model.onnx"));
+    QCOMPARE(::mkfifo(QFile::encodeName(voices + "/fifo/model.onnx").constData(), 0600), 0);
+
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+    EngineClient engine({}, 10000);
+    qputenv("XDG_DATA_HOME", oldHome);
+    QVERIFY(!engine.voices().empty());
+    const std::string longName = "00" + std::string(240, 'l');
+    for (const std::string& model : {longName, "15" + std::string(240, 'l')}) {
+      QVERIFY(engine.voiceIndex("neural:" + model + ":0") >= 0);  // every model keeps its first speakers
+    }
+    QCOMPARE(engine.voiceIndex("neural:" + longName + ":1999"), -1);  // not every speaker fits
+    const auto description = [&](const std::string& id) {
+      const int i = engine.voiceIndex(id);
+      return i < 0 ? QString() : QString::fromStdString(engine.voices()[std::size_t(i)].description);
+    };
+    QVERIFY2(description("neural:empty-fields:0").startsWith("empty-fields（无法使用：模型文件的字段多得不合常理"),
+             qPrintable(description("neural:empty-fields:0")));
+    QCOMPARE(engine.voiceIndex("neural:fifo:0"), -1);  // no model file: no voice
+    QCOMPARE(description("neural:long-language:0"), "long-language（无法使用：模型文件的元数据中有一项长得不合常理（超过 64 KB，文件已损坏或不是语音模型））");
+    QCOMPARE(description("neural:many-speakers:99"), QString(40, 'y') + " 100 (VITS)");
+    const int good = engine.voiceIndex("neural:tiny-zh:0");
+    QVERIFY(good >= 0);
+    QCOMPARE(engine.render(std::uint32_t(good), 0, kTwoSentences).samples.size(), kTwoSentencesSamples);
+    const EngineClient::Result broken = engine.render(std::uint32_t(engine.voiceIndex("neural:empty-fields:0")), 0, kTwoSentences);
+    QVERIFY(broken.failure && QString::fromStdString(*broken.failure).contains("字段多得不合常理"));
   }
 
   // Every WAV format through the whole path: engine, resampling, file.

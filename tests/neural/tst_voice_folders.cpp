@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <fstream>
+#include <sys/stat.h>
 
 #include "NeuralModelConfig.h"
 #include "NeuralVoiceNames.h"
@@ -46,6 +47,7 @@ void writeFile(const QString& path, const std::string& bytes) {
 
 Q_DECLARE_METATYPE(Files)
 Q_DECLARE_METATYPE(OnnxMetadata)
+Q_DECLARE_METATYPE(std::vector<std::size_t>)
 
 class TestVoiceFolders : public QObject {
   Q_OBJECT
@@ -173,6 +175,19 @@ class TestVoiceFolders : public QObject {
     // A length of 2^62 must be refused, not allocated or seeked to.
     QTest::newRow("huge length") << QByteArray::fromStdString(model("") + varint(14 << 3 | 2) + varint(1ull << 62))
                                  << OnnxMetadata{} << true;
+    // Hostile files: a million empty fields after a model (read slowly to
+    // the end before), more entries than any model has, a value too long to
+    // be a name.
+    std::string emptyFields;
+    for (int i = 0; i < 1000000; ++i) emptyFields += std::string("\x08\x00", 2);
+    QTest::newRow("a million empty fields") << QByteArray::fromStdString(model(meta) + emptyFields) << OnnxMetadata{} << true;
+    std::string manyEntries;
+    for (int i = 0; i < 2000; ++i) manyEntries += entry("k" + std::to_string(i), "v");
+    QTest::newRow("two thousand entries") << QByteArray::fromStdString(model(manyEntries)) << OnnxMetadata{} << true;
+    QTest::newRow("a value of 100 KB") << QByteArray::fromStdString(model(entry("language", std::string(100000, 'x'))))
+                                       << OnnxMetadata{} << true;
+    QTest::newRow("a value of 60 KB") << QByteArray::fromStdString(model(entry("language", std::string(60000, 'x'))))
+                                      << OnnxMetadata{{"language", std::string(60000, 'x')}} << false;
     QTest::newRow("endless varint") << QByteArray::fromStdString(model("") + std::string(20, '\xff')) << OnnxMetadata{}
                                     << true;
   }
@@ -190,6 +205,22 @@ class TestVoiceFolders : public QObject {
     } catch (const std::runtime_error& e) {
       QVERIFY2(error, e.what());
       QVERIFY(QString::fromUtf8(e.what()).contains("损坏"));
+    }
+  }
+
+  // A FIFO (or a device) where the model belongs is refused at once: opening
+  // it for reading would wait for a writer that never comes.
+  void refusesWhatIsNoRegularFile() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("model.onnx");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, dir.path()}) {
+      try {
+        readOnnxMetadata(path.toStdString());
+        QFAIL("no error");
+      } catch (const std::runtime_error& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains("不是普通文件"), e.what());
+      }
     }
   }
 
@@ -254,7 +285,46 @@ class TestVoiceFolders : public QObject {
     QTest::newRow("no metadata: the folder's name") << vits << OnnxMetadata{} << Strings{"my-voice (VITS)"};
     QTest::newRow("nonsense speaker count") << vits << OnnxMetadata{{"language", "German"}, {"n_speakers", "-4"}}
                                             << Strings{"德语 (VITS)"};
+    QTest::newRow("unknown language, shown cleaned and short")
+        << vits << OnnxMetadata{{"language", std::string(5000, 'x') + "\n"}, {"n_speakers", "2"}}
+        << Strings{std::string(40, 'x') + " 1 (VITS)", std::string(40, 'x') + " 2 (VITS)"};
   }
+  // However many speakers models claim, about maxVoices are listed and
+  // every model keeps its first ones.
+  void sharesTheVoiceListAmongModels_data() {
+    QTest::addColumn<std::vector<std::size_t>>("speakers");
+    QTest::addColumn<int>("quota");
+    QTest::newRow("all fit") << std::vector<std::size_t>{1, 109, 904} << 5000;
+    QTest::newRow("many large models") << std::vector<std::size_t>(18, 2000) << 277;
+    QTest::newRow("small ones whole, large ones cut") << std::vector<std::size_t>{1, 1, 10, 2000, 2000, 2000} << 1662;
+    QTest::newRow("more models than voices") << std::vector<std::size_t>(6000, 3) << 1;
+  }
+  void sharesTheVoiceListAmongModels() {
+    QFETCH(std::vector<std::size_t>, speakers);
+    QFETCH(int, quota);
+    QCOMPARE(speakerQuota(speakers, 5000), std::size_t(quota));
+  }
+
+  // Names from files are shown cleaned: no controls, no marks that turn or
+  // hide text, no broken UTF-8, at most 40 characters.
+  void showsUntrustedNamesCleaned_data() {
+    QTest::addColumn<QByteArray>("untrusted");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QByteArray("my-voice") << "my-voice";
+    QTest::newRow("chinese") << QByteArray("中文女声") << "中文女声";
+    QTest::newRow("controls") << QByteArray("a\nb\tc\x7f\x01" "d") << "abcd";
+    QTest::newRow("right-to-left override and zero width") << QByteArray("evil\u202Egpj.exe\u200B") << "evilgpj.exe";
+    QTest::newRow("broken utf-8") << QByteArray("a\xff\xc3" "b\xe4\xb8") << "ab";
+    QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf" "b") << "ab";
+    QTest::newRow("a million x") << QByteArray(1000000, 'x') << QString(40, 'x');
+    QTest::newRow("60 chinese") << QByteArray("中").repeated(60) << QString("中").repeated(40);
+  }
+  void showsUntrustedNamesCleaned() {
+    QFETCH(QByteArray, untrusted);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(shownName(untrusted.toStdString())), shown);
+  }
+
   void namesSpeakers() {
     QFETCH(Files, files);
     QFETCH(OnnxMetadata, metadata);

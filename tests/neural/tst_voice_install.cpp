@@ -1,8 +1,9 @@
 // Installing a voice from an archive or a folder: published layouts go in
 // under their own name; hostile archives (paths out of the folder, links,
-// special files, sizes past the limits, a 10 GB sparse member) are refused
-// before anything is written outside a hidden folder in the voices folder,
-// and that is gone again afterwards.
+// special files, sizes past the limits or the disk, sparse members, models
+// the voice list would not take) are refused before anything is written
+// outside a hidden folder in the voices folder, and that is gone again
+// afterwards, or at the next installation when one was killed.
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
@@ -12,7 +13,10 @@
 #include <archive_entry.h>
 
 #include <fstream>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include "AbandonedInstallations.h"
 #include "VoiceInstaller.h"
 
 using namespace Vexlora::Engine;
@@ -27,6 +31,9 @@ struct Member {
 using Members = std::vector<Member>;
 
 Member file(const std::string& name, const std::string& content = "x") { return {Member::File, name, content}; }
+// The smallest file the engine reads as an ONNX model: ir_version 7 and an
+// empty graph.
+const std::string kModel("\x08\x07\x3a\x00", 4);
 
 // A .tar.bz2 written with libarchive, so that any name or link can be put in.
 bool writeArchive(const QString& path, const Members& members) {
@@ -96,13 +103,13 @@ class TestVoiceInstall : public QObject {
     QTest::addColumn<QString>("problem");     // empty: installed
     QTest::addColumn<QStringList>("installed");  // the voices folder afterwards
     // "OUTSIDE" stands for a folder beside the voices folder.
-    const Members tiny = {{Member::Folder, "tiny/", ""}, file("tiny/model.onnx"), file("tiny/tokens.txt"),
+    const Members tiny = {{Member::Folder, "tiny/", ""}, file("tiny/model.onnx", kModel), file("tiny/tokens.txt"),
                           file("tiny/lexicon.txt"), file("tiny/dict/jieba.dict.utf8")};
     QTest::newRow("voice in a folder of its own") << "vits-tiny.tar.bz2" << tiny << ""
                                                   << QStringList{"tiny", "tiny/dict", "tiny/dict/jieba.dict.utf8",
                                                                  "tiny/lexicon.txt", "tiny/model.onnx", "tiny/tokens.txt"};
     QTest::newRow("files at the top: the archive's name")
-        << "flat-voice.tar.bz2" << Members{file("./model.onnx"), file("./tokens.txt"), file("./lexicon.txt")} << ""
+        << "flat-voice.tar.bz2" << Members{file("./model.onnx", kModel), file("./tokens.txt"), file("./lexicon.txt")} << ""
         << QStringList{"flat-voice", "flat-voice/lexicon.txt", "flat-voice/model.onnx", "flat-voice/tokens.txt"};
     QTest::newRow("../ at the start") << "a.tar.bz2" << Members{file("tiny/tokens.txt"), file("../evil")} << "指向包外"
                                       << QStringList{};
@@ -120,6 +127,15 @@ class TestVoiceInstall : public QObject {
                                     << "不是可识别的语音模型" << QStringList{};
     QTest::newRow("two voices' halves") << "a.tar.bz2" << Members{file("a/model.onnx"), file("b/tokens.txt"), file("b/lexicon.txt")}
                                         << "不是可识别的语音模型" << QStringList{};
+    // The voice list would show it as unusable: not installed.
+    QTest::newRow("a model that is no ONNX model")
+        << "a.tar.bz2" << Members{file("tiny/model.onnx", "not a model"), file("tiny/tokens.txt"), file("tiny/lexicon.txt")}
+        << "模型文件“model.onnx”无法使用：模型文件不是完整的 ONNX 模型" << QStringList{};
+    std::string emptyFields;
+    for (int i = 0; i < 100000; ++i) emptyFields += kModel;
+    QTest::newRow("a model of a hundred thousand fields")
+        << "a.tar.bz2" << Members{file("tiny/model.onnx", emptyFields), file("tiny/tokens.txt"), file("tiny/lexicon.txt")}
+        << "字段多得不合常理" << QStringList{};
     QTest::newRow("a file past the size limit")
         << "a.tar.bz2" << Members{file("tiny/model.onnx", std::string(3 << 20, 'm')), file("tiny/tokens.txt"), file("tiny/lexicon.txt")}
         << "太大" << QStringList{};
@@ -168,6 +184,68 @@ class TestVoiceInstall : public QObject {
     QCOMPARE(contents(voices), QStringList{});
   }
 
+  // A sparse member (holes the archive does not hold) is refused, whatever
+  // size it declares.
+  void refusesASparseMember() {
+    QTemporaryDir dir;
+    const QString voice = dir.filePath("src/holes");
+    QVERIFY(QDir().mkpath(voice));
+    for (const char* name : {"tokens.txt", "lexicon.txt"}) std::ofstream((voice + "/" + name).toStdString()) << "a 1\n";
+    std::ofstream(QString(voice + "/model.onnx").toStdString()) << kModel;
+    QVERIFY(QFile::resize(voice + "/model.onnx", 1 << 20));
+    const QString archive = dir.filePath("holes.tar.bz2");
+    QProcess tar;
+    tar.start("tar", {"-cjSf", archive, "-C", dir.filePath("src"), "holes"});
+    QVERIFY(tar.waitForFinished(60000) && tar.exitCode() == 0);
+    const QString voices = dir.filePath("voices");
+    const QString problem = install(archive, voices);
+    QVERIFY2(problem.contains("稀疏文件"), qPrintable(problem));
+    QCOMPARE(contents(voices), QStringList{});
+  }
+
+  // The unpacked size is checked against the disk's free space before a
+  // byte is written: a voice of 40 MB on a disk of 80 MB (less the margin
+  // kept for others) is refused with both sizes, and nothing is left.
+  void refusesWhatTheDiskCannotHold() {
+    QTemporaryDir dir;
+    const QString disk = dir.filePath("disk");
+    QVERIFY(QDir().mkpath(disk));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=80m") != 0) {
+      QSKIP("cannot mount a small tmpfs here (needs root)");
+    }
+    const QString archive = dir.filePath("big.tar.bz2");
+    QVERIFY(writeArchive(archive, {file("big/model.onnx", kModel + std::string(40 << 20, '\0')), file("big/tokens.txt"),
+                                   file("big/lexicon.txt")}));
+    const QString voices = disk + "/voices";
+    const QString problem = install(archive, voices);
+    const QStringList left = contents(voices);
+    ::umount(QFile::encodeName(disk).constData());
+    QVERIFY2(problem.contains("磁盘空间不足：语音包解压后至少要 41 MB，语音文件夹所在的磁盘只剩 80 MB"), qPrintable(problem));
+    QCOMPARE(left, QStringList{});
+  }
+
+  // What a killed installation left (its hidden folder, which nobody holds)
+  // is removed by the next one; a folder an installation under way holds,
+  // and other hidden folders (a download's), stay.
+  void removesWhatAKilledInstallationLeft() {
+    QTemporaryDir dir;
+    const QString voices = dir.filePath("voices");
+    for (const char* folder : {".installing-dead01", ".installing-live01", ".part-download"}) {
+      QVERIFY(QDir().mkpath(voices + "/" + folder + "/sub"));
+      std::ofstream((voices + "/" + folder + "/sub/model.onnx").toStdString()) << "half";
+    }
+    const int held = lockInstallationFolder((voices + "/.installing-live01").toStdString());
+    QVERIFY(held >= 0);
+    const QString archive = dir.filePath("flat-voice.tar.bz2");
+    QVERIFY(writeArchive(archive, {file("model.onnx", kModel), file("tokens.txt"), file("lexicon.txt")}));
+    QCOMPARE(install(archive, voices), QString());
+    const QStringList left = QDir(voices).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left, (QStringList{".installing-live01", ".part-download", "flat-voice"}));
+    ::close(held);
+    QCOMPARE(removeAbandonedInstallations(voices.toStdString()), 1);
+    QCOMPARE(removeAbandonedInstallations(voices.toStdString()), 0);
+  }
+
   void refusesABrokenArchive() {
     QTemporaryDir dir;
     const QString archive = dir.filePath("a.tar.bz2");
@@ -186,7 +264,7 @@ class TestVoiceInstall : public QObject {
     const QString source = dir.filePath("my-voice");
     QVERIFY(QDir().mkpath(source + "/espeak-ng-data"));
     for (const char* name : {"en.onnx", "tokens.txt", "espeak-ng-data/phontab"}) {
-      std::ofstream((source + "/" + name).toStdString()) << "data";
+      std::ofstream((source + "/" + name).toStdString()) << (QByteArray(name).endsWith(".onnx") ? kModel : "data");
     }
     const QString voices = dir.filePath("voices");
     QCOMPARE(install(source, voices), QString());

@@ -250,6 +250,22 @@ class TestEngineProtocol : public QObject {
     QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeHello(rateless.substr(5)));
     QCOMPARE(decodeHello(wire.substr(5)).voices.at(0).sampleRate, 16000u);
   }
+
+  // The whole voice list travels as a Hello's payload under its own type,
+  // and listedSize() counts exactly what each voice adds to it.
+  void voiceListIsAHelloOfItsOwnType() {
+    const HelloMessage list{{{"mandarin", "普通话", 22050}, {"neural:x:0", "中文 (VITS)", 16000}}};
+    FrameParser parser(Direction::ToProgram);
+    const std::string wire = encodeVoices(list);
+    parser.feed(wire.data(), wire.size());
+    const std::optional<Frame> frame = parser.next();
+    QVERIFY(frame && frame->type == FrameType::Voices);
+    const auto decoded = std::get<HelloMessage>(decodeToProgram(*frame)).voices;
+    QCOMPARE(decoded.size(), 2u);
+    QCOMPARE(decoded[1].description, list.voices[1].description);
+    QCOMPARE(wire.size(), kVoiceListOverhead + listedSize(list.voices[0]) + listedSize(list.voices[1]));
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeToEngine(*frame));
+  }
 };
 
 QTEST_APPLESS_MAIN(TestEngineProtocol)

@@ -3,7 +3,7 @@
 // exactly the sequence of frames, delays, garbage and exits they need.
 //
 // The script comes in VEXLORA_FAKE_ENGINE_SCRIPT, one command a line:
-//   hello [ID:RATE ...]   Hello with these voices (default mandarin:22050)
+//   hello [ID:RATE ...]   Hello and Voices with these voices (default mandarin:22050)
 //   speak                 read frames until a Speak arrives; it becomes the
 //                         current request
 //   begin                 Begin of the current request
@@ -83,6 +83,7 @@ class FakeEngine {
         }
         if (hello.voices.empty()) hello.voices.push_back({"mandarin", "普通话", 22050});
         send(EP::encode(hello));
+        send(EP::encodeVoices(hello));
       } else if (command == "speak") {
         while (!takeSpeak()) readFrame();
       } else if (command == "begin") {

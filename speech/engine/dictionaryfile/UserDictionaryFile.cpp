@@ -1,8 +1,14 @@
 #include "UserDictionaryFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace Vexlora::Engine::UserDictionaryFile {
 
@@ -31,6 +37,31 @@ std::string exampleText() {
          "#银行\tyin2 hang2\n"
          "#绿林\tlu4 lin2\n"
          "#张小凡\tzhang1 xiao3 fan2\n";
+}
+
+std::string readRegularFile(const std::string& path, std::size_t maxBytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("无法读取读音词典");
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw std::runtime_error("读音词典不是普通文件，没有读取");
+  }
+  std::string content(maxBytes, '\0');
+  std::size_t got = 0;
+  while (got < maxBytes) {
+    const ssize_t n = ::read(fd, content.data() + got, maxBytes - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      throw std::runtime_error("无法读取读音词典");
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  content.resize(got);
+  return content;
 }
 
 bool createIfMissing(const std::string& path) {

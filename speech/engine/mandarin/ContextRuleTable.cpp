@@ -487,8 +487,15 @@ const char kContextRules[] = R"(
 供 gong4 nw=佛像|佛|神像|牌位|菩萨|祖宗|祖先|灵位|观音|财神|关公|香火
 供 gong4 pw=庙里|寺里|庙|寺庙|神龛|佛龛|佛堂|祠堂|供桌上 n=着|了|的
 
-# 哦 ò at the head of a clause, an exclamation (哦，原来是你); a light o ending a sentence.
+# Sentence particles ending a clause are light (好啦, 去呗, 走咯, 来哦); elsewhere
+# they keep their readings (啦啦操, 哆啦小子, 咯摊). 哦 ò at the head of a clause, an exclamation.
 哦 o4 p=^
+哦 o5 n=$
+啦 la5 n=$|了
+呗 bei5 n=$
+咯 lo5 n=$
+喽 lou5 n=$
+嘛 ma5 n=$
 
 # 头: light after a place word (屋里头, 外头 are in the lexicon).
 头 tou5 p=屋里|家里|心里|手里|村里|城里|山里|院里|房里|车里|店里|肚里|被窝里

@@ -2,6 +2,7 @@
 
 #include "ChineseNumbers.h"
 #include "ContextRules.h"
+#include "DocumentNames.h"
 #include "Lexicon.h"
 #include "PhraseDictionary.h"
 #include "PreparedText.h"
@@ -9,13 +10,16 @@
 #include "SimplifiedView.h"
 #include "ToneChanges.h"
 #include "WordSegmenter.h"
+#include "polyphone/PolyphoneModel.h"
+#include "polyphone/PolyphoneStage.h"
 
 namespace Vexlora::Engine {
 
 namespace {
 
-// Stage: number expressions and the user's entries, which nothing after
-// changes; the stretches between them are cut into words.
+// Stage: number expressions, the user's entries and the names the document
+// established, which nothing after changes; the stretches between them are
+// cut into words.
 std::vector<ReadingToken> tokenize(std::u32string_view text, std::size_t from, const ReadingSources& sources,
                                    const Lexicon& lexicon) {
   std::vector<ReadingToken> tokens;
@@ -35,6 +39,14 @@ std::vector<ReadingToken> tokenize(std::u32string_view text, std::size_t from, c
         for (const std::string_view syllable : splitAtSpaces(entry->syllables)) token.syllables.emplace_back(syllable);
         tokens.push_back(std::move(token));
         free = i += entry->length;
+        continue;
+      }
+    }
+    if (sources.names) {
+      if (auto name = sources.names->nameAt(text, i, lexicon)) {
+        flushWords(i);
+        tokens.push_back({i, i + name->length, ReadingToken::Kind::Name, "nr", std::move(name->syllables)});
+        free = i += name->length;
         continue;
       }
     }
@@ -105,6 +117,7 @@ std::vector<ReadingPart> readMandarin(std::u32string_view text, std::size_t begi
 
   std::vector<ReadingToken> tokens = tokenize(view, context, sources, lexicon);
   readCharacters(view, original, tokens, lexicon, sources.fallback);
+  choosePolyphoneReadings(view, tokens, sources.polyphones ? *sources.polyphones : PolyphoneModel::builtIn());
   rules.apply(view, tokens);
   applyToneChanges(view, tokens);
   return compose(tokens, begin - context);

@@ -1,7 +1,8 @@
 // How the Mandarin voice reads a stretch of Chinese text, stage by stage:
 // a simplified view of traditional characters, number expressions and the
 // user's own entries cut out first, the rest cut into words, every word read
-// from the lexicon (or its characters' most frequent readings), polyphones
+// from the lexicon (or its characters' most frequent readings), family names
+// read as the document established them, polyphones
 // settled by context rules, and the tone changes of 一 and 不. The result is
 // pinyin for espeak-ng with, for each part, the characters it stands for.
 #pragma once
@@ -16,6 +17,8 @@ namespace Vexlora::Engine {
 class Lexicon;
 class PhraseDictionary;
 class ContextRules;
+class PolyphoneModel;
+class DocumentNames;
 
 // The synthesizer's own reading of single characters, for the few the
 // lexicon has no reading for.
@@ -32,8 +35,10 @@ class CharacterReadings {
 struct ReadingSources {
   const Lexicon* lexicon = nullptr;
   const ContextRules* rules = nullptr;
+  const PolyphoneModel* polyphones = nullptr;  // the learned model for polyphones the rules leave open
   CharacterReadings* fallback = nullptr;
   const PhraseDictionary* user = nullptr;  // the user's entries win over everything
+  const DocumentNames* names = nullptr;    // family and full names the document established
   bool simplify = true;                    // read traditional characters through their simplified forms
 };
 

@@ -4,6 +4,7 @@
 
 #include "EspeakLibrary.h"
 #include "ContextRules.h"
+#include "DocumentNames.h"
 #include "LatinSpelling.h"
 #include "Lexicon.h"
 #include "SimplifiedView.h"
@@ -34,18 +35,29 @@ void MandarinVoice::loadVoice() {
   espeak_.loadVoice(kChineseVoice);
 }
 
+void MandarinVoice::refreshUserFiles() { currentDictionary(); }
+
+// The user's dictionary as it is now; what is wrong in it is said once per change.
+const PhraseDictionary* MandarinVoice::currentDictionary() {
+  bool fresh = false;
+  const PhraseDictionary* user = dictionary_.current(&fresh);
+  if (fresh && !dictionary_.problems().empty()) std::fputs(dictionary_.describeProblems().c_str(), stderr);
+  return user;
+}
+
 std::uint32_t MandarinVoice::sampleRate() const { return espeak_.sampleRate(); }
 
 // Piece by piece, so that a long text is never scanned as a whole before it
 // is heard; pieces never cut a Latin word or a number.
 void MandarinVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
   const std::u32string_view all(text.codePoints());
-  // The user's dictionary as it is now; what is wrong in it is said once per change.
-  bool fresh = false;
-  const PhraseDictionary* user = dictionary_.current(&fresh);
-  if (fresh && !dictionary_.problems().empty()) std::fputs(dictionary_.describeProblems().c_str(), stderr);
+  const PhraseDictionary* user = currentDictionary();
+  // Names are learned as the text is read: one established in a piece
+  // holds for every piece after it.
+  DocumentNames names;
   for (std::size_t piece = 0; piece < all.size();) {
     const std::size_t pieceStop = pieceEnd(all, piece, all.size());
+    names.learn(all, piece, pieceStop, Lexicon::builtIn());
     for (const ScriptRun& run : splitScriptRuns(all.substr(piece, pieceStop - piece))) {
       const std::size_t begin = piece + run.begin;
       const std::size_t end = piece + run.end;
@@ -59,6 +71,7 @@ void MandarinVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
       ReadingSources sources;
       sources.fallback = &readings_;
       sources.user = user;
+      sources.names = &names;
       const auto parts = readMandarin(all, begin, end, sources);
       if (!espeak_.speak(kChineseVoice, rate, spokenText(all, parts), sink)) return;
     }

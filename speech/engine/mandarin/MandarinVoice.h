@@ -25,8 +25,10 @@ class MandarinVoice : public Synthesizer {
   void speak(const PreparedText& text, int rate, AudioSink& sink) override;
   void finishPreparing() override { warmUp_.wait(); }
   void loadVoice() override;
+  void refreshUserFiles() override;
 
  private:
+  const PhraseDictionary* currentDictionary();
   EspeakLibrary& espeak_;
   EspeakCharacterReadings readings_;
   UserDictionary dictionary_;  // looked at again for every text

@@ -6,9 +6,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "DocumentNames.h"
 #include "EspeakCharacterReadings.h"
 #include "EspeakLibrary.h"
 #include "MandarinVoice.h"
+#include "Lexicon.h"
 #include "MandarinReading.h"
 #include "PinyinText.h"
 #include "PreparedText.h"
@@ -56,6 +58,10 @@ int printPinyin() {
     sources.fallback = &readings;
     UserDictionary dictionary(UserDictionary::defaultPath());
     sources.user = dictionary.current();
+    // The names the whole text establishes, as for a document.
+    DocumentNames names;
+    names.learn(text, 0, text.size(), Lexicon::builtIn());
+    sources.names = &names;
     std::fputs(dictionary.describeProblems().c_str(), stderr);
     if (!writeAll(STDOUT_FILENO, pinyinText(text, sources))) {
       std::perror("vexlora-engine: write");

@@ -14,6 +14,7 @@ struct ReadingToken {
     Word,    // a word of the lexicon, or a character outside it
     Number,  // a number expression: its syllables stand for all of it
     User,    // an entry of the user's dictionary: nothing changes it
+    Name,    // a name the text has established (解先生, 解长乐): nothing changes it
   };
   std::size_t begin = 0;  // code points of the text
   std::size_t end = 0;
@@ -22,6 +23,9 @@ struct ReadingToken {
   // A word: one syllable per character, empty for a character read as
   // written. A number: its whole reading.
   std::vector<std::string> syllables;
+  // A one-character word read by the learned polyphone model: a context rule
+  // with conditions may still change it, a rule without any does not.
+  bool learned = false;
 
   std::size_t size() const { return end - begin; }
 };

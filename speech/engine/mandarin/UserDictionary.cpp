@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "LexiconData.h"
@@ -53,8 +53,24 @@ std::string normalizedSyllable(std::string_view s) {
 
 }  // namespace
 
+// A piece of a line as a message shows it: no control characters (a NUL
+// would end the report where it is printed), at most 40 bytes of whole
+// characters.
+std::string shownPiece(std::string_view piece) {
+  std::string out;
+  for (const char c : piece) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+  if (out.size() > 40) {
+    std::size_t cut = 40;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out = out.substr(0, cut) + "…";
+  }
+  return out;
+}
+
 ParsedDictionary parseUserDictionary(std::string_view content) {
   ParsedDictionary parsed;
+  std::unordered_map<std::string_view, int> words;  // word → the line it was first given on
+  std::size_t unlisted = 0;
   if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);  // a byte order mark from some editors
   int number = 0;
   while (!content.empty()) {
@@ -65,7 +81,15 @@ ParsedDictionary parseUserDictionary(std::string_view content) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos || line[first] == '#') continue;
-    auto problem = [&](std::string message) { parsed.problems.push_back({number, std::move(message)}); };
+    // Reports stay readable and small whatever the file holds: the first
+    // ones in full, then how many more there are.
+    auto problem = [&](std::string message) {
+      if (parsed.problems.size() < kMaxReportedProblems) {
+        parsed.problems.push_back({number, std::move(message)});
+      } else {
+        ++unlisted;
+      }
+    };
 
     const std::u32string decoded = decodeUtf8(line);
     if (decoded.find(0xFFFD) != std::u32string::npos && line.find("\xEF\xBF\xBD") == std::string_view::npos) {
@@ -111,15 +135,21 @@ ParsedDictionary parseUserDictionary(std::string_view content) {
       reading += (reading.empty() ? "" : " ") + normal;
     }
     if (!bad.empty()) {
-      problem("“" + bad + "”不是拼音音节（例如 zhong4、lv4，声调用 1–5 表示）");
+      problem("“" + shownPiece(bad) + "”不是拼音音节（例如 zhong4、lv4，声调用 1–5 表示）");
       continue;
     }
     if (syllables.size() != characters.size()) {
       problem("有 " + std::to_string(characters.size()) + " 个字，却有 " + std::to_string(syllables.size()) + " 个音节");
       continue;
     }
+    const auto [earlier, isNew] = words.emplace(word, number);
+    if (!isNew) {
+      problem("“" + std::string(word) + "”重复：第 " + std::to_string(earlier->second) + " 行已有这个词，此行不用");
+      continue;
+    }
     parsed.lines.append(word).append("\t").append(reading).append("\n");
   }
+  if (unlisted > 0) parsed.problems.push_back({0, "还有 " + std::to_string(unlisted) + " 行有问题，没有一一列出"});
   return parsed;
 }
 
@@ -156,15 +186,13 @@ const PhraseDictionary* UserDictionary::current(bool* fresh) {
 
   problems_.clear();
   std::string content;
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
-    problems_.push_back({0, "无法读取读音词典"});
+  try {
+    content = UserDictionaryFile::readRegularFile(path_, kMaxBytes + 1);
+  } catch (const std::runtime_error& e) {
+    problems_.push_back({0, e.what()});
     loaded_.reset();
     return nullptr;
   }
-  content.resize(kMaxBytes + 1);
-  in.read(content.data(), static_cast<std::streamsize>(content.size()));
-  content.resize(static_cast<std::size_t>(in.gcount()));
   if (content.size() > kMaxBytes) {
     content.resize(kMaxBytes);
     content.erase(content.rfind('\n') == std::string::npos ? 0 : content.rfind('\n') + 1);  // whole lines only

@@ -26,6 +26,9 @@ struct ParsedDictionary {
   std::string lines;  // the usable entries as "word<TAB>syllables\n", what PhraseDictionary reads
   std::vector<DictionaryProblem> problems;
 };
+// At most kMaxReportedProblems problems are listed one by one, then one that
+// counts the rest. A word given twice keeps its first reading.
+inline constexpr std::size_t kMaxReportedProblems = 100;
 ParsedDictionary parseUserDictionary(std::string_view content);
 
 class UserDictionary {

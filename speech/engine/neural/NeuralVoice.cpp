@@ -38,6 +38,10 @@ bool deliver(const float* samples, std::size_t count, AudioSink& sink) {
 
 }  // namespace
 
+void NeuralVoice::refreshUserFiles() {
+  if (dictionary_) dictionary_->current();
+}
+
 std::uint32_t NeuralVoice::sampleRate() const {
   model_->load();
   return model_->sampleRate();

@@ -24,6 +24,7 @@ class NeuralVoice : public Synthesizer {
   // Loads the model on first use (the request's Begin frame carries the
   // rate), so a model that fails to load fails the request there.
   std::uint32_t sampleRate() const override;
+  void refreshUserFiles() override;
   void speak(const PreparedText& text, int rate, AudioSink& sink) override;
 
  private:

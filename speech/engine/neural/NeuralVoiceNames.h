@@ -16,6 +16,17 @@ struct NeuralSpeaker {
   std::string description;  // as listed
 };
 
+// A name from a file (metadata, a folder's name) as it may be shown: valid
+// UTF-8 without controls or text-direction marks, at most 40 characters.
+std::string shownName(const std::string& untrusted);
+
+// How many speakers a model's metadata says it has, from 1 to 2,000.
+int neuralSpeakerCount(const OnnxMetadata& metadata);
+
+// The largest number of speakers per model (at least 1) such that models of
+// these speaker counts, each cut to it, list at most maxVoices voices.
+std::size_t speakerQuota(const std::vector<std::size_t>& speakers, std::size_t maxVoices);
+
 // Every speaker of a model in the folder named folderName, in id order.
 // Speakers of one language and sex are numbered from 1 when there are
 // several; the model's kind stands in brackets.

@@ -18,12 +18,16 @@ namespace Vexlora::Engine {
 struct NeuralVoiceEntry {
   EngineProtocol::VoiceInfo info;
   std::unique_ptr<Synthesizer> synthesizer;
+  int speaker = 0;  // the model's speaker id
 };
 
 // The folders searched, in order (whether they exist or not).
 std::vector<std::string> neuralVoiceFolders();
 
-// One entry per speaker of every recognised model, folders by name.
-std::vector<NeuralVoiceEntry> findNeuralVoices(const std::vector<std::string>& folders = neuralVoiceFolders());
+// One entry per speaker of every recognised model, folders by name; at most
+// about maxVoices of them: when the models claim more speakers, each model
+// keeps its first speakers up to one quota (speakerQuota, NeuralVoiceNames.h).
+std::vector<NeuralVoiceEntry> findNeuralVoices(std::size_t maxVoices,
+                                               const std::vector<std::string>& folders = neuralVoiceFolders());
 
 }  // namespace Vexlora::Engine

@@ -12,9 +12,11 @@ namespace Vexlora::Engine {
 using OnnxMetadata = std::map<std::string, std::string>;
 
 // The metadata of the model at path. Skips the graph and every other field
-// by its length, so only a few bytes of a large file are read. Throws
-// std::runtime_error (a message for the user) when the file cannot be read or
-// is not a well-formed ONNX model at its top level.
+// by its length, so only a few bytes of a large file are read, and stops at
+// hard caps (fields, entries, a value's length, bytes read) whatever the file
+// holds. Throws std::runtime_error (a message for the user) when the file
+// cannot be read, is no regular file, is not a well-formed ONNX model at its
+// top level or passes a cap.
 OnnxMetadata readOnnxMetadata(const std::string& path);
 
 // The value of key, empty when the model does not have it.

@@ -4,11 +4,13 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +18,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "AbandonedInstallations.h"
+#include "OnnxMetadata.h"
+#include "SystemErrorReason.h"
 #include "VoiceFolderLayout.h"
 
 namespace Vexlora::Engine {
@@ -27,8 +32,20 @@ namespace {
 [[noreturn]] void fail(const std::string& message) { throw std::runtime_error("无法安装语音包：" + message); }
 
 std::string systemError(const std::string& what, const fs::path& path) {
-  return what + "“" + path.string() + "”失败（" + std::strerror(errno) + "）";
+  return what + "“" + path.string() + "”失败（" + systemErrorReason(errno) + "）";
 }
+
+// Room left for the voice: the free space of the voices folder's disk, less
+// a margin for everything else that writes there meanwhile.
+constexpr std::uint64_t kSpareBytes = 64ull << 20;
+std::uint64_t roomFor(const fs::path& folder) {
+  struct statvfs disk {};
+  if (::statvfs(folder.c_str(), &disk) != 0) return UINT64_MAX;  // not known: the writes will tell
+  const std::uint64_t free = std::uint64_t(disk.f_bavail) * disk.f_frsize;
+  return free > kSpareBytes ? free - kSpareBytes : 0;
+}
+
+std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB"; }
 
 // The components of a member's path, or a failure for any path that could
 // leave the folder it is unpacked into.
@@ -61,13 +78,19 @@ class Staging {
       : limits_(limits), progress_(progress) {
     std::error_code ec;
     fs::create_directories(voicesFolder, ec);
-    std::string pattern = (voicesFolder / ".installing-XXXXXX").string();
+    // Folders left by an installation that never finished go first.
+    removeAbandonedInstallations(voicesFolder.string());
+    std::string pattern = (voicesFolder / (std::string(kInstallingPrefix) + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) fail(systemError("创建文件夹", voicesFolder));
     root_ = pattern;
+    // Held until the folder is gone: a start meanwhile leaves it alone.
+    lock_ = lockInstallationFolder(root_.string());
+    room_ = roomFor(voicesFolder);
   }
   ~Staging() {
     std::error_code ec;
     fs::remove_all(root_, ec);
+    if (lock_ >= 0) ::close(lock_);
   }
   Staging(const Staging&) = delete;
   Staging& operator=(const Staging&) = delete;
@@ -97,6 +120,10 @@ class Staging {
     const auto size = static_cast<std::uint64_t>(declared);
     if (size > limits_.maxFileBytes) fail("“" + joined(parts, 0) + "”太大（" + std::to_string(size >> 20) + " MB）");
     if (size > limits_.maxTotalBytes - std::min(declaredTotal_, limits_.maxTotalBytes)) fail("语音包太大");
+    if (size > room_ - std::min(declaredTotal_, room_)) {
+      fail("磁盘空间不足：语音包解压后至少要 " + megabytes(declaredTotal_ + size) + "，语音文件夹所在的磁盘只剩 " +
+           megabytes(room_ + kSpareBytes));
+    }
     declaredTotal_ += size;
     entry(parts, false);
     const fs::path path = root_ / joined(parts, 0);
@@ -104,6 +131,7 @@ class Staging {
     if (fd < 0) fail(systemError("写入", path));
     fileLimit_ = size;
     fileWritten_ = 0;
+    fileName_ = joined(parts, 0);
     return fd;
   }
 
@@ -115,7 +143,7 @@ class Staging {
     while (n > 0) {
       const ssize_t w = ::write(fd, data, n);
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) fail(std::string("写入失败（") + std::strerror(errno) + "）");
+      if (w <= 0) fail("写入失败（" + systemErrorReason(errno) + "）");
       data += w;
       n -= static_cast<std::size_t>(w);
     }
@@ -123,7 +151,10 @@ class Staging {
   }
 
   void close(int fd) {
-    if (::close(fd) != 0) fail(std::string("写入失败（") + std::strerror(errno) + "）");
+    if (::close(fd) != 0) fail("写入失败（" + systemErrorReason(errno) + "）");
+    // Fewer bytes than declared: a cut archive, or a sparse member whose
+    // data is not there.
+    if (fileWritten_ != fileLimit_) fail("压缩包里的“" + fileName_ + "”比声明的小（压缩包已损坏或不完整）");
   }
 
   // An archive unpacks into one folder of its own (vits-zh-aishell3/...);
@@ -154,6 +185,14 @@ class Staging {
     const std::string name = nested ? *tops.begin() : fallbackName;
     if (name.empty() || name[0] == '.') fail("语音包的名字“" + name + "”不能用作文件夹名");
     const fs::path source = nested ? root_ / name : root_;
+    // What the voice list would refuse is not installed: its metadata must
+    // read as the engine reads it.
+    const std::string model = recogniseVoiceFolder(relative)->model;
+    try {
+      readOnnxMetadata((source / model).string());
+    } catch (const std::runtime_error& e) {
+      fail("模型文件“" + model + "”无法使用：" + e.what());
+    }
     const fs::path target = voicesFolder / name;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(target, ec))) fail("已经安装了同名的语音“" + name + "”");
@@ -171,6 +210,9 @@ class Staging {
   std::uint64_t written_ = 0;
   std::uint64_t fileLimit_ = 0;
   std::uint64_t fileWritten_ = 0;
+  std::string fileName_;
+  int lock_ = -1;
+  std::uint64_t room_ = UINT64_MAX;
   std::set<std::string> folders_;
   std::vector<std::vector<std::string>> files_;
 };
@@ -193,9 +235,11 @@ void unpackArchive(const fs::path& archivePath, Staging& staging) {
   archive_read_support_filter_gzip(a.get());
   archive_read_support_filter_xz(a.get());
   archive_read_support_format_tar(a.get());
+  // libarchive's own words are English: they go to the log, not to the user.
   auto broken = [&a](const std::string& what) {
     const char* why = archive_error_string(a.get());
-    fail(what + (why ? std::string("（") + why + "）" : std::string()));
+    if (why) std::fprintf(stderr, "vexlora: libarchive: %s\n", why);
+    fail(what);
   };
   if (archive_read_open_filename(a.get(), archivePath.c_str(), 1 << 16) != ARCHIVE_OK) {
     broken("压缩包“" + archivePath.filename().string() + "”无法读取，可能已损坏或不完整");
@@ -220,6 +264,12 @@ void unpackArchive(const fs::path& archivePath, Staging& staging) {
     }
     if (parts.empty()) fail("压缩包里有没有名字的文件");
     const int fd = staging.openFile(parts, archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1);
+    // A sparse member is mostly holes the archive does not hold: no model
+    // is published that way, and its declared size says nothing.
+    if (archive_entry_sparse_count(entry) > 0) {
+      ::close(fd);
+      fail("压缩包里的“" + joined(parts, 0) + "”是稀疏文件，无法安装");
+    }
     try {
       for (;;) {
         const la_ssize_t n = archive_read_data(a.get(), buffer.data(), buffer.size());

@@ -5,10 +5,13 @@
 //
 // Nothing outside the voices folder is ever written: the voice is unpacked
 // into a fresh hidden folder inside it, entry by entry with our own checks
-// (no absolute paths, no "..", no links, no devices; declared sizes within
-// limits before a byte is written, and written bytes counted), its layout
-// recognised, and only then renamed into place. On any failure the hidden
-// folder is removed and nothing else has changed.
+// (no absolute paths, no "..", no links, no devices, no sparse members;
+// declared sizes within limits and within the disk's free space before a byte
+// is written, and written bytes counted against them), its layout recognised
+// and its model's metadata read as the engine's voice list reads it, and only
+// then renamed into place. On any failure the hidden folder is removed and
+// nothing else has changed; one left by a killed installation is removed by
+// the next (AbandonedInstallations.h).
 #pragma once
 
 #include <cstdint>

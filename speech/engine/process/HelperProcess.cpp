@@ -111,6 +111,8 @@ bool HelperProcess::read(std::vector<EP::Frame>& frames) {
       parser_.feed(buf, static_cast<std::size_t>(n));
       while (auto frame = parser_.next()) {
         if (frame->type == EP::FrameType::Hello) {
+          continue;  // alive; the voices follow
+        } else if (frame->type == EP::FrameType::Voices) {
           for (const EP::VoiceInfo& v : EP::decodeHello(frame->payload).voices) voiceIds_.push_back(v.id);
         } else {
           frames.push_back(std::move(*frame));

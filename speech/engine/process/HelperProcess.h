@@ -26,7 +26,7 @@ class HelperProcess {
   // The end of the pipe the helper's frames come from (non-blocking), to poll.
   int outputFd() const { return fromHelper_; }
   bool alive() const { return alive_; }
-  // Whether the Hello came; until then the helper takes no request.
+  // Whether the voice list came; until then the helper takes no request.
   bool ready() const { return !voiceIds_.empty(); }
   // The helper's index of a voice id, or nothing.
   std::optional<std::uint32_t> voiceIndex(const std::string& id) const;

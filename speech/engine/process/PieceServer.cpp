@@ -70,6 +70,7 @@ void PieceServer::serve(const EP::SpeakRequest& request) {
     std::fprintf(stderr, "vexlora-engine helper: voice %u after voice %u; its audio may differ slightly\n", request.voice,
                  *loadedVoice_);
   }
+  if (Synthesizer* synthesizer = voices_.synthesizer(request.voice)) synthesizer->refreshUserFiles();
   const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child < 0) {

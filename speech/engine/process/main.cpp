@@ -80,8 +80,18 @@ int main(int argc, char* argv[]) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexlora-engine: %s; only the Flite voices are offered\n", e.what());
   }
-  const VoiceCatalog voices(espeak.get());
-  out.write(Vexlora::EngineProtocol::encode(Vexlora::EngineProtocol::HelloMessage{voices.infos()}));
+  // The first message goes out before the voice folders are looked at: no
+  // folder there, however large or hostile, keeps the program waiting for
+  // a sign of life. Requests wait in the pipe until the whole list is out.
+  VoiceCatalog voices(espeak.get());
+  try {
+    out.write(Vexlora::EngineProtocol::encode(Vexlora::EngineProtocol::HelloMessage{voices.infos()}));
+    voices.addNeuralVoices();
+    out.write(Vexlora::EngineProtocol::encodeVoices(Vexlora::EngineProtocol::HelloMessage{voices.infos()}));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vexlora-engine: %s\n", e.what());
+    return 1;
+  }
 
   if (helper) {
     PieceServer(voices, out, STDIN_FILENO).run();

@@ -47,6 +47,11 @@ class Synthesizer {
   // forks a process for each piece, which then starts speaking at once.
   // Throws std::runtime_error (message for the user) when loading fails.
   virtual void loadVoice() {}
+  // Brings what a request reads from the user's files (the pronunciation
+  // dictionary) up to date in this process. A helper engine does it before
+  // it forks a process for a piece, so the pieces share what it read instead
+  // of each reading and parsing the file again.
+  virtual void refreshUserFiles() {}
 };
 
 // Speed factor of a rate from -10 to 10: 3^(rate/10), about 1.1x a step,

@@ -1,6 +1,7 @@
 #include "VoiceCatalog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -27,6 +28,9 @@ namespace {
 
 constexpr const char* kEspeakSuffix = " (eSpeak NG)";
 constexpr const char* kCantonese = "sit/yue";
+// Natural voices listed at most: a few models with hundreds of speakers
+// each; more would only make the chooser unusable and the list slow to send.
+constexpr std::size_t kMaxNeuralVoices = 5000;
 
 std::string basename(const std::string& identifier) {
   const std::size_t slash = identifier.rfind('/');
@@ -49,16 +53,45 @@ bool isLeftOut(const std::string& identifier) {
 
 VoiceCatalog::VoiceCatalog(EspeakLibrary* espeak) {
   if (espeak) addEspeakVoices(*espeak, true);
-#ifdef VEXLORA_NEURAL
-  // The natural voices the user installed come right after Mandarin.
-  auto at = entries_.begin() + (!entries_.empty() && entries_.front().info.id == "mandarin" ? 1 : 0);
-  for (NeuralVoiceEntry& v : findNeuralVoices()) at = entries_.insert(at, {std::move(v.info), std::move(v.synthesizer)}) + 1;
-#endif
   addFliteVoices();
   if (espeak) addEspeakVoices(*espeak, false);
 }
 
 VoiceCatalog::~VoiceCatalog() = default;
+
+void VoiceCatalog::addNeuralVoices() {
+#ifdef VEXLORA_NEURAL
+  std::vector<NeuralVoiceEntry> found = findNeuralVoices(kMaxNeuralVoices);
+  // Names come from the models' files: however many speakers they claim,
+  // the list must still go out in one frame. When it would not, every model
+  // keeps its first speakers and the models with most lose their last.
+  std::size_t listed = EngineProtocol::kVoiceListOverhead;
+  for (const Entry& e : entries_) listed += EngineProtocol::listedSize(e.info);
+  std::vector<std::size_t> byRank(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) byRank[i] = i;
+  std::stable_sort(byRank.begin(), byRank.end(), [&](std::size_t a, std::size_t b) { return found[a].speaker < found[b].speaker; });
+  std::vector<bool> fits(found.size(), false);
+  std::size_t left = 0;
+  std::size_t taken = 0;
+  for (const std::size_t i : byRank) {
+    const std::size_t size = EngineProtocol::listedSize(found[i].info);
+    if (size > EngineProtocol::kMaxFrameSize - listed || taken == kMaxNeuralVoices) {
+      ++left;
+      continue;
+    }
+    listed += size;
+    ++taken;
+    fits[i] = true;
+  }
+  if (left > 0) std::fprintf(stderr, "vexlora-engine: %zu natural voices left out: the voice list is full (at most %zu, and one frame)\n", left,
+                             kMaxNeuralVoices);
+  // The natural voices the user installed come right after Mandarin.
+  auto at = entries_.begin() + (!entries_.empty() && entries_.front().info.id == "mandarin" ? 1 : 0);
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (fits[i]) at = entries_.insert(at, {std::move(found[i].info), std::move(found[i].synthesizer)}) + 1;
+  }
+#endif
+}
 
 void VoiceCatalog::addEspeakVoices(EspeakLibrary& espeak, bool front) {
   std::vector<EspeakLibrary::Voice> voices = espeak.voices();

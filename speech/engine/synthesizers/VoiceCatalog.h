@@ -1,6 +1,9 @@
 // The voices the engine offers, in the order the program lists them:
-// Mandarin, Cantonese, the flite English voices, then espeak-ng's other
-// voices by identifier. The same on every start.
+// Mandarin, the natural voices installed, Cantonese, the flite English
+// voices, then espeak-ng's other voices by identifier. The same on every
+// start. The built-in voices are there at once; the natural ones come when
+// addNeuralVoices() has looked through the voice folders, which the engine
+// does after its first message, so no folder delays it.
 #pragma once
 
 #include <memory>
@@ -18,6 +21,10 @@ class VoiceCatalog {
   // espeak may be null (it failed to start): the flite voices remain.
   explicit VoiceCatalog(EspeakLibrary* espeak);
   ~VoiceCatalog();
+
+  // Adds the natural voices installed (none in a build without them), as
+  // many as the voice list's frame has room for.
+  void addNeuralVoices();
 
   std::vector<EngineProtocol::VoiceInfo> infos() const;
   // The synthesizer at an index of infos(), or null when there is none.

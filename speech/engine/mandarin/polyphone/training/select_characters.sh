@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Writes PolyphoneTrusted.cpp: the characters the engine lets the polyphone
+# model read. Run after train_polyphone_model.py, in a configured build tree
+# with the benchmarks on (-DVEXLORA_BUILD_BENCH=ON).
+# The model is weighed on the CPP benchmark's dev split (encyclopedia prose,
+# where it was trained) and on the front end's development corpus of
+# everyday sentences; a character is trusted when the model reads both
+# better than the front end alone.
+# Usage: select_characters.sh G2PM_CHECKOUT [BUILD_DIR]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../../../../.." && pwd)"
+build="$(cd "${2:-$root/build}" && pwd)"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+# The dev split as a reading corpus: the marked character with its label,
+# sentences where it also comes earlier left out (the corpus format finds
+# the first one).
+/usr/bin/python3 - "$1/data/dev.sent" "$1/data/dev.lb" > "$tmp/cpp-dev.txt" <<'PY'
+import sys
+mark = "\u2581"
+sentences = open(sys.argv[1], encoding="utf-8").read().splitlines()
+labels = open(sys.argv[2], encoding="utf-8").read().splitlines()
+for sentence, label in zip(sentences, labels):
+    at = sentence.index(mark)
+    char, text = sentence[at + 1], sentence.replace(mark, "")
+    if char in text[:at] or "\t" in text or text.startswith("#"):
+        continue
+    print(f"{text}\t{char}={label.replace('u:', 'v')}")
+PY
+
+cmake --build "$build" --target vexlora-polyphone-select >/dev/null
+"$build/bin/vexlora-polyphone-select" "$root/speech/engine/mandarin/polyphone/PolyphoneTrusted.cpp" \
+  --dev "$tmp/cpp-dev.txt" \
+  --everyday "$root/tests/engine/data/mandarin-corpus-polyphones.txt" \
+             "$root/tests/engine/data/mandarin-corpus-traditional.txt"
