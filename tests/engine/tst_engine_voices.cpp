@@ -1,6 +1,7 @@
 // What the engine's voices say: the catalog, the composed Mandarin voice,
 // word positions, rate, and texts that must neither crash it nor lose text.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -282,6 +283,38 @@ class TestEngineVoices : public QObject {
     QVERIFY2(hasWordAt(r, std::size_t(expectedWordAt)),
              qPrintable(QString("no word at %1 among %2 words").arg(expectedWordAt).arg(r.words.size())));
     QCOMPARE(engine.render(mandarin, 0, u"还在").cancelled, std::optional<bool>(false));
+  }
+
+  // An espeak-ng voice the character scan did not cover (Greek here) damages
+  // its heap on some characters: its requests are rendered by a helper
+  // process, each piece in a process of its own, never in the engine that
+  // serves the next request; the scanned voices stay in the engine. The
+  // audio and words are those of the voice all the same.
+  void unscannedEspeakVoicesRenderOutsideTheEngine() {
+    EngineClient engine;
+    const int greek = engine.voiceIndex("espeak:el");
+    const int mandarin = engine.voiceIndex("mandarin");
+    QVERIFY(greek >= 0 && mandarin >= 0);
+    const auto helpers = [&engine] {
+      const QString pid = QString::number(engine.process().processId());
+      QFile children("/proc/" + pid + "/task/" + pid + "/children");
+      if (!children.open(QIODevice::ReadOnly)) return -1;
+      int count = 0;
+      for (const QByteArray& child : children.readAll().split(' ')) {
+        QFile cmdline("/proc/" + child.trimmed() + "/cmdline");
+        if (!child.trimmed().isEmpty() && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--helper")) ++count;
+      }
+      return count;
+    };
+    const std::u16string hello = u"Καλημέρα κόσμε. ϗϘϙ 中文 ১২৩.";
+    QVERIFY(!engine.render(mandarin, 0, u"中国人").samples.empty());
+    QCOMPARE(helpers(), 0);
+    const EngineClient::Result r = engine.render(greek, 0, hello);
+    QCOMPARE(r.cancelled, std::optional<bool>(false));
+    QVERIFY(r.samples.size() > 10000);
+    verifyWords(r, hello);
+    QCOMPARE(helpers(), 1);
+    QVERIFY(!engine.render(mandarin, 0, u"还在").samples.empty());
   }
 };
 

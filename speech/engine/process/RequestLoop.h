@@ -38,6 +38,8 @@ class RequestLoop {
   Options options_;
   int wakeFd_ = -1;
   std::unique_ptr<ParallelRenderer> parallel_;
+  // For espeak-ng voices the character scan did not cover.
+  std::unique_ptr<ParallelRenderer> isolated_;
 };
 
 }  // namespace Vexlora::Engine

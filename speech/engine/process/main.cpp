@@ -86,7 +86,9 @@ int main(int argc, char* argv[]) {
   VoiceCatalog voices(espeak.get());
   try {
     out.write(Vexlora::EngineProtocol::encode(Vexlora::EngineProtocol::HelloMessage{voices.infos()}));
-    voices.addNeuralVoices();
+    // A helper renders pieces of espeak-ng and flite voices only: it need
+    // not look through the voice folders (the engine finds its voices by id).
+    if (!helper) voices.addNeuralVoices();
     out.write(Vexlora::EngineProtocol::encodeVoices(Vexlora::EngineProtocol::HelloMessage{voices.infos()}));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexlora-engine: %s\n", e.what());
