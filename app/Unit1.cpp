@@ -34,6 +34,7 @@
 #include "TextFileCodec.h"
 #include "UserDialogs.h"
 #include "VoiceChooser.h"
+#include "VoiceCatalogueCommand.h"
 #include "VoiceInstallCommand.h"
 #include "WordHighlighter.h"
 
@@ -84,6 +85,7 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   new KeyboardCommands(*this, *readingStatus);
   new PronunciationDictionaryItem(*this);
   new VoiceInstallCommand(*this);
+  new VoiceCatalogueCommand(*this);
   const auto* chapters = new ChapterExportCommand(*this);
   subtitles_ = new SubtitleOption(*this, chapters->item());
   new FileDrop(*this);
@@ -111,6 +113,7 @@ void TForm1::fillVoiceChooser() {
   const ISpeechObjectTokens voices = SpVoice1->GetVoices(QString(), QString());
   for (int i = 0; i < voices.Count(); ++i) ComboBox1->addItem(voices.Item(i).GetDescription(0));
   ComboBox1->setCurrentIndex(0);
+  if (voices.Count() > 0) VoiceChooser::addCatalogueEntry(ComboBox1);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

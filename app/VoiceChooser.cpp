@@ -22,4 +22,21 @@ void VoiceChooser::fitListToItems(QComboBox* chooser) {
   chooser->view()->setTextElideMode(Qt::ElideNone);
 }
 
+namespace {
+// Marks the entry by data, not by its text, which a voice could share.
+constexpr int kEntryRole = Qt::UserRole + 40;
+}  // namespace
+
+void VoiceChooser::addCatalogueEntry(QComboBox* chooser) {
+  // An empty chooser means no voice could be listed; it is filled again later.
+  if (chooser->count() == 0 || isCatalogueEntry(chooser, chooser->count() - 1)) return;
+  chooser->addItem(QStringLiteral("下载自然语音…"));
+  chooser->setItemData(chooser->count() - 1, true, kEntryRole);
+  chooser->setItemData(chooser->count() - 1, QStringLiteral("从语音目录下载更自然的语音"), Qt::ToolTipRole);
+}
+
+bool VoiceChooser::isCatalogueEntry(const QComboBox* chooser, int index) {
+  return index >= 0 && chooser->itemData(index, kEntryRole).toBool();
+}
+
 }  // namespace Vexlora

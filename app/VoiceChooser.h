@@ -1,6 +1,7 @@
 // The voice chooser's drop-down list: as wide as its longest voice name, so
 // names that differ only at the end ("… 男声 (Flite)") can be told apart,
-// while the chooser itself keeps its width in the toolbar.
+// while the chooser itself keeps its width in the toolbar. Its last entry,
+// after the voices, is "下载自然语音…", which opens the voice catalogue.
 #pragma once
 
 class QComboBox;
@@ -13,6 +14,11 @@ class VoiceChooser {
   static void fitListToItems(QComboBox* chooser);
   // Width the list needs for its longest item, scroll bar and frame included.
   static int listWidth(const QComboBox* chooser);
+
+  // Appends "下载自然语音…" after the voices; call after filling them in.
+  static void addCatalogueEntry(QComboBox* chooser);
+  // Whether the item at index is that entry and no voice.
+  static bool isCatalogueEntry(const QComboBox* chooser, int index);
 };
 
 }  // namespace Vexlora

@@ -87,6 +87,7 @@ QStringList VoiceInstallCommand::reloadVoices() {
   // Positions move when a voice comes in before the one chosen: keep it by its id.
   const qsizetype again = idsOf(after).indexOf(chosenId);
   chooser->setCurrentIndex(again >= 0 ? int(again) : (after.Count() > 0 ? 0 : -1));
+  VoiceChooser::addCatalogueEntry(chooser);
   VoiceChooser::fitListToItems(chooser);
   return added;
 }

@@ -128,3 +128,6 @@ cmake --build "$build" --target vexlora-bench-polyphone-model >/dev/null
 
 # Neural voices, when built with sherpa-onnx.
 bash "$here/neural.sh" || echo "neural voice benchmark skipped"
+
+echo "== engine's first message with 1,000 hostile model folders in the voices folder (goal < 100 ms, every good voice speaking)"
+/usr/bin/python3 "$here/hostile_voices.py" "$bin/vexlora-engine" 1000 || echo "hostile voices benchmark skipped (needs python3-onnx)"

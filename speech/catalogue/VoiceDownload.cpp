@@ -179,6 +179,7 @@ void VoiceDownload::cancel() {
 }
 
 void VoiceDownload::stopReply() {
+  partial_.close();
   if (!reply_) return;
   QNetworkReply* reply = reply_;
   reply_ = nullptr;
@@ -204,6 +205,7 @@ void VoiceDownload::requestFile() {
   }
   received_ = files_.bytesPresent(voice_);
   attemptBytes_ = 0;
+  expectedEnd_ = -1;
   if (!redirectTarget_.isValid()) redirects_ = 0;
 
   QNetworkRequest request{redirectTarget_.isValid() ? redirectTarget_ : QUrl(sources[sourceIndex_])};
@@ -235,6 +237,8 @@ bool VoiceDownload::openPartial() {
     received_ -= offset_;
     offset_ = 0;
   }
+  const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+  expectedEnd_ = length.isValid() ? offset_ + length.toLongLong() : -1;
   if (!partial_.open(resumed ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
     fail(QStringLiteral("无法写入“%1”（%2）").arg(QDir::toNativeSeparators(partial_.fileName()), partial_.errorString()));
     return false;
@@ -281,7 +285,8 @@ void VoiceDownload::countBytes(qint64 n) {
 void VoiceDownload::onFinished() {
   QNetworkReply* reply = reply_;
   if (!reply) return;
-  if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > 0) onReadyRead();
+  // Bytes that arrived before a connection broke are kept: the retry resumes after them.
+  if (reply->bytesAvailable() > 0) onReadyRead();
   if (state_ != State::Downloading) return;
   reply_ = nullptr;
   reply->deleteLater();
@@ -300,7 +305,19 @@ void VoiceDownload::onFinished() {
     redirectTarget_ = target;
     return requestFile();
   }
-  if (reply->error() == QNetworkReply::NoError && (status == 200 || status == 206)) return nextFile();
+  if (reply->error() == QNetworkReply::NoError && (status == 200 || status == 206)) {
+    // A connection closed early can end without an error: the length
+    // announced (or the catalogue's) tells.
+    const qint64 have = QFileInfo(partial_.fileName()).size();
+    const qint64 known = voice_.files[fileIndex_].bytes;
+    if ((expectedEnd_ < 0 || have >= expectedEnd_) && (known == 0 || have >= known)) return nextFile();
+    if (attemptBytes_ > 0) attempt_ = 0;
+    if (attempt_ < options_.retryDelaysMs.size()) {
+      retryTimer_->start(options_.retryDelaysMs[attempt_++]);
+      return;
+    }
+    return retryOrNextSource(QStringLiteral("%1：连接中断").arg(host));
+  }
   // Everything there already: a file whose size the catalogue does not know.
   if (status == 416 && offset_ > 0) return nextFile();
   if (attemptBytes_ > 0) attempt_ = 0;  // a connection that made progress is no failed attempt

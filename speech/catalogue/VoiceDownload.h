@@ -100,9 +100,10 @@ class VoiceDownload : public QObject {
   int attempt_ = 0;
   qint64 offset_ = 0;            // where this attempt's bytes start
   qint64 attemptBytes_ = 0;      // bytes this attempt wrote
+  qint64 expectedEnd_ = -1;      // where this attempt's bytes end by the server's word, -1 unknown
   QUrl redirectTarget_;          // where the next request of this attempt goes
   int redirects_ = 0;
-  QNetworkReply* reply_ = nullptr;
+  QPointer<QNetworkReply> reply_;
   QFile partial_;
   QTimer* retryTimer_;
   QString error_;

@@ -120,7 +120,7 @@ class AppVoicesTest : public QObject {
     // The list the service gives and the chooser agree, and the voice speaks.
     TSpVoice& voice = *form.SpVoice1;
     const ISpeechObjectTokens tokens = voice.GetVoices();
-    QCOMPARE(tokens.Count(), form.ComboBox1->count());
+    QCOMPARE(tokens.Count() + 1, form.ComboBox1->count());  // and 下载自然语音… at the end
     QCOMPARE(tokens.Item(1).Id(), QStringLiteral("neural:vits-tiny-zh:0"));
     TSpFileStream stream;
     stream.Format().setType(22);

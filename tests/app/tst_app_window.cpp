@@ -62,8 +62,10 @@ class AppWindowTest : public QObject {
 
     const ISpeechObjectTokens voices = form.SpVoice1->GetVoices();
     QVERIFY(voices.Count() > 0);
-    QCOMPARE(form.ComboBox1->count(), voices.Count());
+    // The voices, then the entry that opens the voice catalogue.
+    QCOMPARE(form.ComboBox1->count(), voices.Count() + 1);
     for (int i = 0; i < voices.Count(); ++i) QCOMPARE(form.ComboBox1->itemText(i), voices.Item(i).GetDescription(0));
+    QCOMPARE(form.ComboBox1->itemText(voices.Count()), QStringLiteral("下载自然语音…"));
     QCOMPARE(form.ComboBox1->currentIndex(), 0);
 
     QCOMPARE(form.TrackBar1->minimum(), 0);
@@ -259,7 +261,7 @@ class AppWindowTest : public QObject {
                          << "N12=微软TTS语音引擎 (TTS Engines) 5.1版，包括 Sam / Mary / Mike 三种美国英语语音包下载;"
                             "MicrosftTTS1=Microsft TTS 男声简体中文朗读语音库;"
                             "NeoSpeechTTS1=更优秀的语音包 NeoSpeech TTS语音包;"
-                            "N11Separator1=-;InstallVoiceItem=安装语音包…";
+                            "N11Separator1=-;InstallVoiceItem=安装语音包…;VoiceCatalogueItem=下载自然语音…";
   }
   void menu() {
     QFETCH(QString, menu);
@@ -406,7 +408,7 @@ class AppWindowTest : public QObject {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
     form.Memo1->clear();  // nothing to hear
-    const int last = form.ComboBox1->count() - 1;
+    const int last = form.ComboBox1->count() - 2;  // the last voice; after it comes 下载自然语音…
     form.ComboBox1->setCurrentIndex(last);
     form.TrackBar1->setValue(rateSlider);
     form.TrackBar2->setValue(volumeSlider);

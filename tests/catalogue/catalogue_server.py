@@ -56,37 +56,44 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.redirect("file:///etc/passwd")
         if kind == "flaky" and count <= int(parts[1]):
             return self.reply(500, b"try again")
-        with open(path, "rb") as f:
-            data = f.read()
+        size = os.path.getsize(path)
         start = 0
         m = re.match(r"bytes=(\d+)-$", self.headers.get("Range") or "")
         if m:
             start = int(m.group(1))
-            if start >= len(data):
-                return self.reply(416, b"", extra={"Content-Range": "bytes */%d" % len(data)})
-        body = data[start:]
+            if start >= size:
+                return self.reply(416, b"", extra={"Content-Range": "bytes */%d" % size})
+        length = size - start
         self.send_response(206 if m else 200)
-        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Content-Length", str(length))
         self.send_header("Accept-Ranges", "bytes")
         if m:
-            self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (start, size - 1, size))
         self.end_headers()
+        # Streamed from the file: a benchmark serves hundreds of MB.
+        block, pause, limit = 1 << 20, 0, length
         if kind == "drop" and count == 1:
-            self.wfile.write(body[: len(body) // 2])
-            self.wfile.flush()
-            self.close_connection = True
-            self.connection.shutdown(2)
-            return
+            limit = length // 2
         if kind == "slow":
-            for i in range(0, len(body), 4096):
+            block, pause = 4096, 0.025
+        with open(path, "rb") as f:
+            f.seek(start)
+            sent = 0
+            while sent < limit:
+                chunk = f.read(min(block, limit - sent))
+                if not chunk:
+                    break
                 try:
-                    self.wfile.write(body[i:i + 4096])
+                    self.wfile.write(chunk)
                     self.wfile.flush()
                 except OSError:
                     return
-                time.sleep(0.025)
-            return
-        self.wfile.write(body)
+                sent += len(chunk)
+                if pause:
+                    time.sleep(pause)
+        if limit < length:
+            self.close_connection = True
+            self.connection.shutdown(2)
 
     def reply(self, status, body, kind="text/plain", extra=None):
         self.send_response(status)

@@ -90,7 +90,13 @@ class TestVoiceDownload : public QObject {
       if (r.toArray()[0].toString().startsWith("/drop/")) ranges << r.toArray()[1].toString();
     }
     const qint64 half = host_.archive().size() / 2;
-    QCOMPARE(ranges, (QStringList{QString(), QStringLiteral("bytes=%1-").arg(half)}));
+    // Qt may send the first request again on its own when the connection
+    // breaks early (both without Range); once the partial file is resumed,
+    // every request asks only for the rest, and the checksum has passed.
+    QVERIFY2(ranges.size() >= 2 && ranges.first().isEmpty(), qPrintable(ranges.join(',')));
+    const qsizetype resumed = ranges.indexOf(QStringLiteral("bytes=%1-").arg(half));
+    QVERIFY2(resumed > 0, qPrintable(ranges.join(',')));
+    for (qsizetype i = resumed; i < ranges.size(); ++i) QVERIFY2(!ranges[i].isEmpty(), qPrintable(ranges.join(',')));
   }
 
   // Stopped in the middle (the program closed), started again by a new

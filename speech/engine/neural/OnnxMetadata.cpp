@@ -30,7 +30,7 @@ constexpr std::uint64_t kValue = 2;
 // anywhere), and the voice list waits for this reader: whatever the file
 // holds, it reads at most this much and gives up early. Real models have a
 // dozen top-level fields and a few short metadata entries.
-constexpr std::uint64_t kMaxFields = 65536;         // top-level and in entries
+constexpr std::uint64_t kMaxFields = 8192;          // top-level and in entries
 constexpr std::size_t kMaxEntries = 1024;           // metadata entries
 constexpr std::uint64_t kMaxValueBytes = 64 * 1024;  // one key or value
 constexpr std::uint64_t kMaxBytesRead = 4 * 1024 * 1024;

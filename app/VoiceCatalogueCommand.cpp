@@ -1,0 +1,115 @@
+#include "VoiceCatalogueCommand.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QTimer>
+
+#include "SpeechLib_TLB.h"
+#include "Unit1.h"
+#include "VoiceCatalogueDialog.h"
+#include "VoiceChooser.h"
+
+namespace Vexlora {
+
+namespace {
+
+// Neural voices are "neural:<folder>:<speaker>".
+QString folderPrefix(const QString& voiceId) { return QStringLiteral("neural:") + voiceId + QLatin1Char(':'); }
+
+}  // namespace
+
+VoiceCatalogueCommand::VoiceCatalogueCommand(TForm1& form) : QObject(&form), form_(form) {
+  item_ = new QAction(QStringLiteral("下载自然语音…"), form.N11);
+  item_->setObjectName(QStringLiteral("VoiceCatalogueItem"));
+  item_->setStatusTip(QStringLiteral("从语音目录下载、试听和删除自然语音"));
+  form.N11->addAction(item_);
+  connect(item_, &QAction::triggered, this, [this] { form_.errorBox().run([this] { open(); }); });
+
+  VoiceChooser::addCatalogueEntry(form.ComboBox1);
+  lastVoiceIndex_ = qMax(0, form.ComboBox1->currentIndex());
+  connect(form.ComboBox1, &QComboBox::currentIndexChanged, this, &VoiceCatalogueCommand::chooserChanged);
+}
+
+void VoiceCatalogueCommand::chooserChanged(int index) {
+  QComboBox* chooser = form_.ComboBox1;
+  if (!VoiceChooser::isCatalogueEntry(chooser, index)) {
+    if (index >= 0) lastVoiceIndex_ = index;
+    return;
+  }
+  // The entry is no voice: the chooser goes back to the voice it showed, and
+  // the catalogue opens once this signal has returned.
+  const QSignalBlocker quiet(chooser);
+  chooser->setCurrentIndex(lastVoiceIndex_ < chooser->count() - 1 ? lastVoiceIndex_ : 0);
+  QTimer::singleShot(0, this, [this] { form_.errorBox().run([this] { open(); }); });
+}
+
+VoiceCatalogueDialog* VoiceCatalogueCommand::open() {
+  if (!dialog_) dialog_ = new VoiceCatalogueDialog(*this, form_);
+  dialog_->show();
+  dialog_->raise();
+  dialog_->activateWindow();
+  return dialog_;
+}
+
+bool VoiceCatalogueCommand::isChosen(const QString& voiceId) const {
+  if (!form_.SpVoice1) return false;
+  return form_.SpVoice1->Voice().Id().startsWith(folderPrefix(voiceId)) ||
+         (form_.ComboBox1->currentIndex() >= 0 &&
+          form_.SpVoice1->GetVoices().Item(form_.ComboBox1->currentIndex()).Id().startsWith(folderPrefix(voiceId)));
+}
+
+void VoiceCatalogueCommand::voiceInstalled(const QString& voiceId) {
+  toChoose_ = voiceId;
+  renewChooserWhenIdle();
+}
+
+void VoiceCatalogueCommand::voiceRemoved(const QString& /*voiceId*/) { renewChooserWhenIdle(); }
+
+void VoiceCatalogueCommand::renewChooserWhenIdle() {
+  if (!form_.SpVoice1 || renewPending_) return;
+  if (form_.SpVoice1->state() == SpeechState::Ready) return renewChooser();
+  // Renewing the list restarts the engines, which would end the reading.
+  renewPending_ = true;
+  connect(form_.SpVoice1.get(), &TSpVoice::stateChanged, this, [this](SpeechState state) {
+    if (state != SpeechState::Ready || !renewPending_) return;
+    renewPending_ = false;
+    disconnect(form_.SpVoice1.get(), &TSpVoice::stateChanged, this, nullptr);
+    renewChooser();
+  });
+}
+
+void VoiceCatalogueCommand::renewChooser() {
+  if (!form_.SpVoice1) return;
+  TSpVoice& voice = *form_.SpVoice1;
+  QComboBox* chooser = form_.ComboBox1;
+  const ISpeechObjectTokens before = voice.GetVoices();
+  const int chosen = chooser->currentIndex();
+  const QString chosenId = chosen >= 0 && chosen < before.Count() ? before.Item(chosen).Id() : QString();
+
+  voice.reloadVoices();
+  const ISpeechObjectTokens after = voice.GetVoices();
+  const QSignalBlocker quiet(chooser);
+  chooser->clear();
+  int keep = -1, mandarin = -1, fresh = -1;
+  for (int i = 0; i < after.Count(); ++i) {
+    const QString id = after.Item(i).Id();
+    chooser->addItem(after.Item(i).GetDescription(0));
+    if (id == chosenId) keep = i;
+    if (id == QLatin1String("mandarin")) mandarin = i;
+    if (fresh < 0 && !toChoose_.isEmpty() && id.startsWith(folderPrefix(toChoose_))) fresh = i;
+  }
+  toChoose_.clear();
+  // A new voice is chosen; otherwise the one chosen stays, and when it was
+  // removed, 普通话 takes its place.
+  const int index = fresh >= 0 ? fresh : keep >= 0 ? keep : mandarin >= 0 ? mandarin : (after.Count() > 0 ? 0 : -1);
+  chooser->setCurrentIndex(index);
+  if (index >= 0) {
+    lastVoiceIndex_ = index;
+    voice.setVoice(after.Item(index));
+  }
+  VoiceChooser::addCatalogueEntry(chooser);
+  VoiceChooser::fitListToItems(chooser);
+}
+
+}  // namespace Vexlora
