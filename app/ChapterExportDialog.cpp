@@ -1,5 +1,7 @@
 #include "ChapterExportDialog.h"
 
+#include "ChapterFiles.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -13,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "AppTitle.h"
+#include "ChapterFiles.h"
 #include "SoundFileType.h"
 #include "SubtitleOption.h"
 
@@ -35,7 +38,7 @@ ChapterExportDialog::ChapterExportDialog(const std::vector<Chapter>& chapters, c
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setUniformItemSizes(true);  // a book may have thousands
     for (std::size_t i = 0; i < chapters.size(); ++i)
-      list->addItem(QStringLiteral("%1  %2").arg(i + 1, 3, 10, QChar(u'0')).arg(chapters[i].title));
+      list->addItem(ChapterFiles::number(int(i) + 1, int(chapters.size())) + QStringLiteral("  ") + chapters[i].title);
     layout->addWidget(list);
   }
 

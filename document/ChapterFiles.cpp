@@ -1,15 +1,22 @@
 #include "ChapterFiles.h"
 
 #include "FileNameProposal.h"
+#include "OneLine.h"
 
 namespace Vexlora {
 
-QString ChapterFiles::fileName(int number, int count, const QString& title, const QString& extension) {
+QString ChapterFiles::number(int number, int count) {
   const int digits = std::max(3, int(QString::number(count).size()));
-  QString name = FileNameProposal::fromSelection(title);
+  return QStringLiteral("%1").arg(number, digits, 10, QChar(u'0'));
+}
+
+QString ChapterFiles::fileName(int number, int count, const QString& title, const QString& extension) {
   // A leading dot would hide the file; the number in front already prevents it.
-  const QString prefix = QStringLiteral("%1").arg(number, digits, 10, QChar(u'0'));
-  return (name.isEmpty() ? prefix : prefix + u' ' + name) + u'.' + extension;
+  const QString prefix = ChapterFiles::number(number, count);
+  const QString suffix = u'.' + extension;
+  const qsizetype room = FileNameProposal::kMaxNameBytes - prefix.toUtf8().size() - 1 - suffix.toUtf8().size();
+  const QString name = FileNameProposal::fromSelection(title, room);
+  return (name.isEmpty() ? prefix : prefix + u' ' + name) + suffix;
 }
 
 std::vector<QString> ChapterFiles::fileNames(const std::vector<Chapter>& chapters, const QString& extension) {
@@ -28,9 +35,7 @@ QByteArray ChapterFiles::playlist(const std::vector<Chapter>& chapters, const st
   QString text = QStringLiteral("#EXTM3U\n");
   for (std::size_t i = 0; i < chapters.size() && i < fileNames.size(); ++i) {
     // -1: the length is not known before the audio is rendered.
-    QString title = chapters[i].title;
-    title.replace(u'\n', u' ');
-    text += QStringLiteral("#EXTINF:-1,%1\n%2\n").arg(title, fileNames[i]);
+    text += QStringLiteral("#EXTINF:-1,%1\n%2\n").arg(OneLine::of(chapters[i].title), fileNames[i]);
   }
   return text.toUtf8();
 }

@@ -13,9 +13,13 @@ namespace Vexlora {
 
 class ChapterFiles {
  public:
-  // number counts from 1; it has three digits, more when `count` needs them.
-  // The title is cleaned as a proposed file name is (no "/", no control
-  // characters, at most 100 characters); the extension is without its dot.
+  // A chapter's number as its file name and the export dialog show it:
+  // counting from 1, three digits, more when `count` needs them.
+  static QString number(int number, int count);
+  // The number, the title cleaned as a proposed file name is (no "/", no
+  // control or format characters, at most 100 characters) and the extension
+  // (without its dot); the title is cut so that the whole name stays within
+  // 255 bytes.
   static QString fileName(int number, int count, const QString& title, const QString& extension);
   // The file names of all chapters, in order.
   static std::vector<QString> fileNames(const std::vector<Chapter>& chapters, const QString& extension);

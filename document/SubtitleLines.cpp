@@ -1,5 +1,9 @@
 #include "SubtitleLines.h"
 
+#include <algorithm>
+
+#include "OneLine.h"
+
 namespace Vexlora {
 namespace {
 
@@ -70,8 +74,38 @@ TextSpan trimmed(const QString& text, TextSpan span) {
   return span;
 }
 
+// A clause up to two lines wide is shown whole (a sentence without commas
+// reads better in one piece); a wider one is cut into lines that fit: after
+// the last blank that keeps the line within kMaxWidth (between words), or
+// where there is none (Chinese has no blanks), right at the width; a
+// surrogate pair is never split. So a text without any mark at all (hours of
+// it) still gives lines of reading length.
+void cutWideClause(const QString& text, TextSpan clause, std::vector<TextSpan>& out) {
+  if (SubtitleLines::width(QStringView(text).mid(clause.start, clause.length)) <= 2 * SubtitleLines::kMaxWidth) {
+    out.push_back(clause);
+    return;
+  }
+  while (SubtitleLines::width(QStringView(text).mid(clause.start, clause.length)) > SubtitleLines::kMaxWidth) {
+    int width = 0;
+    qsizetype fit = clause.start, lastBlank = -1;
+    while (fit < clause.end()) {
+      const qsizetype length = text[fit].isHighSurrogate() && fit + 1 < clause.end() ? 2 : 1;
+      const int w = SubtitleLines::width(QStringView(text).mid(fit, length));
+      if (width + w > SubtitleLines::kMaxWidth) break;
+      if (text[fit].isSpace() && fit > clause.start) lastBlank = fit;
+      width += w;
+      fit += length;
+    }
+    const qsizetype cut = lastBlank > clause.start ? lastBlank + 1 : std::max(fit, clause.start + 1);
+    out.push_back({clause.start, cut - clause.start});
+    clause = {cut, clause.end() - cut};
+  }
+  if (clause.length > 0) out.push_back(clause);
+}
+
 // Appends the sentence, cut after clause marks where it is too wide: the
-// clauses are packed into lines as long as they fit.
+// clauses are packed into lines as long as they fit; a clause too wide on
+// its own is cut again (cutWideClause).
 void addSentence(const QString& text, TextSpan sentence, std::vector<TextSpan>& lines) {
   sentence = trimmed(text, sentence);
   if (!holdsWords(QStringView(text).mid(sentence.start, sentence.length))) return;
@@ -85,11 +119,11 @@ void addSentence(const QString& text, TextSpan sentence, std::vector<TextSpan>& 
     if (!isClauseMark(text, i)) continue;
     qsizetype to = i + 1;
     while (to < sentence.end() && isCloser(text[to])) ++to;
-    clauses.push_back({from, to - from});
+    cutWideClause(text, {from, to - from}, clauses);
     from = to;
     i = to - 1;
   }
-  if (from < sentence.end()) clauses.push_back({from, sentence.end() - from});
+  if (from < sentence.end()) cutWideClause(text, {from, sentence.end() - from}, clauses);
 
   TextSpan line{clauses.front().start, 0};
   int lineWidth = 0;
@@ -124,7 +158,7 @@ int SubtitleLines::width(QStringView text) {
 }
 
 QString SubtitleLines::display(const QString& text, const TextSpan& line) {
-  return text.mid(line.start, line.length).simplified();
+  return OneLine::of(QStringView(text).mid(line.start, line.length));
 }
 
 std::vector<TextSpan> SubtitleLines::of(const QString& text) {

@@ -1,6 +1,7 @@
 // Cuts a text into the lines of its subtitles: one line per sentence, and a
 // sentence too long to read at a glance cut again after its commas,
-// semicolons or colons. Each line is a span of the text, so the words heard
+// semicolons or colons, and a part still too long between words or, in
+// Chinese, anywhere. Each line is a span of the text, so the words heard
 // can be found in it by their positions.
 #pragma once
 
@@ -29,7 +30,8 @@ class SubtitleLines {
   static std::vector<TextSpan> of(const QString& text);
   // How wide `text` is on screen, in the units of kMaxWidth.
   static int width(QStringView text);
-  // The line's text as it is shown: runs of blanks as one space.
+  // The line's text as it is shown: on one line, control characters as
+  // blanks and runs of blanks as one space (OneLine).
   static QString display(const QString& text, const TextSpan& line);
 };
 

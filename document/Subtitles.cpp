@@ -2,15 +2,20 @@
 
 #include <algorithm>
 
+#include "OneLine.h"
+
 namespace Vexlora {
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
-// Tag values stay on their line and cannot close the tag early.
-QString tagValue(QString value) {
-  value.replace(u'[', u'(').replace(u']', u')');
-  return value.simplified();
+// LRC has no escapes: a "[" in a tag value could close the tag early, and
+// one in a line's text could be read as another time ("[59:00.00]") or tag.
+// Square brackets are written as parentheses; the text stays on its line.
+QString lrcText(const QString& value) {
+  QString text = OneLine::of(value);
+  text.replace(u'[', u'(').replace(u']', u')');
+  return text;
 }
 
 }  // namespace
@@ -62,12 +67,12 @@ QString Subtitles::srtTime(std::int64_t ms) {
 QString Subtitles::lrc(const std::vector<SubtitleCue>& cues, const LrcHeader& header) {
   QString out;
   const auto tag = [&](const char* name, const QString& value) {
-    if (!value.trimmed().isEmpty()) out += QStringLiteral("[%1:%2]").arg(QLatin1String(name), tagValue(value)) + kLineEnd;
+    if (!value.trimmed().isEmpty()) out += QStringLiteral("[%1:%2]").arg(QLatin1String(name), lrcText(value)) + kLineEnd;
   };
   tag("ti", header.title);
   tag("ar", header.artist);
   tag("al", header.album);
-  for (const SubtitleCue& cue : cues) out += lrcTime(cue.startMs) + cue.text + kLineEnd;
+  for (const SubtitleCue& cue : cues) out += lrcTime(cue.startMs) + lrcText(cue.text) + kLineEnd;
   // An empty timed line at the end clears the last one when the audio ends.
   if (!cues.empty()) out += lrcTime(cues.back().endMs) + kLineEnd;
   return out;
@@ -78,7 +83,8 @@ QString Subtitles::srt(const std::vector<SubtitleCue>& cues) {
   for (std::size_t i = 0; i < cues.size(); ++i) {
     out += QString::number(i + 1) + kLineEnd;
     out += srtTime(cues[i].startMs) + QStringLiteral(" --> ") + srtTime(cues[i].endMs) + kLineEnd;
-    out += cues[i].text + kLineEnd + kLineEnd;
+    // A blank line would end the cue early.
+    out += OneLine::of(cues[i].text) + kLineEnd + kLineEnd;
   }
   return out;
 }

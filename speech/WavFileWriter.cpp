@@ -4,6 +4,7 @@
 
 #include "AudioFormat.h"
 #include "InterruptCleanup.h"
+#include "OneLine.h"
 #include "OutputTarget.h"
 #include "SystemErrorText.h"
 #include "Resampler.h"
@@ -158,7 +159,10 @@ void WavFileWriter::Impl::create(const AudioFormat& format, const SoundFileType&
 }
 
 void WavFileWriter::Impl::setTags(const SoundFileTags& tags) {
-  const auto set = [this](int which, const QString& value) {
+  // Each tag is one line: a control character from a chapter title or a file
+  // name would show as garbage in players (a NUL would even cut the tag).
+  const auto set = [this](int which, const QString& text) {
+    const QString value = OneLine::of(text);
     if (value.isEmpty()) return;
     if (sf_set_string(file, which, value.toUtf8().constData()) != 0)
       throw fileError("无法创建文件“%1”：%2", target, QString::fromUtf8(sf_strerror(file)));

@@ -176,9 +176,10 @@ std::optional<Frame> FrameParser::next() {
   return frame;
 }
 
-std::string encode(const SpeakRequest& m) { return encodeSpeak(m.request, m.voice, m.rate, m.text); }
+std::string encode(const SpeakRequest& m) { return encodeSpeak(m.request, m.voice, m.rate, m.text, m.names); }
 
-std::string encodeSpeak(std::uint32_t request, std::uint32_t voice, std::int32_t rate, std::u16string_view text) {
+std::string encodeSpeak(std::uint32_t request, std::uint32_t voice, std::int32_t rate, std::u16string_view text,
+                        std::string_view names) {
   if (text.size() > kMaxTextUnits) {
     throw ProtocolError("文本太长：语音引擎一次最多接收 " + std::to_string(kMaxTextUnits) + " 个字符（UTF-16 单元），这段文本有 " +
                         std::to_string(text.size()) + " 个");
@@ -186,6 +187,7 @@ std::string encodeSpeak(std::uint32_t request, std::uint32_t voice, std::int32_t
   FrameBuilder b(FrameType::Speak);
   b.reserve(16 + text.size() * sizeof(char16_t));
   b.u32(request).u32(voice).i32(rate).u32(static_cast<std::uint32_t>(text.size())).u16s(text);
+  if (!names.empty()) b.str(names);
   return b.finish();
 }
 
@@ -272,6 +274,7 @@ SpeakRequest decodeSpeak(std::string_view payload) {
   } else {
     for (std::uint32_t i = 0; i < n; ++i) r.text[i] = static_cast<char16_t>(getLE<std::uint16_t>(units.substr(2 * i)));
   }
+  if (!in.atEnd()) r.names = in.str();
   in.expectEnd();
   return r;
 }

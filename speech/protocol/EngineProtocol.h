@@ -11,7 +11,10 @@
 // Program -> engine
 //   Speak   u32 request, u32 voice index, i32 rate (-10..10),
 //           u32 n, n x u16 text (UTF-16 code units, as typed; may hold NULs
-//           and lone surrogates)
+//           and lone surrogates), then optionally str names: the family
+//           and full names the text's document established before it, one
+//           "name<TAB>pinyin" a line (a piece of a long request gets those of
+//           the text before it)
 //   Cancel  u32 request           stop that request as soon as possible
 //   Credit  u32 bytes             the engine may send that many more bytes of
 //                                 audio samples (flow control)
@@ -154,6 +157,7 @@ struct SpeakRequest {
   std::uint32_t voice = 0;
   std::int32_t rate = 0;
   std::u16string text;
+  std::string names;  // empty: none known
 };
 struct CancelRequest {
   std::uint32_t request = 0;
@@ -209,7 +213,8 @@ using ToProgram =
 std::string encode(const SpeakRequest& m);
 // The same frame from a text held elsewhere (the program's QString), without
 // copying it first.
-std::string encodeSpeak(std::uint32_t request, std::uint32_t voice, std::int32_t rate, std::u16string_view text);
+std::string encodeSpeak(std::uint32_t request, std::uint32_t voice, std::int32_t rate, std::u16string_view text,
+                        std::string_view names = {});
 std::string encode(const CancelRequest& m);
 std::string encode(const CreditGrant& m);
 std::string encode(const HelloMessage& m);

@@ -295,7 +295,7 @@ class AppFilesTest : public QObject {
     RUN(driver, QTest::mouseClick(form.SpeedButton8, Qt::LeftButton); QTest::mouseClick(form.SpeedButton8, Qt::LeftButton));
 
     const QString proposed = driver.proposedNames.value(0);
-    QCOMPARE(proposed, QStringLiteral("第一章开始") + QString(95, u'长'));
+    QCOMPARE(proposed, QStringLiteral("第一章开始") + QString(75, u'长'));  // 240 bytes of UTF-8
     QVERIFY2(driver.boxTexts.value(0).contains(QStringLiteral("文件名太长")), qPrintable(driver.boxTexts.join(u'|')));
     QVERIFY2(driver.boxTexts.last().contains(QStringLiteral("不是普通文件")), qPrintable(driver.boxTexts.join(u'|')));
     QTest::qWait(200);
@@ -312,7 +312,12 @@ class AppFilesTest : public QObject {
     QTest::newRow("first line with text") << "\n  \r\n 第一行 \n第二行" << "第一行";
     QTest::newRow("slashes and controls") << "a/b\tc\x01" << "abc";
     QTest::newRow("shift+enter break") << u"上\u2028下"_qs << "上";
-    QTest::newRow("100 characters, 𠀀 counts one") << QString(99, u'字') + u"𠀀𠀀"_qs << QString(99, u'字') + u"𠀀"_qs;
+    QTest::newRow("100 characters, 𠀀 counts one") << QString(99, u'x') + u"𠀀𠀀"_qs << QString(99, u'x') + u"𠀀"_qs;
+    // Names are limited in bytes: 240 of UTF-8 leave room for an extension
+    // within 255; 𠀀 takes four and is not cut in half.
+    QTest::newRow("240 bytes") << QString(79, u'字') + u"𠀀𠀀"_qs << QString(79, u'字');
+    QTest::newRow("right-to-left override, zero-width characters")
+        << u"photo\u202Egnp.exe\u200B\u200C\u2060"_qs << "photognp.exe";
     QTest::newRow("nothing usable") << "/\n" << "";
   }
   void fileNameProposal() {

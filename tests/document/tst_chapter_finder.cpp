@@ -99,8 +99,14 @@ class TestChapterFinder : public QObject {
     QTest::newRow("plain") << 1 << 12 << "第一章 风起" << "001 第一章 风起.mp3";
     QTest::newRow("slash and control characters")
         << 2 << 12 << QStringLiteral("第二章 A/B\tC\x01") << QStringLiteral("002 第二章 ABC.mp3");
-    QTest::newRow("long title cut to 100") << 3 << 12 << QStringLiteral("第三章 ") + QString(300, u'长')
-                                           << QStringLiteral("003 第三章 ") + QString(96, u'长') + ".mp3";
+    // File systems count a name's bytes: 255 of UTF-8, 3 for each Chinese character.
+    QTest::newRow("long title cut to 255 bytes") << 3 << 12 << QStringLiteral("第三章 ") + QString(300, u'长')
+                                                 << QStringLiteral("003 第三章 ") + QString(79, u'长') + ".mp3";
+    QTest::newRow("long Latin title cut to 100 characters")
+        << 3 << 12 << QString(300, u'x') << QStringLiteral("003 ") + QString(100, u'x') + ".mp3";
+    QTest::newRow("invisible format characters") << 5 << 12 << QStringLiteral("第五章\u202Eexe.txt\u200B\u200D\uFEFF")
+                                                 << QStringLiteral("005 第五章exe.txt.mp3");
+    QTest::newRow("10,000 chapters") << 7 << 10000 << "终章" << "00007 终章.mp3";
     QTest::newRow("nothing usable left") << 4 << 12 << "///" << "004.mp3";
   }
   void fileNamesAreCleanedAndNumbered() {
@@ -108,7 +114,11 @@ class TestChapterFinder : public QObject {
     QFETCH(int, count);
     QFETCH(QString, title);
     QFETCH(QString, name);
-    QCOMPARE(ChapterFiles::fileName(number, count, title, "mp3"), name);
+    const QString fileName = ChapterFiles::fileName(number, count, title, "mp3");
+    QCOMPARE(fileName, name);
+    QVERIFY(fileName.toUtf8().size() <= 255);
+    // The export dialog lists the chapters under the numbers of their files.
+    QVERIFY(fileName.startsWith(ChapterFiles::number(number, count)));
   }
 
   void playlistListsTheFilesInOrder() {
@@ -116,6 +126,10 @@ class TestChapterFinder : public QObject {
     QCOMPARE(ChapterFiles::playlist(chapters, ChapterFiles::fileNames(chapters, "ogg")),
              QStringLiteral("#EXTM3U\n#EXTINF:-1,第一章 风起\n001 第一章 风起.ogg\n#EXTINF:-1,第二章\n002 第二章.ogg\n")
                  .toUtf8());
+    // A title holding line breaks or control characters stays one entry.
+    const std::vector<Chapter> odd{{QStringLiteral("第一章\r\n#EXTINF:-1,伪造\x1b[31m"), 0, 1}};
+    QCOMPARE(ChapterFiles::playlist(odd, {QStringLiteral("001.ogg")}),
+             QStringLiteral("#EXTM3U\n#EXTINF:-1,第一章 #EXTINF:-1,伪造[31m\n001.ogg\n").toUtf8());
     QCOMPARE(ChapterFiles::playlistName("我的/小说"), QStringLiteral("我的小说.m3u8"));
     QCOMPARE(ChapterFiles::playlistName(""), QStringLiteral("章节.m3u8"));
   }

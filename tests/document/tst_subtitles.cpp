@@ -82,6 +82,16 @@ class TestSubtitles : public QObject {
     QTest::newRow("long without commas stays whole")
         << QStringLiteral("这是一个没有任何逗号而且非常非常长的句子它一直说下去直到最后才结束。")
         << QStringList{"这是一个没有任何逗号而且非常非常长的句子它一直说下去直到最后才结束。"};
+    // Wider than two lines and nothing to cut at: lines of the width, cut
+    // between words where there are blanks.
+    QTest::newRow("Chinese without any mark") << QString(100, u'字')
+                                              << QStringList{QString(20, u'字'), QString(20, u'字'), QString(20, u'字'),
+                                                             QString(20, u'字'), QString(20, u'字')};
+    QTest::newRow("English without any mark")
+        << QStringLiteral("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen")
+        << QStringList{"one two three four five six seven eight", "nine ten eleven twelve thirteen", "fourteen fifteen sixteen"};
+    QTest::newRow("one word wider than a line") << QString(90, u'x') << QStringList{QString(40, u'x'), QString(40, u'x'), QString(10, u'x')};
+    QTest::newRow("control characters") << QStringLiteral("你好\x1b[31m红色\x01。") << QStringList{"你好[31m红色。"};
   }
   void lines() {
     QFETCH(QString, text);
@@ -169,6 +179,13 @@ class TestSubtitles : public QObject {
     QCOMPARE(Subtitles::srt(cues), QStringLiteral("1\r\n00:00:00,120 --> 00:00:00,900\r\n你好。\r\n\r\n"
                                                   "2\r\n00:00:00,900 --> 00:01:02,500\r\nHello there.\r\n\r\n"));
     QCOMPARE(Subtitles::srt({}), QString());
+    // LRC has no escapes: text that looks like a time or a tag is not read
+    // as one, and every line of the file stays one line.
+    const std::vector<SubtitleCue> tricky{{0, 1000, "[59:00.00]假的时间"}, {1000, 2000, "[ti:假标题] 行\r\n[00:00.00]"}};
+    QCOMPARE(Subtitles::lrc(tricky), QStringLiteral("[00:00.00](59:00.00)假的时间\r\n[00:01.00](ti:假标题) 行 (00:00.00)\r\n"
+                                                    "[00:02.00]\r\n"));
+    QCOMPARE(Subtitles::srt({{0, 1000, "一\r\n\r\n2\r\n00:00:00,000 --> 00:00:09,000"}}),
+             QStringLiteral("1\r\n00:00:00,000 --> 00:00:01,000\r\n一 2 00:00:00,000 --> 00:00:09,000\r\n\r\n"));
   }
 
   void names() {

@@ -72,10 +72,11 @@ void EngineClient::sendRaw(const std::string& bytes) {
   process_.waitForBytesWritten(5000);
 }
 
-void EngineClient::speak(std::uint32_t request, std::uint32_t voice, int rate, const std::u16string& text) {
+void EngineClient::speak(std::uint32_t request, std::uint32_t voice, int rate, const std::u16string& text,
+                         const std::string& names) {
   // Known from now on; a voice's rate is the catalog's.
   results_[request].sampleRate = voice < voices_.size() ? voices_[voice].sampleRate : 0;
-  sendRaw(EP::encode(EP::SpeakRequest{request, voice, rate, text}));
+  sendRaw(EP::encode(EP::SpeakRequest{request, voice, rate, text, names}));
 }
 
 void EngineClient::cancel(std::uint32_t request) { sendRaw(EP::encode(EP::CancelRequest{request})); }
@@ -143,10 +144,10 @@ bool EngineClient::pumpUntil(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
-EngineClient::Result EngineClient::render(std::uint32_t voice, int rate, const std::u16string& text) {
+EngineClient::Result EngineClient::render(std::uint32_t voice, int rate, const std::u16string& text, const std::string& names) {
   const std::uint32_t request = nextRequest_++;
   credit(kGenerousCredit);
-  speak(request, voice, rate, text);
+  speak(request, voice, rate, text, names);
   if (!waitForEnd(request)) qWarning("request %u did not end", request);
   return results_[request];
 }

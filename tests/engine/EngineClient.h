@@ -44,7 +44,9 @@ class EngineClient {
   // Index of a voice id in the catalog; fails the test (returns -1) when absent.
   int voiceIndex(const std::string& id) const;
 
-  void speak(std::uint32_t request, std::uint32_t voice, int rate, const std::u16string& text);
+  // names: the family names the text's document established (DocumentNames lines).
+  void speak(std::uint32_t request, std::uint32_t voice, int rate, const std::u16string& text,
+             const std::string& names = {});
   void cancel(std::uint32_t request);
   void credit(std::uint32_t bytes);
   void sendRaw(const std::string& bytes);
@@ -58,7 +60,7 @@ class EngineClient {
   // Reads until done() holds; false on timeout.
   bool pumpUntil(const std::function<bool()>& done, int timeoutMs);
   // Grants generous credit, speaks and waits for the end.
-  Result render(std::uint32_t voice, int rate, const std::u16string& text);
+  Result render(std::uint32_t voice, int rate, const std::u16string& text, const std::string& names = {});
 
   Result& result(std::uint32_t request) { return results_[request]; }
   QProcess& process() { return process_; }

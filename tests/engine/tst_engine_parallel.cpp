@@ -66,6 +66,10 @@ class TestEngineParallel : public QObject {
         << std::string("mandarin")
         << repeat(u"他在2024年用 Python 3.5 写了 12 个程序，一共 1,280 行 code. 价格是 99.5 元 USB OK. 𠀀字 \n", 60) +
                repeat(u"word 123 test 4567 ", 300);
+    // A family name established in the first piece (姓解) is read the same
+    // in every later piece: the pieces carry the names learned before them.
+    QTest::newRow("a name established in the first piece")
+        << std::string("mandarin") << u"新同事姓解。" + repeat(u"小解今天来得很早，大家都说小解很热心。", 215);
     QTest::newRow("English, espeak-ng")
         << std::string("espeak:en")
         << repeat(u"The weather is fine today, so we walk in the park. It is 3:45 and 12.5 degrees! Isn't it? ", 70);

@@ -153,6 +153,21 @@ class TestEngineVoices : public QObject {
     QVERIFY(!std::equal(r.samples.begin(), r.samples.begin() + long(common), asWritten->begin()));
   }
 
+  // A family name the request's document established before its text (解
+  // Xiè) is heard at its mention in the text, sample for sample as
+  // espeak-ng says xiè there; without the names 小解 is xiǎo jiě.
+  void mandarinReadsTheNamesARequestCarries() {
+    const auto expected = espeakCommandSamples("cmn-Latn-pinyin", QStringLiteral(" xiao3  xie4  lai2  le5 "));
+    if (!expected) QSKIP("espeak-ng command not available");
+    EngineClient engine;
+    const int mandarin = engine.voiceIndex("mandarin");
+    const EngineClient::Result named = engine.render(mandarin, 0, u"小解来了", "解\txie4\n");
+    const EngineClient::Result plain = engine.render(mandarin, 0, u"小解来了");
+    QVERIFY(!named.samples.empty() && named.samples.size() <= expected->size());
+    QVERIFY(std::equal(named.samples.begin(), named.samples.end(), expected->begin()));
+    QVERIFY(named.samples != plain.samples);
+  }
+
   void wordPositionsAreUtf16InTheText_data() {
     QTest::addColumn<std::string>("voice");
     QTest::addColumn<std::u16string>("text");

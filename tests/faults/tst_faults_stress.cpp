@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int kCycles = 1000;
+// How many requests the voice lets wait behind the one playing.
+constexpr qsizetype kQueueBound = 4;
 constexpr quint32 kDefaultSeed = 20261203;
 
 const QString kHanzi = QStringLiteral("今天天气很好我们一起去公园散步中国人重庆银行朗读声音文件𠀀");
@@ -96,7 +98,19 @@ class EventLedger : public QObject {
   }
 
   void spoken(int stream, const QString& text) {
-    if (stream > 0) texts_.insert(stream, text);
+    if (stream > 0) {
+      texts_.insert(stream, text);
+      sincePurge_ << stream;
+    }
+  }
+  // A purge drops whatever was queued: only later requests can be waiting.
+  void purged() { sincePurge_.clear(); }
+  // Requests spoken since the last purge that have not ended: an upper bound
+  // of what waits in the voice's queue (one of them may be playing).
+  qsizetype outstanding() const {
+    qsizetype n = 0;
+    for (int stream : sincePurge_) n += ended_.contains(stream) ? 0 : 1;
+    return n;
   }
   void fault(const QString& what) { faults_ << what; }
   bool hasEnded(int stream) const { return ended_.contains(stream); }
@@ -106,6 +120,7 @@ class EventLedger : public QObject {
 
  private:
   QHash<int, QString> texts_;
+  QSet<int> sincePurge_;
   QSet<int> started_;
   QSet<int> ended_;
   int lastEnded_ = 0;
@@ -138,9 +153,15 @@ class TestFaultsStress : public QObject {
         const quint32 op = rng.bounded(100);
         if (op < 30) {
           const QString text = texts.make();
-          ledger.spoken(voice.Speak(text, SVSFlagsAsync), text);
+          try {
+            ledger.spoken(voice.Speak(text, SVSFlagsAsync), text);
+          } catch (const std::exception&) {
+            // The queue is bounded: a refusal is right only when it is full.
+            if (ledger.outstanding() < kQueueBound) throw;
+          }
         } else if (op < 38) {
           const QString text = texts.make();
+          ledger.purged();
           ledger.spoken(voice.Speak(text, SVSFPurgeBeforeSpeak), text);
         } else if (op < 50) {
           voice.Pause();
@@ -148,6 +169,7 @@ class TestFaultsStress : public QObject {
           voice.Resume();
         } else if (op < 78) {
           voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+          ledger.purged();
         } else if (op < 86) {
           voice.setVoice(voices.Item(static_cast<int>(rng.bounded(static_cast<quint32>(voices.Count())))));
         } else if (op < 93) {

@@ -10,7 +10,7 @@ class TestEngineProtocol : public QObject {
   Q_OBJECT
  private slots:
   void speakRoundTripsThroughByteByByteFeed() {
-    SpeakRequest in{7, 3, -10, u"中\0文\xD800 <speak>"};
+    SpeakRequest in{7, 3, -10, u"中\0文\xD800 <speak>", "解长乐\txie4 chang2 le4\n"};
     in.text.push_back(u'\0');
     const std::string wire = encode(in);
     FrameParser parser(Direction::ToEngine);
@@ -27,6 +27,7 @@ class TestEngineProtocol : public QObject {
     QCOMPARE(out.voice, 3u);
     QCOMPARE(out.rate, -10);
     QVERIFY(out.text == in.text);
+    QCOMPARE(out.names, in.names);
     QCOMPARE(parser.buffered(), size_t(0));
   }
 
@@ -41,7 +42,7 @@ class TestEngineProtocol : public QObject {
   }
   void largeSpeakBetweenSmallFramesInChunks() {
     QFETCH(int, chunk);
-    SpeakRequest big{42, 1, 3, {}};
+    SpeakRequest big{42, 1, 3, {}, {}};
     for (int i = 0; i < 150000; ++i) big.text.push_back(char16_t(0x4E00 + i % 20000));
     big.text[7] = char16_t(0xD83D);  // a lone surrogate travels as it is
     const std::vector<std::string> sent{encode(CreditGrant{4096}), encode(big), encode(CancelRequest{42})};
@@ -124,7 +125,7 @@ class TestEngineProtocol : public QObject {
   }
 
   void speakWithLyingLengthIsRefused() {
-    std::string wire = encode(SpeakRequest{1, 0, 0, u"abc"});
+    std::string wire = encode(SpeakRequest{1, 0, 0, u"abc", {}});
     // Claim 1000 code units while carrying 3.
     wire[5 + 12] = char(0xe8);
     wire[5 + 13] = char(0x03);
@@ -142,7 +143,7 @@ class TestEngineProtocol : public QObject {
     const auto row = [](const char* name, const std::string& wire, Direction d) {
       QTest::newRow(name) << QByteArray::fromStdString(wire) << int(d);
     };
-    row("speak", encode(SpeakRequest{1, 2, -3, u"中文"}), Direction::ToEngine);
+    row("speak", encode(SpeakRequest{1, 2, -3, u"中文", {}}), Direction::ToEngine);
     row("cancel", encode(CancelRequest{7}), Direction::ToEngine);
     row("credit", encode(CreditGrant{65536}), Direction::ToEngine);
     row("hello", encode(HelloMessage{{{"mandarin", "普通话", 22050}}}), Direction::ToProgram);
@@ -184,7 +185,7 @@ class TestEngineProtocol : public QObject {
     const auto row = [](const char* name, const std::string& wire, Direction d) {
       QTest::newRow(name) << QByteArray::fromStdString(wire) << int(d);
     };
-    row("speak", encode(SpeakRequest{1, 2, -3, u"中文"}), Direction::ToEngine);
+    row("speak", encode(SpeakRequest{1, 2, -3, u"中文", {}}), Direction::ToEngine);
     row("cancel", encode(CancelRequest{7}), Direction::ToEngine);
     row("credit", encode(CreditGrant{65536}), Direction::ToEngine);
     row("hello", encode(HelloMessage{{{"mandarin", "普通话", 22050}}}), Direction::ToProgram);

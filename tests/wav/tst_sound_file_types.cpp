@@ -99,8 +99,9 @@ class TestSoundFileTypes : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     SoundFileStream stream;
+    // Each tag is written as one line without control characters.
     render(stream, path, code, 3.0,
-           SoundFileTags{QStringLiteral("第一章 风起"), QStringLiteral("普通话"), QStringLiteral("长篇小说"), 7});
+           SoundFileTags{QStringLiteral("第一章\t风起\x01"), QStringLiteral("普通话\r\n"), QStringLiteral("长篇\x1b小说"), 7});
     stream.close();
     QCOMPARE(filesIn(dir.path()), QStringList{name});
 

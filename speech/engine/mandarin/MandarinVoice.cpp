@@ -53,8 +53,9 @@ void MandarinVoice::speak(const PreparedText& text, int rate, AudioSink& sink) {
   const std::u32string_view all(text.codePoints());
   const PhraseDictionary* user = currentDictionary();
   // Names are learned as the text is read: one established in a piece
-  // holds for every piece after it.
-  DocumentNames names;
+  // holds for every piece after it, as do those the request brought along
+  // (established before this text, in its document).
+  DocumentNames names = DocumentNames::read(text.documentNames);
   for (std::size_t piece = 0; piece < all.size();) {
     const std::size_t pieceStop = pieceEnd(all, piece, all.size());
     names.learn(all, piece, pieceStop, Lexicon::builtIn());

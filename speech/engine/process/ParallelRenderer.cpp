@@ -9,8 +9,10 @@
 #include <stdexcept>
 #include <variant>
 
+#include "DocumentNames.h"
 #include "FrameWriter.h"
 #include "HelperProcess.h"
+#include "Lexicon.h"
 #include "PreparedText.h"
 #include "RequestPiece.h"
 #include "RequestQueue.h"
@@ -48,6 +50,10 @@ struct ParallelRenderer::Run {
   const PreparedText& text;
   const std::string& voiceId;
   std::size_t nextCut = 0;  // where the next piece to hand out starts
+  // The names established before nextCut, which every piece is read with, as
+  // it would be in one process reading the pieces one after another.
+  DocumentNames names;
+  std::size_t namesLearnedTo = 0;
   std::deque<std::unique_ptr<Piece>> pieces;  // handed out, not yet sent whole; in order
   std::uint64_t sampleBase = 0;    // samples sent before the first of pieces
   std::uint64_t frontSamples = 0;  // samples sent of the first of pieces
@@ -102,7 +108,9 @@ void ParallelRenderer::handOut(Run& run) {
     auto piece = std::make_unique<Piece>(run.text, run.nextCut, end, nextPieceRequest_++, h);
     helper.busyWith = piece->id;
     helper.voice = run.voiceId;
-    if (!helper.send(EP::encodeSpeak(piece->id, *voice, run.request.rate, piece->piece.text()))) {
+    run.names.learn(run.text.codePoints(), run.namesLearnedTo, run.nextCut, Lexicon::builtIn());
+    run.namesLearnedTo = run.nextCut;
+    if (!helper.send(EP::encodeSpeak(piece->id, *voice, run.request.rate, piece->piece.text(), run.names.write()))) {
       throw std::runtime_error(kHelperDied);
     }
     run.pieces.push_back(std::move(piece));

@@ -107,7 +107,8 @@ int PieceServer::renderInChild(const EP::SpeakRequest& request) {
     queue.push(request);
     queue.takeNext();
     queue.allowUnlimitedAudio();
-    const PreparedText text(request.text);
+    PreparedText text(request.text);
+    text.documentNames = request.names;
     RequestRenderer renderer(request.request, text, queue, out);
     // flite draws on rand(): every piece starts from the same seed.
     std::srand(1);

@@ -70,7 +70,8 @@ void RequestLoop::render(const EP::SpeakRequest& request) {
     return;
   }
   try {
-    const PreparedText text(request.text);
+    PreparedText text(request.text);
+    text.documentNames = request.names;
     const std::string voiceId = voices_.infos()[request.voice].id;
     out_.write(EP::encode(EP::BeginMessage{request.request}));
     if (parallel_ && rendersInPieces(voiceId)) {

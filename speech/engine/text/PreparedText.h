@@ -30,6 +30,10 @@ class PreparedText {
   // the byte offset of every code point in the result, plus one for the end.
   std::string utf8(std::size_t begin, std::size_t end, std::vector<std::uint32_t>* byteOffsets = nullptr) const;
 
+  // The family and full names the text's document established before it, as
+  // the request carried them (DocumentNames::write); empty when none.
+  std::string documentNames;
+
  private:
   std::u32string codePoints_;
   // Code point indexes of the characters written as surrogate pairs, in
