@@ -28,6 +28,8 @@
 #include "UserDialogs.h"
 #include "VoiceCatalogueDialog.h"
 
+#include "ResidentMemory.h"
+
 namespace {
 
 class NoDialogs : public Vexlora::UserDialogs {
@@ -40,13 +42,6 @@ class NoDialogs : public Vexlora::UserDialogs {
   void error(QWidget*, const QString& text) override { lastError = text; }
 };
 
-long residentKb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-  return 0;
-}
 
 bool run(const QString& program, const QStringList& args) {
   QProcess p;

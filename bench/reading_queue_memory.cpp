@@ -14,6 +14,8 @@
 #include "Unit1.h"
 #include "UserDialogs.h"
 
+#include "ResidentMemory.h"
+
 namespace {
 
 // Refusals are counted, never shown: nothing here waits for a person.
@@ -31,13 +33,6 @@ class CountingDialogs : public Vexlora::UserDialogs {
   }
 };
 
-long residentKb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-  return 0;
-}
 
 void presses(TForm1& form, CountingDialogs& dialogs, int count, bool moveCaret) {
   long before = residentKb();
