@@ -274,7 +274,12 @@ SpeakRequest decodeSpeak(std::string_view payload) {
   } else {
     for (std::uint32_t i = 0; i < n; ++i) r.text[i] = static_cast<char16_t>(getLE<std::uint16_t>(units.substr(2 * i)));
   }
-  if (!in.atEnd()) r.names = in.str();
+  if (!in.atEnd()) {
+    // The field is written only when there are names: an empty one present
+    // is no frame this side writes.
+    r.names = in.str();
+    if (r.names.empty()) throw ProtocolError("朗读请求的人名字段为空");
+  }
   in.expectEnd();
   return r;
 }

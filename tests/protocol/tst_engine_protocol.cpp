@@ -135,6 +135,14 @@ class TestEngineProtocol : public QObject {
     QVERIFY(frame);
     QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeSpeak(frame->payload));
   }
+  // The names field is written only when there are names, so a frame that
+  // carries it empty has no encoding of its own and is refused.
+  void speakWithEmptyNamesIsRefused() {
+    const std::string wire = encode(SpeakRequest{1, 0, 0, u"abc", {}});
+    const std::string payload = wire.substr(5);
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeSpeak(payload + std::string(4, '\0')));
+    QCOMPARE(decodeSpeak(encode(SpeakRequest{1, 0, 0, u"abc", "解"}).substr(5)).names, std::string("解"));
+  }
   // Every message survives the trip through the parser of its direction
   // unchanged, and the parser of the other direction refuses it.
   void everyMessageRoundTripsOneWayOnly_data() {
