@@ -32,6 +32,13 @@ void DownloadedFiles::remove() const {
 }
 
 void DownloadedFiles::removeStale(const QString& voicesFolder, const VoiceCatalogue& catalogue) {
+  // A removal renames the voice aside before deleting it; one ended by a
+  // crash leaves the renamed folder, which no voice reads any more.
+  for (const QFileInfo& aside : QDir(voicesFolder).entryInfoList({QStringLiteral(".removing-*")},
+                                                                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (aside.isDir() && !aside.isSymLink()) QDir(aside.filePath()).removeRecursively();
+    else QFile::remove(aside.filePath());
+  }
   const QDir root(partialRoot(voicesFolder));
   if (!root.exists()) return;
   for (const QFileInfo& entry : root.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {

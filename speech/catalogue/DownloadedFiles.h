@@ -24,8 +24,9 @@ class DownloadedFiles {
   void remove() const;
 
   // Removes partial folders of voices the catalogue does not list, files no
-  // voice names, and files longer than their known size (they cannot be
-  // resumed). Never throws: what cannot be removed now is tried next time.
+  // voice names, files longer than their known size (they cannot be
+  // resumed), and voices a crash left half removed (".removing-<id>").
+  // Never throws: what cannot be removed now is tried next time.
   static void removeStale(const QString& voicesFolder, const VoiceCatalogue& catalogue);
   static QString partialRoot(const QString& voicesFolder);
 

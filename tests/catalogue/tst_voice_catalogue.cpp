@@ -94,8 +94,9 @@ class TestVoiceCatalogue : public QObject {
     QVERIFY(loaded.origin.isEmpty());
   }
 
-  // Leftovers: folders of voices no catalogue lists, unknown files, and a
-  // partial file longer than its known size go; a resumable part stays.
+  // Leftovers: folders of voices no catalogue lists, unknown files, a
+  // partial file longer than its known size and a half-removed voice go; a
+  // resumable part and installed voices stay.
   void removesStalePartials() {
     QTemporaryDir dir;
     const QString root = DownloadedFiles::partialRoot(dir.path());
@@ -108,8 +109,12 @@ class TestVoiceCatalogue : public QObject {
     write("v1/v1.tar.bz2", 4);       // resumable: kept
     write("v1/other.bin", 4);        // no file of the voice
     write("gone/gone.tar.bz2", 4);   // no such voice
+    QVERIFY(QDir().mkpath(dir.path() + "/.removing-v2/inner"));  // a removal a crash cut short
+    QVERIFY(QDir().mkpath(dir.path() + "/v3"));                   // an installed voice: untouched
     const VoiceCatalogue c = VoiceCatalogue::parse(withVoice(kGoodVoice));
     DownloadedFiles::removeStale(dir.path(), c);
+    QVERIFY(!QFileInfo::exists(dir.path() + "/.removing-v2"));
+    QVERIFY(QFileInfo(dir.path() + "/v3").isDir());
     QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"v1"});
     QCOMPARE(QDir(root + "/v1").entryList(QDir::Files | QDir::Hidden), QStringList{"v1.tar.bz2"});
     write("v1/v1.tar.bz2", 11);      // longer than the catalogue's 10 bytes: cannot be resumed
