@@ -186,7 +186,6 @@ void VoiceDownload::stopReply() {
   reply->disconnect(this);
   reply->abort();
   reply->deleteLater();
-  partial_.close();
 }
 
 void VoiceDownload::requestFile() {
@@ -311,22 +310,21 @@ void VoiceDownload::onFinished() {
     const qint64 have = QFileInfo(partial_.fileName()).size();
     const qint64 known = voice_.files[fileIndex_].bytes;
     if ((expectedEnd_ < 0 || have >= expectedEnd_) && (known == 0 || have >= known)) return nextFile();
-    if (attemptBytes_ > 0) attempt_ = 0;
-    if (attempt_ < options_.retryDelaysMs.size()) {
-      retryTimer_->start(options_.retryDelaysMs[attempt_++]);
-      return;
-    }
+    if (retryLater()) return;
     return retryOrNextSource(QStringLiteral("%1：连接中断").arg(host));
   }
   // Everything there already: a file whose size the catalogue does not know.
   if (status == 416 && offset_ > 0) return nextFile();
-  if (attemptBytes_ > 0) attempt_ = 0;  // a connection that made progress is no failed attempt
   const QString reason = QStringLiteral("%1：%2").arg(host, describe(reply, status));
-  if (transient(reply->error(), status) && attempt_ < options_.retryDelaysMs.size()) {
-    retryTimer_->start(options_.retryDelaysMs[attempt_++]);
-    return;
-  }
+  if (transient(reply->error(), status) && retryLater()) return;
   retryOrNextSource(reason);
+}
+
+bool VoiceDownload::retryLater() {
+  if (attemptBytes_ > 0) attempt_ = 0;  // a connection that made progress is no failed attempt
+  if (attempt_ >= options_.retryDelaysMs.size()) return false;
+  retryTimer_->start(options_.retryDelaysMs[attempt_++]);
+  return true;
 }
 
 void VoiceDownload::retryOrNextSource(const QString& reason) {
@@ -370,6 +368,10 @@ void VoiceDownload::beginInstall() {
     } catch (const std::exception& e) {
       error = QString::fromUtf8(e.what());
     }
+    // Installed or refused, the downloaded archive is of no further use.
+    // Deleting hundreds of MB takes a while: here, not on the window's thread
+    // (which still removes the emptied folders).
+    QDir(files.folder()).removeRecursively();
     QMetaObject::invokeMethod(this, [this, folder, error] { onInstallDone(folder, error); }, Qt::QueuedConnection);
   }));
   installer_->start();
@@ -385,8 +387,8 @@ void VoiceDownload::onInstallDone(const QString& folder, const QString& error) {
     received_ = 0;
     return;
   }
-  // Whether it worked or not, these bytes are of no further use: a refused
-  // download would be refused again.
+  // Whether it worked or not, these bytes are of no further use (the worker
+  // deleted them): a refused download would be refused again.
   files_.remove();
   received_ = 0;
   if (!error.isEmpty()) return fail(error);

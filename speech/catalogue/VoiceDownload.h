@@ -80,6 +80,8 @@ class VoiceDownload : public QObject {
   void onReadyRead();
   bool openPartial();
   void onFinished();
+  // Starts the next back-off wait; false when the retries are used up.
+  bool retryLater();
   void retryOrNextSource(const QString& reason);
   void nextFile();
   void beginInstall();
