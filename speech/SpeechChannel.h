@@ -46,7 +46,7 @@ class SpeechChannel : public QObject {
   // Requests that may wait behind the one the engine has, as many as the
   // engine itself lets wait: each holds its whole text, so a key held down
   // would otherwise grow the program without bound.
-  static constexpr std::size_t kMaxWaiting = 4;
+  static constexpr std::size_t kMaxWaiting = EngineProtocol::kMaxWaitingRequests;
 
   // Queues request behind the others. Throws when the output cannot take it,
   // or when kMaxWaiting requests wait already (nothing is queued then).

@@ -58,6 +58,10 @@ inline constexpr std::uint32_t kVersion = 4;
 inline constexpr std::uint32_t kMaxFrameSize = 8u * 1024u * 1024u;
 // The longest text one Speak frame carries, in UTF-16 code units.
 inline constexpr std::uint32_t kMaxTextUnits = (kMaxFrameSize - 1 - 16) / 2;
+// How many requests may wait behind the one being rendered, in the engine
+// and in the program alike: every request can hold megabytes of text, so
+// beyond this a queue would only grow its process without bound.
+inline constexpr std::size_t kMaxWaitingRequests = 4;
 
 enum class FrameType : std::uint8_t {
   Speak = 1,

@@ -19,7 +19,7 @@ class RequestQueue {
   // and waits for its end; a few more in hand cover a new one sent right
   // after a cancel. Every frame can hold megabytes of text: beyond this the
   // queue would only grow the process without bound.
-  static constexpr std::size_t kMaxWaiting = 4;
+  static constexpr std::size_t kMaxWaiting = EngineProtocol::kMaxWaitingRequests;
 
   // Queues a request; false (and nothing queued) when kMaxWaiting already wait.
   bool push(EngineProtocol::SpeakRequest request);
