@@ -145,20 +145,23 @@ void DocumentNames::learn(std::u32string_view text, std::size_t begin, std::size
 
 std::optional<DocumentNames::Match> DocumentNames::nameAt(std::u32string_view text, std::size_t at,
                                                            const Lexicon& lexicon) const {
+  // Every name kept begins with a family name, so where none begins there is
+  // nothing to look for (this runs at every character of the text).
+  const Surname* surname = surnameAt(text, at);
+  if (!surname) return std::nullopt;
   std::optional<Match> best;
   for (const auto& [name, syllables] : fullNames_) {
     if (startsWith(text, at, name) && (!best || name.size() > best->length)) best = Match{name.size(), syllables};
   }
   if (best) return best;
-  const Surname* surname = surnameAt(text, at);
-  if (!surname) return std::nullopt;
   const std::size_t after = at + surname->written.size();
   const bool known = surnames_.count(std::u32string(surname->written)) > 0;
-  if (known && !insideWord(text, at, lexicon)) {
+  const bool inWord = insideWord(text, at, lexicon);
+  if (known && !inWord) {
     if (std::optional<Match> person = personNameAt(text, at, *surname, lexicon)) return person;
   }
   // 朴家和解家: after 和 or 与 a family name is read as one even where the two make a word.
-  const bool free = !insideWord(text, at, lexicon) || (at > 0 && kJoiningWords.find(text[at - 1]) != std::u32string_view::npos);
+  const bool free = !inWord || (at > 0 && kJoiningWords.find(text[at - 1]) != std::u32string_view::npos);
   const bool named = surname->written.size() == 2 || (free && (titleAt(text, after) || (known && text[after] == U'家'))) ||
                      (known && at > 0 && (text[at - 1] == U'老' || text[at - 1] == U'小') && !commonWordBefore(text, at, lexicon));
   if (!named) return std::nullopt;

@@ -45,34 +45,36 @@ std::optional<NumberReading> namePart(std::u32string_view text, std::size_t at, 
   return reading;
 }
 
-}  // namespace
-
-std::size_t timeOrEraSuffixLength(std::u32string_view text, std::size_t at) {
+// The time or era written at text[at], ending where no letter or digit
+// goes on; nullptr when there is none.
+const Affix* suffixAt(std::u32string_view text, std::size_t at) {
   for (const Affix& affix : kSuffixes) {
     if (text.substr(at, affix.written.size()) != affix.written) continue;
     const std::size_t end = at + affix.written.size();
-    if (!isLatinLetter(charAt(text, end)) && !isAsciiDigit(charAt(text, end))) return affix.written.size();
+    if (!isLatinLetter(charAt(text, end)) && !isAsciiDigit(charAt(text, end))) return &affix;
   }
-  return 0;
+  return nullptr;
+}
+
+}  // namespace
+
+std::size_t timeOrEraSuffixLength(std::u32string_view text, std::size_t at) {
+  const Affix* affix = suffixAt(text, at);
+  return affix ? affix->written.size() : 0;
 }
 
 bool addTimeOrEraSuffix(std::u32string_view text, NumberReading& reading) {
-  for (const Affix& affix : kSuffixes) {
-    if (timeOrEraSuffixLength(text, reading.end) != affix.written.size() ||
-        text.substr(reading.end, affix.written.size()) != affix.written) {
-      continue;
-    }
-    std::vector<std::string> said;
-    appendWords(said, affix.before);
-    const bool bare = reading.syllables.size() <= 3 &&
-                      std::find(reading.syllables.begin(), reading.syllables.end(), "dian3") == reading.syllables.end();
-    said.insert(said.end(), reading.syllables.begin(), reading.syllables.end());
-    if (affix.hour && bare) said.emplace_back("dian3");
-    reading.syllables = std::move(said);
-    reading.end += affix.written.size();
-    return true;
-  }
-  return false;
+  const Affix* affix = suffixAt(text, reading.end);
+  if (!affix) return false;
+  std::vector<std::string> said;
+  appendWords(said, affix->before);
+  const bool bare = reading.syllables.size() <= 3 &&
+                    std::find(reading.syllables.begin(), reading.syllables.end(), "dian3") == reading.syllables.end();
+  said.insert(said.end(), reading.syllables.begin(), reading.syllables.end());
+  if (affix->hour && bare) said.emplace_back("dian3");
+  reading.syllables = std::move(said);
+  reading.end += affix->written.size();
+  return true;
 }
 
 std::optional<NumberReading> readPrefixedNumber(std::u32string_view text, std::size_t at) {
