@@ -1,7 +1,5 @@
 #include "ChapterExportDialog.h"
 
-#include "ChapterFiles.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
