@@ -25,6 +25,7 @@
 #include "Form1Layout.h"
 #include "KeyboardCommands.h"
 #include "ListeningCommands.h"
+#include "LiveControls.h"
 #include "MemoFile.h"
 #include "MemoText.h"
 #include "PanelStatusBar.h"
@@ -110,6 +111,7 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   connect(highlighter_, &WordHighlighter::wordShown, chapterPanel_,
           [this](int, const QTextCursor& word) { chapterPanel_->showPosition(word.selectionStart()); });
   new ListeningCommands(*this, *N6, *N9, *ViewMenu, *Memo1, *chapterPanel_);
+  new LiveControls(*this, {TrackBar1, TrackBar2, ComboBox1}, *N6, *highlighter_, *readingState_, *Memo1);
   VoiceChooser::fitListToItems(ComboBox1);
   session_ = new ReadingSession(*this, *readingState_, options.settingsFile);
   errorBox_.run([this, &options] { session_->restore(options.fileToOpen); });
@@ -213,7 +215,7 @@ void TForm1::N9Click() {
   speakAloud(text, memoCursorStart());
 }
 
-void TForm1::readFrom(int position) {
+void TForm1::readFrom(int position, int end) {
   Memo1->setFocus();
   TSpVoice& speech = voice();
   speech.Speak(QString(), SVSFPurgeBeforeSpeak);
@@ -223,7 +225,14 @@ void TForm1::readFrom(int position) {
   applyRate();
   applyVolume();
   applyVoice();
-  speakAloud(memoFile_->textFrom(position), position);
+  if (end < 0) {
+    speakAloud(memoFile_->textFrom(position), position);
+    return;
+  }
+  QTextCursor range(Memo1->document());
+  range.setPosition(position);
+  range.setPosition(std::max(position, end), QTextCursor::KeepAnchor);
+  speakAloud(MemoText::toDocument(range.selectedText()), position);
 }
 
 void TForm1::goTo(int position) {

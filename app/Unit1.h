@@ -135,8 +135,9 @@ class TForm1 : public QMainWindow {
   void ReadClipboardClick();  // Read the clipboard's text
 
   // Stops what is being read and reads the text from document position
-  // `position` to its end at once (从这里朗读, a double-click, a chapter).
-  void readFrom(int position);
+  // `position` to `end` (-1: the end of the text) at once (从这里朗读, a
+  // double-click, a chapter, a control changed while reading).
+  void readFrom(int position, int end = -1);
   // A jump to a place (a chapter): while reading, the reading goes on from
   // there; otherwise the caret moves there.
   void goTo(int position);
