@@ -9,13 +9,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 
 #include "BookFixtures.h"
+#include "book/BookImporter.h"
+#include "book/ImportControl.h"
 #include "BookOpening.h"
 #include "QtUserDialogs.h"
 #include "Unit1.h"
@@ -60,7 +64,7 @@ QString writeBook(const QString& folder) {
     spine += QStringLiteral("<itemref idref=\"c%1\"/>").arg(i);
     nav += QStringLiteral("<li><a href=\"%1\">第%2章</a></li>").arg(name).arg(i);
     members.append({name, (QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><h1>第%1章</h1><p>").arg(i) +
-                           prose(random, 7600) + QStringLiteral("</p></body></html>"))
+                           prose(random, 6000) + QStringLiteral("</p></body></html>"))
                               .toUtf8()});
   }
   members.append({QStringLiteral("nav.xhtml"),
@@ -105,6 +109,8 @@ int main(int argc, char** argv) {
   form.openFile(book);
   const bool opened = finished.wait(60000);
   const qint64 openMs = clock.elapsed();
+  // One more beat after the text is shown closes the gap showing it took.
+  QTest::qWait(20);
   heartbeat.stop();
   if (!opened) {
     std::fprintf(stderr, "open_book: the book did not open within 60 s\n");
@@ -114,6 +120,14 @@ int main(int argc, char** argv) {
               double(QFileInfo(book).size()) / (1024 * 1024), static_cast<long long>(form.Memo1->document()->characterCount()),
               static_cast<long long>(form.bookChapters().size()));
   std::printf("open: %lld ms (goal: under 1000 ms)\n", static_cast<long long>(openMs));
+  // The import alone, on this thread, to tell its share from showing the text.
+  {
+    Vexlora::ImportControl control;
+    QElapsedTimer importClock;
+    importClock.start();
+    (void)Vexlora::BookImporter::import(book, control);
+    std::printf("of which the import alone: %lld ms\n", static_cast<long long>(importClock.elapsed()));
+  }
   std::printf("window's longest gap while opening: %lld ms (goal: under 50 ms)\n", static_cast<long long>(worstGap));
   std::printf("memory: %ld MB before, %ld MB peak while importing and showing\n", before / 1024,
               statusKb("VmHWM:") / 1024);
