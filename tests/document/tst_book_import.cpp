@@ -119,6 +119,23 @@ class TestBookImport : public QObject {
     QVERIFY(book.chapters.isEmpty());
   }
 
+  // The outline gives the chapters: at the heading's own line when the page
+  // shows the title, else at the page's start; nesting as the outline's.
+  void pdfOutline() {
+    QTemporaryDir folder;
+    const QString path = BookFixtures::outlinedPdf(folder.path());
+    if (path.isEmpty()) QSKIP("Ghostscript (gs) is needed to add an outline: scripts/install-deps.sh installs it");
+    const ImportedBook book = import(path);
+    const QString text = QStringLiteral(
+        "Chapter One\nIt was a dark night.\nSome closing words of chapter one.\nChapter Two\nThe morning came.\n"
+        "A section begins here.");
+    QCOMPARE(book.text, text);
+    const BookChapters expected = {{QStringLiteral("Chapter One"), 0, 1},
+                                   {QStringLiteral("Chapter Two"), text.indexOf(QStringLiteral("Chapter Two")), 1},
+                                   {QStringLiteral("第一节"), text.indexOf(QStringLiteral("A section")), 2}};
+    QCOMPARE(book.chapters, expected);
+  }
+
   void refused_data() {
     QTest::addColumn<Maker>("make");
     QTest::addColumn<QString>("message");
