@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 
 #include "AudioQualities.h"
+#include "BookOpening.h"
 #include "ChapterPanel.h"
 #include "ChapterExportCommand.h"
 #include "ExportProgressDialog.h"
@@ -32,6 +34,7 @@
 #include "ReadingSession.h"
 #include "ReadingState.h"
 #include "ReadingStatus.h"
+#include "SleepTimer.h"
 #include "SpeechLib_TLB.h"
 #include "SubtitleOption.h"
 #include "TextFile.h"
@@ -41,6 +44,7 @@
 #include "VoiceCatalogueCommand.h"
 #include "VoiceInstallCommand.h"
 #include "WordHighlighter.h"
+#include "book/BookImporter.h"
 
 using namespace Vexlora;
 
@@ -56,6 +60,10 @@ const QString kVoicesSearch = QStringLiteral(
     "https://www.baidu.com/s?ie=utf-8&f=3&rsv_bp=1&tn=baidu&wd=NeoSpeech%20TTS%E8%AF%AD%E9%9F%B3%E5%8C%85");
 
 const QString kTextFilter = QStringLiteral("文本文件(*.txt)|*.txt");
+// Open offers books after its own filter, which stays the default.
+QString openFilter() {
+  return kTextFilter + QStringLiteral("|电子书|") + BookImporter::patterns().join(u';');
+}
 
 void openAddress(const QString& address) {
   // The browser's outcome is its own matter: nothing is reported.
@@ -96,6 +104,7 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   const auto* chapters = new ChapterExportCommand(*this);
   subtitles_ = new SubtitleOption(*this, chapters->item());
   new FileDrop(*this);
+  bookOpening_ = new BookOpening(*this);
   chapterPanel_ = new ChapterPanel(*Memo1, this);
   addDockWidget(Qt::LeftDockWidgetArea, chapterPanel_);
   chapterPanel_->hide();
@@ -104,6 +113,7 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
           [this](int, const QTextCursor& word) { chapterPanel_->showPosition(word.selectionStart()); });
   new ListeningCommands(*this, *N6, *N9, *ViewMenu, *Memo1, *chapterPanel_);
   new LiveControls(*this, {TrackBar1, TrackBar2, ComboBox1}, *N6, *highlighter_, *readingState_, *Memo1);
+  new SleepTimer(*this, {SpVoice1.get(), highlighter_, readingState_, chapterPanel_, Memo1->document(), statusBar()}, *N6);
   VoiceChooser::fitListToItems(ComboBox1);
   session_ = new ReadingSession(*this, *readingState_, options.settingsFile);
   errorBox_.run([this, &options] { session_->restore(options.fileToOpen); });
@@ -355,23 +365,43 @@ void TForm1::SpeedButton1Click() {
   if (!mayReplaceText()) return;
   memoFile_->clear();
   DocumentFormat.undecodable.clear();
+  bookOpen_ = false;
   emit textFileOpened(QString());
 }
 
 void TForm1::SpeedButton2Click() {
   if (!mayReplaceText()) return;
-  OpenDialog1.Filter = kTextFilter;
+  OpenDialog1.Filter = openFilter();
   OpenDialog1.DefaultExt = QStringLiteral(".txt");
   if (!OpenDialog1.Execute(dialogs_, this)) return;
   openFile(OpenDialog1.FileName);
 }
 
 void TForm1::openFile(const QString& fileName) {
+  if (BookImporter::isBook(fileName)) {
+    bookOpening_->start(fileName);
+    return;
+  }
   const DecodedText file = TextFile::read(fileName);
   DocumentFormat = file.format();
   memoFile_->load(file.text);
+  bookOpen_ = false;
   emit textFileOpened(fileName);
 }
+
+void TForm1::showBook(const QString& fileName, const ImportedBook& book) {
+  memoFile_->load(MemoText::toDocument(book.text));
+  DocumentFormat = TextFileFormat();
+  DocumentFormat.encoding = TextEncoding::utf8();
+  // 保存 proposes the book's name as a text file beside it, never the book itself.
+  const QFileInfo file(fileName);
+  SaveDialog1.FileName = file.dir().filePath(file.completeBaseName() + QStringLiteral(".txt"));
+  bookOpen_ = true;
+  emit textFileOpened(fileName);
+  chapterPanel_->setChapters(book.chapters);
+}
+
+BookChapters TForm1::bookChapters() const { return bookOpen_ ? chapterPanel_->chapters() : BookChapters(); }
 
 void TForm1::SpeedButton3Click() { saveText(); }
 

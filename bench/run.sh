@@ -128,6 +128,10 @@ for _ in 1 2 3; do
 done
 echo
 
+echo "== opening a 10 MB EPUB in the window (goals: under 1 s; the window answers within 50 ms meanwhile)"
+cmake --build "$build" --target vexlora-bench-open-book >/dev/null
+"$bin/vexlora-bench-open-book"
+
 echo "== learned polyphone model: weights and time per sentence, one core"
 cmake --build "$build" --target vexlora-bench-polyphone-model >/dev/null
 "$bin/vexlora-bench-polyphone-model" "$root/bench/prose.txt"

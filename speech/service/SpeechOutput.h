@@ -39,6 +39,10 @@ class SpeechOutput : public QObject {
   // Holds what is handed over without losing it, or lets it go on. Only a
   // sound device has anything to hold.
   virtual void setPaused(bool /*paused*/) {}
+  // Scales what is heard from now on (0..100), on top of each request's
+  // volume: a fade that reaches the audio already queued. Only a device
+  // that plays has something to fade.
+  virtual void setGain(int /*percent*/) {}
   // What a failure of this output is, for the listener.
   virtual SpeechError failureReason() const = 0;
 
