@@ -74,7 +74,8 @@ class AppDocumentTest : public QObject {
     dialogs.answerFile(in);
     QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
     QCOMPARE(form.Memo1->toPlainText(), memo);
-    QCOMPARE(dialogs.fileRequests.last().request.filter, QStringLiteral("文本文件(*.txt)|*.txt"));
+    // Its own filter first, the default; books after it.
+    QVERIFY(dialogs.fileRequests.last().request.filter.startsWith(QStringLiteral("文本文件(*.txt)|*.txt|")));
     QCOMPARE(dialogs.fileRequests.last().request.defaultExt, QStringLiteral(".txt"));
     // New keeps the encoding; the text typed afterwards is saved in it.
     if (!memo.isEmpty()) {

@@ -286,7 +286,7 @@ class AppWindowTest : public QObject {
   void commandWiring_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("effect");
-    const QString open = "open 文本文件(*.txt)|*.txt", save = "save 文本文件(*.txt)|*.txt",
+    const QString open = "open 文本文件(*.txt)|*.txt|电子书|*.epub;*.fb2;*.htm;*.html;*.xhtml;*.docx;*.odt;*.pdf", save = "save 文本文件(*.txt)|*.txt",
                   wav = "save 波形文件(*.wav)|*.wav|MP3 (*.mp3)|*.mp3|Ogg Vorbis (*.ogg)|*.ogg|Opus (*.opus)|*.opus|FLAC (*.flac)|*.flac", about = "message  Vexlora   \n\n\n     Zemrowa 软件工作室 出品   ";
     QTest::newRow("SpeedButton1") << "SpeedButton1" << "cleared";
     QTest::newRow("N2") << "N2" << "cleared";
