@@ -93,6 +93,10 @@ void ReadingSession::applyVoiceSettings() {
   if (settings_.rate) form_.TrackBar1->setValue(*settings_.rate);
   if (settings_.volume) form_.TrackBar2->setValue(*settings_.volume);
   if (settings_.quality && form_.ComboBox2->currentIndex() >= 0) form_.ComboBox2->setCurrentIndex(*settings_.quality);
+  applyRememberedVoice();
+}
+
+void ReadingSession::applyRememberedVoice() {
   if (settings_.voiceId && form_.SpVoice1 && form_.ComboBox1->count() > 0) {
     // The chooser's position is the token's index; a voice no longer
     // installed leaves the first one chosen.

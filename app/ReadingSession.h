@@ -30,6 +30,9 @@ class ReadingSession : public QObject {
   // Puts the remembered settings back and opens `fileToOpen`, or failing
   // that the last file. Call once the window's own start-up has run.
   void restore(const QString& fileToOpen);
+  // Chooses the voice remembered from the last run, once the chooser lists
+  // the voices (they arrive after the window shows).
+  void applyRememberedVoice();
   // Writes what is to be remembered. A file that cannot be written is
   // reported once per session, with the reason, and never before the window
   // is shown.

@@ -73,6 +73,17 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   // service's own handlers.
   connect(SpVoice1.get(), &TSpVoice::errorOccurred, this,
           [this](TSpVoice::ErrorReason, const QString& message) { errorBox_.show(message); });
+  // The engine names its voices a moment after the window shows: the chooser
+  // fills then, with the voice remembered from the last run. A command that
+  // reloads the voices keeps the chooser filled and renews it itself.
+  connect(SpVoice1.get(), &TSpVoice::voicesChanged, this, [this] {
+    if (ComboBox1->count() > 0) return;
+    errorBox_.run([this] {
+      fillVoiceChooser();
+      VoiceChooser::fitListToItems(ComboBox1);
+      if (session_) session_->applyRememberedVoice();
+    });
+  });
   highlighter_ = new WordHighlighter(Memo1, SpVoice1.get(), this);
   SpFileStream1 = new TSpFileStream(this);
   SpFileStream1->setObjectName(QStringLiteral("SpFileStream1"));
@@ -110,7 +121,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::fillVoiceChooser() {
+  // Empty until the engine has named them (voicesChanged fills it then).
   const ISpeechObjectTokens voices = SpVoice1->GetVoices(QString(), QString());
+  if (voices.Count() == 0) return;
   for (int i = 0; i < voices.Count(); ++i) ComboBox1->addItem(voices.Item(i).GetDescription(0));
   ComboBox1->setCurrentIndex(0);
   if (voices.Count() > 0) VoiceChooser::addCatalogueEntry(ComboBox1);
@@ -160,13 +173,13 @@ void TForm1::applyVolume() { voice().setVolume(TrackBar2->value()); }
 
 void TForm1::applyVoice() {
   // No voices could be listed at start-up (the engine was missing): list
-  // them now.
-  if (ComboBox1->count() == 0) {
-    fillVoiceChooser();
-    VoiceChooser::fitListToItems(ComboBox1);
-  }
-  // The chooser's position is the token's index in a fresh enumeration.
-  voice().setVoice(voice().GetVoices(QString(), QString()).Item(ComboBox1->currentIndex()));
+  // them now; the chooser fills when the engine has named them.
+  if (ComboBox1->count() == 0) fillVoiceChooser();
+  // Until then the engine's first voice reads.
+  const ISpeechObjectTokens voices = voice().GetVoices(QString(), QString());
+  if (voices.Count() == 0) return;
+  // The chooser's position is the token's index in the enumeration.
+  voice().setVoice(voices.Item(ComboBox1->currentIndex()));
 }
 
 void TForm1::SpeedButton4Click() {

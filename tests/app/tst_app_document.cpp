@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "ChineseQtTranslations.h"
+#include "FormStart.h"
 #include "QtUserDialogs.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -67,6 +68,7 @@ class AppDocumentTest : public QObject {
     QFETCH(QByteArray, saved);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     dialogs.errors.clear();
     const QString in = dir_.filePath(QStringLiteral("in.txt")), out = dir_.filePath(QStringLiteral("out.txt"));
     writeFile(in, file);
@@ -90,6 +92,7 @@ class AppDocumentTest : public QObject {
   void saveProposesTheSelectionAndWritesEverything() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->setPlainText(QStringLiteral("标题\n正文"));
     QTextCursor cursor = form.Memo1->textCursor();
     cursor.setPosition(0);
@@ -109,6 +112,7 @@ class AppDocumentTest : public QObject {
   void failuresGoToTheErrorBox() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     dialogs.errors.clear();
     form.Memo1->setPlainText(QStringLiteral("不变"));
     const QString missing = dir_.filePath(QStringLiteral("missing.txt"));
@@ -140,6 +144,7 @@ class AppDocumentTest : public QObject {
   void aboutMessage() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     form.SpeedButton9Click();
     QCOMPARE(dialogs.messages, QStringList{QStringLiteral(" Vexlora   \n\n\n     Zemrowa 软件工作室 出品   ")});
   }
@@ -150,6 +155,7 @@ class AppDocumentTest : public QObject {
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     std::unique_ptr<QMenu> menu(form.Memo1->createStandardContextMenu());
     QStringList texts;
     for (QAction* action : menu->actions())
@@ -167,6 +173,7 @@ class AppDocumentTest : public QObject {
     qunsetenv("VEXLORA_DICTIONARY");
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     dialogs.errors.clear();
     auto* item = form.findChild<QAction*>(QStringLiteral("DictionaryItem"));
     QVERIFY(item);
@@ -197,6 +204,7 @@ class AppDocumentTest : public QObject {
   void webLinks() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     form.N13->trigger();

@@ -20,12 +20,13 @@
 #include <sndfile.h>
 #include <vector>
 
+#include "FormStart.h"
 #include "PanelStatusBar.h"
 #include "ReadingSession.h"
 #include "ReadingStatus.h"
 #include "ScriptedDialogs.h"
-#include "SpeechLib_TLB.h"
 #include "SoundServer.h"
+#include "SpeechLib_TLB.h"
 #include "SpeechObserver.h"
 #include "Unit1.h"
 #include "WordHighlighter.h"
@@ -100,6 +101,7 @@ class AppKeysTest : public QObject {
       const QString row = QString::fromLatin1(c.key);
       ScriptedDialogs dialogs;
       TForm1 form(dialogs);
+      AppTest::waitUntilStarted(form, dialogs);
       showActive(form);
       const QString text = QStringLiteral("一二三四五六七八九十");
       form.Memo1->setPlainText(text);
@@ -155,6 +157,7 @@ class AppKeysTest : public QObject {
   void focusStaysInText() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     showActive(form);
     QCOMPARE(QApplication::focusWidget(), form.Memo1);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
@@ -174,6 +177,7 @@ class AppKeysTest : public QObject {
     REQUIRE_SINK();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     showActive(form);
     Vexlora::ReadingStatus* status = statusOf(form);
     QCOMPARE(status->text(), QStringLiteral("已停止"));
@@ -227,6 +231,7 @@ class AppKeysTest : public QObject {
     REQUIRE_SINK();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     showActive(form);
     form.Memo1->setPlainText(kStory);
 
@@ -272,6 +277,7 @@ class AppKeysTest : public QObject {
     REQUIRE_SINK();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     showActive(form);
     QApplication::clipboard()->clear();
     press(form, QKeySequence(QStringLiteral("Ctrl+Shift+V")));
@@ -291,6 +297,7 @@ class AppKeysTest : public QObject {
   void voiceListShowsWholeNames() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     showActive(form);
     QCOMPARE(form.ComboBox1->width(), 169);
     QVERIFY(form.ComboBox1->count() > 0);

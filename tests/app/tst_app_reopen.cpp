@@ -24,11 +24,13 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "FormStart.h"
 #include "ReadingSession.h"
 #include "ScriptedDialogs.h"
 #include "SpeechLib_TLB.h"
 #include "SpeechObserver.h"
 #include "Unit1.h"
+#include "VoiceWaits.h"
 
 namespace {
 
@@ -74,6 +76,7 @@ bool drop(QWidget* target, const QMimeData* data, QPoint where = QPoint(20, 10))
 QString openedByOpen(const QString& path, QString* error) {
   ScriptedDialogs dialogs;
   TForm1 form(dialogs);
+  AppTest::waitUntilStarted(form, dialogs);
   dialogs.answerFile(path);
   form.N3->trigger();
   *error = dialogs.errors.value(0);
@@ -118,6 +121,7 @@ class AppReopenTest : public QObject {
 
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const auto data = filesData(paths);
@@ -139,6 +143,7 @@ class AppReopenTest : public QObject {
   void dropTextAndUnreadableFiles() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const auto text = textData(QStringLiteral("拖进来的字"));
@@ -186,6 +191,7 @@ class AppReopenTest : public QObject {
       ScriptedDialogs dialogs;
       options.fileToOpen = book;  // as `vexlora book.txt`
       TForm1 form(dialogs, options);
+      AppTest::waitUntilStarted(form, dialogs);
       form.show();
       QVERIFY(QTest::qWaitForWindowExposed(&form));
       QCOMPARE(form.Memo1->toPlainText(), story);
@@ -211,7 +217,7 @@ class AppReopenTest : public QObject {
       form.SpeedButton7->click();
       heardAt = form.session()->lastHeardPosition();
       form.ComboBox1->setCurrentIndex(1);
-      yue = form.SpVoice1->GetVoices().Item(1).Id();
+      yue = TestSupport::listedVoices(*form.SpVoice1).Item(1).Id();
       form.close();
       QVERIFY(dialogs.errors.isEmpty());
     }
@@ -219,6 +225,7 @@ class AppReopenTest : public QObject {
       ScriptedDialogs dialogs;
       options.fileToOpen.clear();
       TForm1 form(dialogs, options);
+      AppTest::waitUntilStarted(form, dialogs);
       form.show();
       QVERIFY(QTest::qWaitForWindowExposed(&form));
       QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
@@ -244,6 +251,7 @@ class AppReopenTest : public QObject {
     }
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, options);
+    AppTest::waitUntilStarted(form, dialogs);
     QCOMPARE(form.ComboBox1->currentIndex(), 0);
     QCOMPARE(form.TrackBar1->value(), 13);
   }
@@ -256,6 +264,7 @@ class AppReopenTest : public QObject {
     options.settingsFile = dir.filePath(QStringLiteral("vexlora.conf"));
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, options);
+    AppTest::waitUntilStarted(form, dialogs);
     QMenu* recent = form.session()->recentMenu();
     QCOMPARE(form.N1->actions().indexOf(recent->menuAction()), form.N1->actions().indexOf(form.N4) + 1);
     QVERIFY(!recent->isEnabled());
@@ -303,6 +312,7 @@ class AppReopenTest : public QObject {
     options.settingsFile = dir.filePath(QStringLiteral("vexlora.conf"));
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, options);
+    AppTest::waitUntilStarted(form, dialogs);
     const QString folder = dir.filePath(QStringLiteral("Tom & Jerry.txt"));
     const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
     for (const QString& path : {folder, fifo}) {
@@ -342,6 +352,7 @@ class AppReopenTest : public QObject {
     options.fileToOpen = book;  // opening it saves the settings
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, options);
+    AppTest::waitUntilStarted(form, dialogs);
     QCOMPARE(dialogs.errors, QStringList());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -368,6 +379,7 @@ class AppReopenTest : public QObject {
     }
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, options);  // a blocking open would never return
+    AppTest::waitUntilStarted(form, dialogs);
     QCOMPARE(form.windowTitle(), kBase);
     QCOMPARE(dialogs.errors, QStringList());
   }
@@ -383,6 +395,7 @@ class AppReopenTest : public QObject {
     {
       ScriptedDialogs dialogs;
       TForm1 form(dialogs);
+      AppTest::waitUntilStarted(form, dialogs);
       form.move(30, 40);
       startGeometry = form.geometry();
       startSize = form.saveGeometry();
@@ -398,6 +411,7 @@ class AppReopenTest : public QObject {
     {
       ScriptedDialogs dialogs;
       TForm1 form(dialogs, options);
+      AppTest::waitUntilStarted(form, dialogs);
       QCOMPARE(form.geometry(), startGeometry);
     }
     {
@@ -407,6 +421,7 @@ class AppReopenTest : public QObject {
     }
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, options);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (QWidget* control : std::initializer_list<QWidget*>{form.ComboBox1, form.TrackBar1, form.TrackBar2, form.ComboBox2,

@@ -21,11 +21,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "FormStart.h"
 #include "ReadingStatus.h"
 #include "ScriptedDialogs.h"
 #include "SoundServer.h"
 #include "SpeechLib_TLB.h"
 #include "Unit1.h"
+#include "VoiceWaits.h"
 
 namespace {
 
@@ -86,6 +88,7 @@ class AppVoicesTest : public QObject {
   void archiveInstalledAndListed() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
@@ -119,7 +122,7 @@ class AppVoicesTest : public QObject {
 
     // The list the service gives and the chooser agree, and the voice speaks.
     TSpVoice& voice = *form.SpVoice1;
-    const ISpeechObjectTokens tokens = voice.GetVoices();
+    const ISpeechObjectTokens tokens = TestSupport::listedVoices(voice);
     QCOMPARE(tokens.Count() + 1, form.ComboBox1->count());  // and 下载自然语音… at the end
     QCOMPARE(tokens.Item(1).Id(), QStringLiteral("neural:vits-tiny-zh:0"));
     TSpFileStream stream;
@@ -129,7 +132,7 @@ class AppVoicesTest : public QObject {
     voice.setAudioOutputStream(&stream);
     voice.setVoice(tokens.Item(1));
     voice.Speak(QStringLiteral("你好世界。"), SVSFlagsAsync);
-    QVERIFY(voice.WaitUntilDone(30000));
+    QVERIFY(TestSupport::waitUntilDone(voice, 30000));
     stream.Close();
     voice.setAudioOutputStream(nullptr);
     QVERIFY(QFileInfo(wave).size() > 44 + 2 * 16000 / 10);
@@ -148,6 +151,7 @@ class AppVoicesTest : public QObject {
   void folderInstalled() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     dialogs.answerQuestion(QStringLiteral("文件夹…"));
     dialogs.answerFile(downloads_ + QStringLiteral("/vits-tiny-en"));
     installItem(form)->trigger();
@@ -175,6 +179,7 @@ class AppVoicesTest : public QObject {
 
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     const auto entries = [this] { return QDir(voices_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
     const QStringList before = entries();
     const int count = form.ComboBox1->count();
@@ -238,6 +243,7 @@ class AppVoicesTest : public QObject {
 
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     const int count = form.ComboBox1->count();
     const QStringList before = QDir(voices_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const QStringList aroundBefore = QDir(dir_.filePath(QStringLiteral("data/vexlora"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -267,10 +273,11 @@ class AppVoicesTest : public QObject {
              qPrintable(error));
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // The chooser lists the service's voices in its order.
-    const ISpeechObjectTokens tokens = form.SpVoice1->GetVoices();
+    const ISpeechObjectTokens tokens = TestSupport::listedVoices(*form.SpVoice1);
     int big = -1;
     for (int i = 0; i < tokens.Count(); ++i)
       if (tokens.Item(i).Id() == QStringLiteral("neural:vits-big-zh:0")) big = i;

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "ErrorBox.h"
+#include "FormStart.h"
 #include "PanelStatusBar.h"
 #include "ScriptedDialogs.h"
 #include "SoundServer.h"
@@ -24,6 +25,7 @@
 #include "SpeechObserver.h"
 #include "Unit1.h"
 #include "VisualStyle.h"
+#include "VoiceWaits.h"
 
 namespace {
 
@@ -54,13 +56,14 @@ class AppWindowTest : public QObject {
   void startUpState() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
     QCOMPARE(form.windowTitle(), QStringLiteral("Vexlora1.0.20160117"));
     QCOMPARE(form.Edit_SoftVer->text(), QStringLiteral("1.0.20160117"));
     QVERIFY(!form.Edit_SoftVer->isVisibleTo(&form));
     QCOMPARE(form.SpVoice1->EventInterests(), 33790);
 
-    const ISpeechObjectTokens voices = form.SpVoice1->GetVoices();
+    const ISpeechObjectTokens voices = TestSupport::listedVoices(*form.SpVoice1);
     QVERIFY(voices.Count() > 0);
     // The voices, then the entry that opens the voice catalogue.
     QCOMPARE(form.ComboBox1->count(), voices.Count() + 1);
@@ -113,6 +116,7 @@ class AppWindowTest : public QObject {
     const QString missing = folder.filePath(QStringLiteral("vexlora-engine"));
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {missing});
+    AppTest::waitUntilStarted(form, dialogs);
     QCOMPARE(dialogs.errors.size(), 1);
     QVERIFY2(dialogs.errors[0].contains(missing), qPrintable(dialogs.errors[0]));
     QCOMPARE(dialogs.errors[0], Vexlora::ErrorBox::text(dialogs.errors[0].chopped(1)));
@@ -130,7 +134,7 @@ class AppWindowTest : public QObject {
     // the error box, one that does not just works.
     form.show();
     QTest::mouseClick(form.SpeedButton4, Qt::LeftButton);
-    QCOMPARE(dialogs.errors.size(), 2);
+    QTRY_COMPARE(dialogs.errors.size(), 2);
     QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
     QCOMPARE(form.Memo1->toPlainText(), QString());
     QCOMPARE(dialogs.errors.size(), 2);
@@ -140,9 +144,10 @@ class AppWindowTest : public QObject {
     form.Memo1->setPlainText(QStringLiteral("中国人"));
     QTest::mouseClick(form.SpeedButton4, Qt::LeftButton);
     QVERIFY2(dialogs.errors.size() == 2, qPrintable(dialogs.errors.join(QLatin1Char('\n'))));
-    QVERIFY(form.ComboBox1->count() > 1);
+    // The engine that reads names the voices: the chooser fills then.
+    QTRY_VERIFY_WITH_TIMEOUT(form.ComboBox1->count() > 1, 20000);
     QCOMPARE(form.ComboBox1->currentIndex(), 0);
-    QVERIFY(form.SpVoice1->WaitUntilDone(20000));
+    QVERIFY(TestSupport::waitUntilDone(*form.SpVoice1, 20000));
     QCOMPARE(dialogs.errors.size(), 2);
   }
 
@@ -209,6 +214,7 @@ class AppWindowTest : public QObject {
     QFETCH(bool, visible);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* button = form.ToolBar1->findChild<QToolButton*>(name);
@@ -227,6 +233,7 @@ class AppWindowTest : public QObject {
   void toolBarOrderAndFit() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QStringList order;
@@ -268,6 +275,7 @@ class AppWindowTest : public QObject {
     QFETCH(QString, items);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     const QStringList head = menu.split(u'=');
     auto* popup = form.menuBar()->findChild<QMenu*>(head[0]);
     QVERIFY(popup);
@@ -303,6 +311,7 @@ class AppWindowTest : public QObject {
     QFETCH(QString, effect);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (auto* button = form.findChild<QToolButton*>(control))
@@ -351,6 +360,7 @@ class AppWindowTest : public QObject {
     QFETCH(QString, spoken);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const int english = indexOfVoice(form.ComboBox1, QStringLiteral("slt"));
@@ -379,6 +389,7 @@ class AppWindowTest : public QObject {
     REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->setPlainText(QStringLiteral("中国人\n你好"));
     select(form.Memo1, 6, 6);
     SpeechObserver observer(*form.SpVoice1);
@@ -407,6 +418,7 @@ class AppWindowTest : public QObject {
     QFETCH(int, volume);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->clear();  // nothing to hear
     const int last = form.ComboBox1->count() - 2;  // the last voice; after it comes 下载自然语音…
     form.ComboBox1->setCurrentIndex(last);
@@ -428,6 +440,7 @@ class AppWindowTest : public QObject {
     REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.SpeedButton5Click();
     QCOMPARE(form.SpVoice1->state(), TSpVoice::State::Paused);
     form.SpeedButton7Click();
@@ -451,6 +464,7 @@ class AppWindowTest : public QObject {
   void closeFreesTheVoice() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.N7Click();

@@ -87,8 +87,8 @@ class TestEngineControl : public QObject {
     for (std::uint32_t r = 2; r <= 5; ++r) engine.speak(r, mandarin, 0, u"等待中的请求");
     engine.speak(6, mandarin, 0, u"多出来的请求");
     QVERIFY(engine.waitForEnd(6, 10000));
-    QCOMPARE(QString::fromStdString(*engine.result(6).failure),
-             QStringLiteral("语音引擎忙：已有 5 个朗读请求在处理或等待，这个请求未被接受。"));
+    QCOMPARE(engine.result(6).failureReason, Vexlora::EngineProtocol::FailureReason::Busy);
+    QCOMPARE(engine.result(6).failureFields, std::vector<std::string>{"5"});
     QVERIFY(!engine.result(6).begun);
     for (std::uint32_t r = 1; r <= 5; ++r) QVERIFY(!engine.result(r).ended());
 
