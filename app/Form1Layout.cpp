@@ -244,6 +244,9 @@ void Form1Layout::buildMenu(TForm1& form) {
                                &TForm1::MicrosftTTS1Click);
   form.NeoSpeechTTS1 = menuItem(form.N11, "NeoSpeechTTS1", QStringLiteral("更优秀的语音包 NeoSpeech TTS语音包"),
                                 form, &TForm1::NeoSpeechTTS1Click);
+
+  // After the menus the window always had; ListeningCommands fills it.
+  form.ViewMenu = menu(form, "ViewMenu", QStringLiteral("查看(&V)"));
 }
 
 void Form1Layout::restoreGeometry(TForm1& form, const QByteArray& geometry) {

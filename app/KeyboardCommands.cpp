@@ -21,19 +21,19 @@ KeyboardCommands::KeyboardCommands(TForm1& form, ReadingStatus& status) : QObjec
   form.N8->setShortcut(QKeySequence(QStringLiteral("F5")));
   form.N9->setShortcut(QKeySequence(QStringLiteral("F6")));
 
-  // Pause, Resume and Stop go through their toolbar buttons, so whatever
-  // follows a button (the status, the remembered place) follows the key too.
-  const auto buttonItem = [&](const char* name, const QString& caption, const QString& key, QToolButton* button) {
+  // The same commands as the toolbar buttons; what follows them (the status,
+  // the remembered place) follows the voice's state, not the button.
+  const auto commandItem = [&](const char* name, const QString& caption, const QString& key, void (TForm1::*command)()) {
     QAction* action = form.N6->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(QKeySequence(key));
-    connect(action, &QAction::triggered, button, &QToolButton::click);
+    connect(action, &QAction::triggered, &form, [&form, command] { form.errorBox().run([&form, command] { (form.*command)(); }); });
     return action;
   };
   form.N6->addSeparator()->setObjectName(QStringLiteral("N6Separator2"));
-  pause_ = buttonItem("PauseItem", QStringLiteral("暂停"), QStringLiteral("F7"), form.SpeedButton5);
-  resume_ = buttonItem("ResumeItem", QStringLiteral("继续"), QStringLiteral("F8"), form.SpeedButton6);
-  stop_ = buttonItem("StopItem", QStringLiteral("停止"), QStringLiteral("Esc"), form.SpeedButton7);
+  pause_ = commandItem("PauseItem", QStringLiteral("暂停"), QStringLiteral("F7"), &TForm1::SpeedButton5Click);
+  resume_ = commandItem("ResumeItem", QStringLiteral("继续"), QStringLiteral("F8"), &TForm1::SpeedButton6Click);
+  stop_ = commandItem("StopItem", QStringLiteral("停止"), QStringLiteral("Esc"), &TForm1::SpeedButton7Click);
   // Esc means "leave this" everywhere else; it stops only a reading.
   stop_->setEnabled(status.isActive());
   connect(&status, &ReadingStatus::activeChanged, stop_, &QAction::setEnabled);

@@ -9,10 +9,10 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTextDocument>
-#include <QToolButton>
 #include <utility>
 
 #include "Form1Layout.h"
+#include "ReadingState.h"
 #include "SpeechLib_TLB.h"
 #include "SubtitleOption.h"
 #include "TextFile.h"
@@ -22,7 +22,7 @@
 
 namespace Vexlora {
 
-ReadingSession::ReadingSession(TForm1& form, const QString& settingsFile)
+ReadingSession::ReadingSession(TForm1& form, ReadingState& state, const QString& settingsFile)
     : QObject(&form), form_(form), settingsFile_(settingsFile), baseCaption_(form.windowTitle()) {
   if (!settingsFile_.isEmpty()) settings_ = UserSettings::load(settingsFile_);
   recent_.setEntries(settings_.recentFiles);
@@ -47,13 +47,13 @@ ReadingSession::ReadingSession(TForm1& form, const QString& settingsFile)
   connect(form.SpVoice1.get(), &TSpVoice::EndStream, this, [this](int stream) {
     if (stream == lastHeardStream_) readingEnded_ = true;
   });
-  // Connected after the buttons' own commands, so these run once the voice
-  // has paused or stopped.
-  connect(form.SpeedButton5, &QToolButton::clicked, this, [this] {
+  // The voice's own state says when it paused or stopped, whatever made it.
+  connect(&state, &ReadingState::pausedChanged, this, [this](bool paused) {
+    if (!paused) return;
     notePosition();
     remember();
   });
-  connect(form.SpeedButton7, &QToolButton::clicked, this, [this] {
+  connect(&state, &ReadingState::cameToRest, this, [this] {
     moveCaretToLastHeard();
     notePosition();
     remember();

@@ -3,10 +3,11 @@
 // At start-up it puts the remembered voice, rate, volume, output quality,
 // subtitle choice and window geometry back and reopens the last file with the caret at the last
 // word heard (or opens the file named on the command line). It follows the
-// word being heard, moves the caret there after Stop, keeps the 最近打开
-// submenu of the 文件 menu and the file name in the caption, and writes the
-// settings at Pause, Stop, every file opened or saved, a subtitle choice, and
-// at closing.
+// word being heard, moves the caret there when a reading is stopped before its
+// end (by 停止 or any other way), keeps the 最近打开 submenu of the 文件 menu
+// and the file name in the caption, and writes the settings when a reading
+// pauses or comes to rest, at every file opened or saved, a subtitle choice,
+// and at closing.
 #pragma once
 
 #include <QObject>
@@ -21,11 +22,13 @@ class TForm1;
 
 namespace Vexlora {
 
+class ReadingState;
+
 class ReadingSession : public QObject {
   Q_OBJECT
  public:
   // settingsFile empty: nothing is read or written, every run starts afresh.
-  ReadingSession(TForm1& form, const QString& settingsFile);
+  ReadingSession(TForm1& form, ReadingState& state, const QString& settingsFile);
 
   // Puts the remembered settings back and opens `fileToOpen`, or failing
   // that the last file. Call once the window's own start-up has run.

@@ -1,8 +1,8 @@
 #include "ReadingStatus.h"
 
 #include <QStatusBar>
-#include <QToolButton>
 
+#include "ReadingState.h"
 #include "SpeechLib_TLB.h"
 #include "Unit1.h"
 
@@ -12,23 +12,22 @@ namespace {
 constexpr qint64 kMinimumSampleMs = 1500;
 }  // namespace
 
-ReadingStatus::ReadingStatus(TForm1& form) : QLabel(&form) {
+ReadingStatus::ReadingStatus(TForm1& form, TSpVoice& voice, ReadingState& state) : QLabel(&form) {
   setObjectName(QStringLiteral("ReadingStatus"));
   setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("已暂停  100%  剩余 10:00:00")) + 8);
   form.statusBar()->addPermanentWidget(this);
 
   connect(&form, &TForm1::readingQueued, this, [this](int stream, const QString& text) { track(stream, int(text.size())); });
-  TSpVoice* voice = form.SpVoice1.get();
-  connect(voice, &TSpVoice::StartStream, this, &ReadingStatus::streamStarted);
-  connect(voice, &TSpVoice::Word, this, &ReadingStatus::wordHeard);
-  connect(voice, &TSpVoice::EndStream, this, &ReadingStatus::streamEnded);
-  connect(voice, &TSpVoice::errorOccurred, this, &ReadingStatus::stopped);
-  connect(voice, &TSpVoice::voiceLoading, this, &ReadingStatus::voiceLoading);
-  connect(voice, &TSpVoice::voiceLoaded, this, &ReadingStatus::voiceLoaded);
-  // Paused or not follows the voice's own state, whichever command changed it.
-  connect(voice, &TSpVoice::stateChanged, this,
-          [this](Vexlora::SpeechState state) { setPaused(state == Vexlora::SpeechState::Paused); });
-  connect(form.SpeedButton7, &QToolButton::clicked, this, &ReadingStatus::stopped);
+  connect(&voice, &TSpVoice::StartStream, this, &ReadingStatus::streamStarted);
+  connect(&voice, &TSpVoice::Word, this, &ReadingStatus::wordHeard);
+  connect(&voice, &TSpVoice::EndStream, this, &ReadingStatus::streamEnded);
+  connect(&voice, &TSpVoice::errorOccurred, this, &ReadingStatus::stopped);
+  connect(&voice, &TSpVoice::voiceLoading, this, &ReadingStatus::voiceLoading);
+  connect(&voice, &TSpVoice::voiceLoaded, this, &ReadingStatus::voiceLoaded);
+  // Paused, and the end of the reading, follow the voice's own state,
+  // whichever command or event changed it.
+  connect(&state, &ReadingState::pausedChanged, this, &ReadingStatus::setPaused);
+  connect(&state, &ReadingState::cameToRest, this, &ReadingStatus::stopped);
   refresh();
 }
 

@@ -6,8 +6,8 @@
 // the voice's name instead.
 //
 // Its inputs are few and explicit (a reading queued, its words heard, its
-// end, pause and stop), so whatever tells the state later can drive it
-// through the same calls.
+// end, pause and the voice coming to rest), all from the voice and the
+// window's one ReadingState, never from the buttons.
 #pragma once
 
 #include <QElapsedTimer>
@@ -19,11 +19,14 @@ class TSpVoice;
 
 namespace Vexlora {
 
+class ReadingState;
+
 class ReadingStatus : public QLabel {
   Q_OBJECT
  public:
-  // Watches the window's read commands and its voice; sits in its status bar.
-  explicit ReadingStatus(TForm1& form);
+  // Watches the window's read commands, its voice and its reading state;
+  // sits in its status bar.
+  ReadingStatus(TForm1& form, TSpVoice& voice, ReadingState& state);
 
   // Request `stream` reads a text of `length` characters (UTF-16 units).
   void track(int stream, int length);
@@ -31,7 +34,8 @@ class ReadingStatus : public QLabel {
   void streamStarted(int stream);
   void streamEnded(int stream);
   void setPaused(bool paused);
-  // Everything queued was discarded (Stop, or a failed request).
+  // Everything queued was discarded or has ended (Stop, a failed request,
+  // a voice reload).
   void stopped();
   // The engine loads the model of `voiceName` for request `stream`, and is
   // done with it (loaded, or the request ended first).

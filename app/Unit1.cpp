@@ -15,18 +15,21 @@
 #include <stdexcept>
 
 #include "AudioQualities.h"
+#include "ChapterPanel.h"
 #include "ChapterExportCommand.h"
 #include "ExportProgressDialog.h"
 #include "FileDrop.h"
 #include "FileNameProposal.h"
 #include "Form1Layout.h"
 #include "KeyboardCommands.h"
+#include "ListeningCommands.h"
 #include "MemoFile.h"
 #include "MemoText.h"
 #include "PanelStatusBar.h"
 #include "PronunciationDictionaryItem.h"
 #include "ExportTags.h"
 #include "ReadingSession.h"
+#include "ReadingState.h"
 #include "ReadingStatus.h"
 #include "SpeechLib_TLB.h"
 #include "SubtitleOption.h"
@@ -85,6 +88,9 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
     });
   });
   highlighter_ = new WordHighlighter(Memo1, SpVoice1.get(), this);
+  readingState_ = new ReadingState(*SpVoice1, this);
+  // However a reading ends, its last word is not left marked.
+  connect(readingState_, &ReadingState::cameToRest, highlighter_, &WordHighlighter::clear);
   SpFileStream1 = new TSpFileStream(this);
   SpFileStream1->setObjectName(QStringLiteral("SpFileStream1"));
 
@@ -92,7 +98,7 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
 
   // Daily use: the status, keys, drops, the voice list's width, and the
   // settings and place remembered from the last run.
-  auto* readingStatus = new ReadingStatus(*this);
+  auto* readingStatus = new ReadingStatus(*this, *SpVoice1, *readingState_);
   new KeyboardCommands(*this, *readingStatus);
   new PronunciationDictionaryItem(*this);
   new VoiceInstallCommand(*this);
@@ -100,8 +106,15 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   const auto* chapters = new ChapterExportCommand(*this);
   subtitles_ = new SubtitleOption(*this, chapters->item());
   new FileDrop(*this);
+  chapterPanel_ = new ChapterPanel(*Memo1, this);
+  addDockWidget(Qt::LeftDockWidgetArea, chapterPanel_);
+  chapterPanel_->hide();
+  connect(this, &TForm1::textFileOpened, chapterPanel_, &ChapterPanel::textReplaced);
+  connect(highlighter_, &WordHighlighter::wordShown, chapterPanel_,
+          [this](int, const QTextCursor& word) { chapterPanel_->showPosition(word.selectionStart()); });
+  new ListeningCommands(*this, *N6, *N9, *ViewMenu, *Memo1, *chapterPanel_);
   VoiceChooser::fitListToItems(ComboBox1);
-  session_ = new ReadingSession(*this, options.settingsFile);
+  session_ = new ReadingSession(*this, *readingState_, options.settingsFile);
   errorBox_.run([this, &options] { session_->restore(options.fileToOpen); });
 }
 
@@ -203,6 +216,36 @@ void TForm1::N9Click() {
   applyVolume();
   applyVoice();
   speakAloud(text, memoCursorStart());
+}
+
+void TForm1::readFrom(int position) {
+  Memo1->setFocus();
+  TSpVoice& speech = voice();
+  speech.Speak(QString(), SVSFPurgeBeforeSpeak);
+  highlighter_->clear();
+  // A jump is a fresh start: a reading held by 暂停 goes on from the new place.
+  if (speech.state() == TSpVoice::State::Paused) speech.Resume();
+  applyRate();
+  applyVolume();
+  applyVoice();
+  speakAloud(memoFile_->textFrom(position), position);
+}
+
+void TForm1::goTo(int position) {
+  if (readingState_->isReading()) {
+    readFrom(position);
+    return;
+  }
+  QTextCursor caret = Memo1->textCursor();
+  caret.setPosition(std::clamp(position, 0, Memo1->document()->characterCount() - 1));
+  Memo1->setTextCursor(caret);
+  Memo1->centerCursor();
+  Memo1->setFocus();
+}
+
+int TForm1::listeningPosition() const {
+  const int heard = session_->lastHeardPosition();
+  return readingState_->isReading() && heard >= 0 ? heard : memoCursorStart();
 }
 
 int TForm1::memoCursorStart() const { return Memo1->textCursor().selectionStart(); }

@@ -28,9 +28,11 @@ class TSpVoice;
 class WordHighlighter;
 
 namespace Vexlora {
+class ChapterPanel;
 class MemoFile;
 class PanelStatusBar;
 class ReadingSession;
+class ReadingState;
 class SubtitleOption;
 class UserDialogs;
 }  // namespace Vexlora
@@ -92,6 +94,7 @@ class TForm1 : public QMainWindow {
   QMenu* A1 = nullptr;
   QAction* AboutH1 = nullptr;
   QMenu* N11 = nullptr;
+  QMenu* ViewMenu = nullptr;  // 查看
   QAction* N12 = nullptr;
   QAction* MicrosftTTS1 = nullptr;
   QAction* NeoSpeechTTS1 = nullptr;
@@ -129,11 +132,24 @@ class TForm1 : public QMainWindow {
   void N13Click();            // Update page
   void ReadClipboardClick();  // Read the clipboard's text
 
+  // Stops what is being read and reads the text from document position
+  // `position` to its end at once (从这里朗读, a double-click, a chapter).
+  void readFrom(int position);
+  // A jump to a place (a chapter): while reading, the reading goes on from
+  // there; otherwise the caret moves there.
+  void goTo(int position);
+  // Where the listener is: the word last heard while reading, else the caret.
+  int listeningPosition() const;
+  // The 目录 panel; a book's importer hands it the book's own chapters.
+  Vexlora::ChapterPanel* chapterPanel() const { return chapterPanel_; }
+
   // Opens a text file into the text area as Open does once its dialog has
   // given the name. Throws as Open does.
   void openFile(const QString& fileName);
   WordHighlighter* highlighter() const { return highlighter_; }
   Vexlora::ReadingSession* session() const { return session_; }
+  // Whether the voice is reading, whatever started or ended it.
+  Vexlora::ReadingState* readingState() const { return readingState_; }
   // The subtitles written with every export (朗读 › 导出字幕).
   Vexlora::SubtitleOption* subtitleOption() const { return subtitles_; }
 
@@ -183,6 +199,8 @@ class TForm1 : public QMainWindow {
   Vexlora::ErrorBox errorBox_;
   WordHighlighter* highlighter_ = nullptr;  // marks the word being heard
   Vexlora::ReadingSession* session_ = nullptr;  // remembers settings and place
+  Vexlora::ReadingState* readingState_ = nullptr;
+  Vexlora::ChapterPanel* chapterPanel_ = nullptr;
   Vexlora::SubtitleOption* subtitles_ = nullptr;
   std::unique_ptr<Vexlora::MemoFile> memoFile_;
 };

@@ -10,7 +10,7 @@ packages=(
   xvfb xauth xdotool x11-utils libx11-dev imagemagick
   fonts-noto-cjk sox sndfile-programs locales valgrind
   desktop-file-utils appstream
-  python3-onnx libarchive-dev
+  python3-onnx libarchive-dev libxml2-dev libpoppler-qt6-dev
 )
 if [[ "${1:-}" == "--with-fuzz" ]]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()

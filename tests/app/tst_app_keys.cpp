@@ -23,6 +23,7 @@
 #include "FormStart.h"
 #include "PanelStatusBar.h"
 #include "ReadingSession.h"
+#include "ReadingState.h"
 #include "ReadingStatus.h"
 #include "ScriptedDialogs.h"
 #include "SoundServer.h"
@@ -142,7 +143,9 @@ class AppKeysTest : public QObject {
         observed = "paused";
       } else if (effect == "resumed" && form.SpVoice1->state() != TSpVoice::State::Paused) {
         observed = "resumed";
-      } else if (effect == "stopped" && !statusOf(form)->isActive()) {
+      } else if (effect == "stopped" &&
+                 // the voice's state reaches the status from the event loop
+                 QTest::qWaitFor([&] { return !statusOf(form)->isActive(); }, 2000)) {
         observed = "stopped";
       }
       QVERIFY2(observed == effect, qPrintable(row + ": " + observed));
@@ -206,7 +209,8 @@ class AppKeysTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(reading.match(status->text()).captured(1).toInt() > firstShare, 10000);
 
     press(form, QKeySequence(Qt::Key_Escape));
-    QCOMPARE(status->text(), QStringLiteral("已停止"));
+    // The status follows the voice's state, which arrives from the event loop.
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("已停止"), 2000);
     QVERIFY(!form.findChild<QAction*>(QStringLiteral("StopItem"))->isEnabled());
 
     // A short reading ends by itself.
@@ -240,6 +244,7 @@ class AppKeysTest : public QObject {
     const int third = int(kStory.indexOf(QStringLiteral("第三句")));
     QTRY_VERIFY_WITH_TIMEOUT(form.session()->lastHeardPosition() > third, 30000);
     press(form, QKeySequence(Qt::Key_Escape));
+    QTRY_VERIFY_WITH_TIMEOUT(!form.readingState()->isReading(), 2000);
     const int stoppedAt = form.session()->lastHeardPosition();
     QVERIFY2(stoppedAt > third, qPrintable(QString::number(stoppedAt)));
     QCOMPARE(form.Memo1->textCursor().position(), stoppedAt);

@@ -26,6 +26,7 @@
 
 #include "FormStart.h"
 #include "ReadingSession.h"
+#include "ReadingState.h"
 #include "ScriptedDialogs.h"
 #include "SpeechLib_TLB.h"
 #include "SpeechObserver.h"
@@ -209,12 +210,14 @@ class AppReopenTest : public QObject {
       SpeechObserver observer(*form.SpVoice1);
       form.SpeedButton4->click();
       QTRY_VERIFY_WITH_TIMEOUT(observer.wordCount() >= 8, 20000);
-      form.SpeedButton5->click();  // Pause remembers the place
+      form.SpeedButton5->click();  // Pause remembers the place, once the voice has paused
+      QTRY_VERIFY_WITH_TIMEOUT(form.readingState()->isPaused(), 2000);
       heardAt = form.session()->lastHeardPosition();
       QVERIFY(heardAt > 5);
       QVERIFY(QSettings(options.settingsFile, QSettings::IniFormat).value("recent/1/position").toInt() > 0);
       form.SpeedButton6->click();
       form.SpeedButton7->click();
+      QTRY_VERIFY_WITH_TIMEOUT(!form.readingState()->isReading(), 2000);
       heardAt = form.session()->lastHeardPosition();
       form.ComboBox1->setCurrentIndex(1);
       yue = TestSupport::listedVoices(*form.SpVoice1).Item(1).Id();

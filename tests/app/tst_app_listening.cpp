@@ -1,0 +1,319 @@
+// The window as a listener uses it while a reading runs: one reading state
+// that every part of the window follows, however the reading ends. Runs
+// against the scripted engine (these are no tests of synthesis) on the test
+// sound server; on the test X server when DISPLAY is set.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "ChapterPanel.h"
+
+#include "FakeEngineScript.h"
+#include "ReadingSession.h"
+#include "ReadingState.h"
+#include "ReadingStatus.h"
+#include "ScriptedDialogs.h"
+#include "SoundServer.h"
+#include "SpeechLib_TLB.h"
+#include "SpeechOnset.h"
+#include "Unit1.h"
+#include "WavFile.h"
+#include "WordHighlighter.h"
+
+namespace {
+
+// At 200 samples per character the scripted engine reads this for about
+// half a minute: still reading whenever a test looks.
+QString longStory() {
+  QString story;
+  for (int i = 1; i <= 300; ++i) story += QStringLiteral("这是第%1句话。").arg(i);
+  return story;
+}
+
+const QString kBook = QStringLiteral(
+    "第一章 风起\n山下有一个小村子。村里的人都起得很早。\n"
+    "第二章 云涌\n天上的云越来越多了。风也大了起来。\n"
+    "第三章 雨落\n大雨下了整整一夜。河水涨得很高。\n");
+
+void showWindow(TForm1& form) {
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
+// The longest stretch without sound (no 5 ms louder than -50 dBFS) in the
+// recording between `fromMs` and `toMs`, in ms.
+qint64 longestSilenceMs(const TestSupport::WavInfo& wav, qint64 fromMs, qint64 toMs) {
+  const int window = wav.sampleRate / 200;
+  const std::size_t first = std::size_t(fromMs * wav.sampleRate / 1000);
+  const std::size_t last = std::min(wav.samples.size(), std::size_t(toMs * wav.sampleRate / 1000));
+  qint64 longest = 0, run = 0;
+  for (std::size_t at = first; at + window <= last; at += window) {
+    int peak = 0;
+    for (std::size_t i = at; i < at + window; ++i) peak = std::max(peak, std::abs(int(wav.samples[i])));
+    run = peak > 104 ? 0 : run + 5;  // -50 dBFS of 16-bit full scale
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+QStringList titlesIn(const QTreeWidget& tree) {
+  QStringList titles;
+  for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it; ++it)
+    titles << QString((*it)->parent() ? QStringLiteral("  ") : QString()) + (*it)->text(0);
+  return titles;
+}
+
+void clickEntry(QTreeWidget& tree, const QString& title) {
+  const QList<QTreeWidgetItem*> found = tree.findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+  QVERIFY2(found.size() == 1, qPrintable(title));
+  tree.scrollToItem(found[0]);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(found[0]).center());
+}
+
+// Double-clicks the text area on document position `position`.
+void doubleClickAt(QPlainTextEdit& memo, int position) {
+  QTextCursor place(memo.document());
+  place.setPosition(position);
+  const QPoint at = memo.cursorRect(place).center() + QPoint(2, 0);
+  QTest::mouseDClick(memo.viewport(), Qt::LeftButton, {}, at);
+}
+
+}  // namespace
+
+class AppListeningTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { engine_.play(QStringLiteral("hello\nserve\n")); }
+
+  // A reading ended by something other than 停止 (the voices reloaded after
+  // an install, a failure) leaves the status, Esc, the word mark and the
+  // caret as 停止 would.
+  void readingEndedElsewhereLeavesTheWindowAtRest() {
+    REQUIRE_SOUND_SERVER();
+    QFETCH(QString, how);
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString story = longStory();
+    form.Memo1->setPlainText(story);
+    const auto* status = form.findChild<Vexlora::ReadingStatus*>();
+    QAction* stop = form.findChild<QAction*>(QStringLiteral("StopItem"));
+
+    form.N8->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(form.session()->lastHeardPosition() > 20, 10000);
+    QVERIFY(stop->isEnabled());
+    QVERIFY2(status->text().startsWith(QStringLiteral("朗读中")), qPrintable(status->text()));
+    QVERIFY(!form.highlighter()->highlighted().isNull());
+
+    if (how == QLatin1String("reload")) form.SpVoice1->reloadVoices();
+    if (how == QLatin1String("purge")) form.SpVoice1->Speak(QString(), SVSFPurgeBeforeSpeak);
+    if (how == QLatin1String("pause+reload")) {
+      form.SpeedButton5Click();
+      QTRY_COMPARE_WITH_TIMEOUT(status->text().left(3), QStringLiteral("已暂停"), 2000);
+      form.SpVoice1->reloadVoices();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("已停止"), 3000);
+    QVERIFY(!stop->isEnabled());
+    QVERIFY(form.highlighter()->highlighted().isNull());
+    const int heard = form.session()->lastHeardPosition();
+    QVERIFY(heard > 20 && heard < story.size());
+    QCOMPARE(form.Memo1->textCursor().position(), heard);
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+  }
+  void readingEndedElsewhereLeavesTheWindowAtRest_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("voices reloaded") << QStringLiteral("reload");
+    QTest::newRow("purged by the service's caller") << QStringLiteral("purge");
+    QTest::newRow("reloaded while paused") << QStringLiteral("pause+reload");
+  }
+
+  // 停止 followed at once by a new reading: the late news of the stop does
+  // not end the new one in the window.
+  void stopThenReadAtOnceStaysReading() {
+    REQUIRE_SOUND_SERVER();
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Memo1->setPlainText(longStory());
+    const auto* status = form.findChild<Vexlora::ReadingStatus*>();
+    form.N8->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(form.readingState()->isReading(), 5000);
+    form.SpeedButton7Click();
+    form.N8->trigger();
+    // Both state changes have been delivered once the new reading is heard.
+    QSignalSpy words(form.SpVoice1.get(), &TSpVoice::Word);
+    QVERIFY(words.wait(5000));
+    QTest::qWait(200);
+    QVERIFY(form.readingState()->isReading());
+    QVERIFY2(status->text().startsWith(QStringLiteral("朗读中")), qPrintable(status->text()));
+    QVERIFY(form.findChild<QAction*>(QStringLiteral("StopItem"))->isEnabled());
+    form.SpeedButton7Click();
+  }
+
+  // 目录 lists the headings of a plain text; a click moves the caret there
+  // when nothing is read, and the reading there while reading; 上一章 and
+  // 下一章 step from where the listener is.
+  void chaptersOfPlainText() {
+    REQUIRE_SOUND_SERVER();
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    showWindow(form);
+    form.Memo1->setPlainText(kBook);
+    form.chapterPanel()->textReplaced();
+    QAction* panelItem = form.findChild<QAction*>(QStringLiteral("ChapterPanelItem"));
+    QCOMPARE(panelItem->shortcut(), QKeySequence(QStringLiteral("F9")));
+    QVERIFY(!form.chapterPanel()->isVisible());
+    panelItem->trigger();
+    QTRY_VERIFY(form.chapterPanel()->isVisible());
+    auto* tree = form.chapterPanel()->findChild<QTreeWidget*>(QStringLiteral("ChapterTree"));
+    QCOMPARE(titlesIn(*tree), (QStringList{"第一章 风起", "第二章 云涌", "第三章 雨落"}));
+    const int second = int(kBook.indexOf(QStringLiteral("第二章")));
+    const int third = int(kBook.indexOf(QStringLiteral("第三章")));
+
+    clickEntry(*tree, QStringLiteral("第二章 云涌"));
+    QCOMPARE(form.Memo1->textCursor().position(), second);
+    QCOMPARE(QApplication::focusWidget(), form.Memo1);
+    QAction* next = form.findChild<QAction*>(QStringLiteral("NextChapterItem"));
+    QAction* previous = form.findChild<QAction*>(QStringLiteral("PreviousChapterItem"));
+    next->trigger();
+    QCOMPARE(form.Memo1->textCursor().position(), third);
+    next->trigger();  // after the last chapter: stays
+    QCOMPARE(form.Memo1->textCursor().position(), third);
+    previous->trigger();
+    QCOMPARE(form.Memo1->textCursor().position(), second);
+    // Edits before a chapter move its entry with its heading; new headings
+    // appear once typing stops.
+    QTextCursor(form.Memo1->document()).insertText(QStringLiteral("序章\n引言一句。\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(titlesIn(*tree).value(0), QStringLiteral("序章"), 3000);
+    QCOMPARE(form.chapterPanel()->chapters().value(2).position, second + 9);
+
+    // While reading, a chapter chosen is where the reading goes on.
+    form.N8->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(form.session()->lastHeardPosition() >= 0, 5000);
+    QSignalSpy queued(&form, &TForm1::readingQueued);
+    clickEntry(*tree, QStringLiteral("第三章 雨落"));
+    QCOMPARE(queued.size(), 1);
+    QVERIFY(queued[0][1].toString().startsWith(QStringLiteral("第三章 雨落")));
+    QTRY_VERIFY_WITH_TIMEOUT(form.session()->lastHeardPosition() >= third + 8, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(tree->currentItem()->text(0), QStringLiteral("第三章 雨落"), 3000);
+    previous->trigger();  // from the chapter being read
+    QCOMPARE(queued.size(), 2);
+    QVERIFY(queued[1][1].toString().startsWith(QStringLiteral("第二章 云涌")));
+    form.SpeedButton7Click();
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+  }
+
+  // A book's own table of contents replaces the headings found, nests by
+  // level, and lasts until another text is opened.
+  void chaptersOfABook() {
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    form.Memo1->setPlainText(QStringLiteral("封面\n卷一\n甲\n乙\n卷二\n丙\n"));
+    Vexlora::ChapterPanel& panel = *form.chapterPanel();
+    panel.setChapters({{QStringLiteral("卷一"), 3, 1}, {QStringLiteral("甲"), 6, 2}, {QStringLiteral("乙"), 8, 2},
+                       {QStringLiteral("卷二"), 10, 1}, {QStringLiteral("丙"), 13, 2}, {QStringLiteral("远"), 999, 1}});
+    auto* tree = panel.findChild<QTreeWidget*>(QStringLiteral("ChapterTree"));
+    QCOMPARE(titlesIn(*tree), (QStringList{"卷一", "  甲", "  乙", "卷二", "  丙", "远"}));
+    // A position past the end is clamped to the end of the text.
+    QCOMPARE(panel.chapters().last().position, form.Memo1->document()->characterCount() - 1);
+    QCOMPARE(panel.nextStart(6), 8);
+    QCOMPARE(panel.previousStart(9), 6);
+    QCOMPARE(panel.previousStart(0), -1);
+    QTest::qWait(1000);  // longer than the pause after which headings are looked for
+    form.Memo1->appendPlainText(QStringLiteral("第九章 新\n"));
+    QTest::qWait(1000);
+    QCOMPARE(titlesIn(*tree).size(), 6);  // still the book's own
+    emit form.textFileOpened(QString());
+    QCOMPARE(titlesIn(*tree), (QStringList{"开头", "第九章 新"}));
+  }
+
+  // Double-click on a paragraph while another is read: the sink hears the
+  // clicked paragraph next, after a short gap (measured), and the first
+  // word heard is the clicked paragraph's first.
+  void readFromAClickedParagraph() {
+    REQUIRE_SOUND_SERVER();
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    showWindow(form);
+    const QString text = QStringLiteral(
+        "第一段讲的是早上的事情。早上大家都去上班了。路上的车很多。\n"
+        "第二段讲的是中午的事情。中午大家都吃午饭。\n"
+        "第三段讲的是晚上的事情。晚上大家都回家了。\n");
+    form.Memo1->setPlainText(text);
+    const int third = int(text.indexOf(QStringLiteral("第三段")));
+    form.N8->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(form.session()->lastHeardPosition() > 2, 20000);
+
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("heard.wav"));
+    QProcess recorder;
+    QVERIFY(TestSupport::startRecordingSink(recorder, recording));
+    QTest::qWait(500);  // the first paragraph is heard while the recording starts
+    QSignalSpy words(form.SpVoice1.get(), &TSpVoice::Word);
+    QSignalSpy queued(&form, &TForm1::readingQueued);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    doubleClickAt(*form.Memo1, third + 2);
+    const qint64 clickedMs = sinceStart.elapsed();
+    QCOMPARE(queued.size(), 1);
+    const int stream = queued[0][0].toInt();
+    QCOMPARE(queued[0][1].toString(), text.mid(third + 2).replace(u'\n', QStringLiteral("\r\n")));
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(words.begin(), words.end(), [&](const QList<QVariant>& w) { return w[0].toInt() == stream; }), 10000);
+    const auto first = std::find_if(words.begin(), words.end(), [&](const QList<QVariant>& w) { return w[0].toInt() == stream; });
+    QCOMPARE((*first)[1].toInt(), 0);  // the word clicked on comes first
+    QTest::qWait(1500);
+    recorder.terminate();
+    QVERIFY(recorder.waitForFinished(5000));
+    form.SpeedButton7Click();
+
+    // The old reading stops at the click and the new one is heard soon
+    // after: no silence in the recording is much longer than a sentence's
+    // pause.
+    const TestSupport::WavInfo wav = TestSupport::readWav(recording);
+    QVERIFY(wav.valid());
+    const qint64 gap = longestSilenceMs(wav, 0, qint64(wav.seconds() * 1000));
+    qInfo("read from here: longest silence around the jump %lld ms (clicked %lld ms into the recording)", gap,
+          500 + clickedMs);
+    QVERIFY2(gap < 700, qPrintable(QString::number(gap)));
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+  }
+
+  // The context menu offers 从这里朗读 first, for the place right-clicked.
+  void contextMenuReadsFromThePlaceClicked() {
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    showWindow(form);
+    form.Memo1->setPlainText(kBook);
+    const int second = int(kBook.indexOf(QStringLiteral("第二章")));
+    QTextCursor place(form.Memo1->document());
+    place.setPosition(second);
+    emit form.Memo1->customContextMenuRequested(form.Memo1->cursorRect(place).center() + QPoint(2, 0));
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = form.Memo1->findChild<QMenu*>(QStringLiteral("MemoContextMenu"))) && menu->isVisible());
+    QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("从这里朗读"));
+    QCOMPARE(menu->actions().value(0)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Return")));
+    QSignalSpy queued(&form, &TForm1::readingQueued);
+    menu->actions().value(0)->trigger();
+    menu->close();
+    QCOMPARE(queued.size(), 1);
+    QVERIFY(queued[0][1].toString().startsWith(QStringLiteral("第二章 云涌")));
+    form.SpeedButton7Click();
+  }
+
+ private:
+  FakeEngineScript engine_;
+};
+
+QTEST_MAIN(AppListeningTest)
+#include "tst_app_listening.moc"
