@@ -22,18 +22,13 @@ ISpeechObjectTokens voices(TSpVoice& voice) {
 }
 
 void untilDone(TSpVoice& voice) {
-  if (voice.isBusy()) {
-    QEventLoop loop;
-    // The state changes as the last request ends or fails; an export ends
-    // with its file complete.
-    const auto quitWhenDone = [&] {
-      if (!voice.isBusy()) loop.quit();
-    };
-    QObject::connect(&voice, &TSpVoice::stateChanged, &loop, quitWhenDone);
-    QObject::connect(&voice, &TSpVoice::exportFinished, &loop, quitWhenDone);
-    QObject::connect(&voice, &TSpVoice::EndStream, &loop, quitWhenDone);
-    loop.exec();
-  }
+  QEventLoop loop;
+  // The state changes as the last request ends or fails; an export ends
+  // with its file complete. Whether anything is left is asked once the
+  // signal's handling is over, not inside it.
+  QObject::connect(&voice, &TSpVoice::stateChanged, &loop, &QEventLoop::quit);
+  QObject::connect(&voice, &TSpVoice::exportFinished, &loop, &QEventLoop::quit);
+  while (voice.isBusy()) loop.exec();
   if (voice.errorReason() != TSpVoice::ErrorReason::None) throw std::runtime_error(voice.errorString().toStdString());
 }
 

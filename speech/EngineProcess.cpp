@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace Vexlora {
 
@@ -14,6 +17,35 @@ using EngineProtocol::FrameType;
 
 namespace {
 constexpr qsizetype kStderrTailBytes = 2000;
+
+// Engines killed and not reaped yet. Should the program end first (a
+// return from main, or exit() after an error), they are waited for then,
+// briefly, since they are killed already: none is left behind as a zombie
+// for a parent that no longer looks.
+std::vector<QPointer<QProcess>>& unreaped() {
+  static std::vector<QPointer<QProcess>> processes;
+  return processes;
+}
+
+void reapAll() {
+  for (QPointer<QProcess>& process : std::exchange(unreaped(), {})) {
+    if (!process) continue;
+    process->waitForFinished(1000);
+    delete process;
+  }
+}
+
+void reapAtExit(QProcess* process) {
+  static const bool registered = [] {
+    unreaped();  // made before the exit handler, so gone only after it ran
+    qAddPostRoutine(reapAll);  // inside the application's destructor
+    std::atexit(reapAll);      // exit() without it
+    return true;
+  }();
+  (void)registered;
+  std::erase_if(unreaped(), [](const QPointer<QProcess>& p) { return p.isNull(); });
+  unreaped().emplace_back(process);
+}
 const QString kUnexpectedExit = QStringLiteral("语音引擎意外退出");
 }  // namespace
 
@@ -68,12 +100,10 @@ void EngineProcess::kill() {
   }
   dying->kill();
   // Reaped in the background: the QProcess lives until finished() says the
-  // process is gone, since deleting it before would wait for that. Should
-  // the program end first, the application takes it along and the wait,
-  // for a process already killed, is short.
-  QObject* keeper = QCoreApplication::instance();
-  dying->setParent(keeper && keeper->thread() == dying->thread() ? keeper : nullptr);
+  // process is gone, since deleting it before would wait for that.
+  dying->setParent(nullptr);
   connect(dying, &QProcess::finished, dying, &QObject::deleteLater);
+  reapAtExit(dying);
 }
 
 void EngineProcess::readOutput() {

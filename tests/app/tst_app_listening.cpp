@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "ChapterPanel.h"
+#include "FormStart.h"
 
 #include "FakeEngineScript.h"
 #include "ReadingSession.h"
@@ -102,6 +103,7 @@ class AppListeningTest : public QObject {
     QFETCH(QString, how);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QString story = longStory();
@@ -143,6 +145,7 @@ class AppListeningTest : public QObject {
     REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Memo1->setPlainText(longStory());
@@ -168,6 +171,7 @@ class AppListeningTest : public QObject {
     REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
     showWindow(form);
     form.Memo1->setPlainText(kBook);
     form.chapterPanel()->textReplaced();
@@ -219,6 +223,7 @@ class AppListeningTest : public QObject {
   void chaptersOfABook() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->setPlainText(QStringLiteral("封面\n卷一\n甲\n乙\n卷二\n丙\n"));
     Vexlora::ChapterPanel& panel = *form.chapterPanel();
     panel.setChapters({{QStringLiteral("卷一"), 3, 1}, {QStringLiteral("甲"), 6, 2}, {QStringLiteral("乙"), 8, 2},
@@ -245,6 +250,7 @@ class AppListeningTest : public QObject {
     REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     showWindow(form);
     const QString text = QStringLiteral(
         "第一段讲的是早上的事情。早上大家都去上班了。路上的车很多。\n"
@@ -293,6 +299,7 @@ class AppListeningTest : public QObject {
   void contextMenuReadsFromThePlaceClicked() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
     showWindow(form);
     form.Memo1->setPlainText(kBook);
     const int second = int(kBook.indexOf(QStringLiteral("第二章")));

@@ -112,7 +112,8 @@ class AppVoicesTest : public QObject {
     for (const char* type : {"*.tar.bz2", "*.tar.gz", "*.tar.xz", "*.tar"})
       QVERIFY2(dialogs.fileRequests[0].request.filter.contains(QLatin1String(type)), type);
     QVERIFY(QFile::exists(voices_ + QStringLiteral("/vits-tiny-zh/model.onnx")));
-    QCOMPARE(dialogs.messages.size(), 1);
+    // The message names the new voices once the restarted engine has listed them.
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), 1, 20000);
     QVERIFY2(dialogs.messages[0].contains(QStringLiteral("中文 (VITS)")), qPrintable(dialogs.messages[0]));
 
     QCOMPARE(form.ComboBox1->count(), countBefore + 1);
@@ -159,7 +160,7 @@ class AppVoicesTest : public QObject {
     QCOMPARE(dialogs.fileRequests.size(), 1);
     QVERIFY(dialogs.fileRequests[0].request.folder);
     QVERIFY(QFile::exists(voices_ + QStringLiteral("/vits-tiny-en/tokens.txt")));
-    QVERIFY(indexOfVoice(form.ComboBox1, QStringLiteral("英语 (VITS)")) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(indexOfVoice(form.ComboBox1, QStringLiteral("英语 (VITS)")) > 0, 20000);
     QCOMPARE(form.ComboBox1->currentIndex(), 0);
     form.close();
   }

@@ -65,7 +65,7 @@ QByteArray readAll(const QString& path) {
 
 
 // The export as the window runs it: Open, output to the stream, Speak,
-// WaitUntilDone, Close; on an error the stream is discarded. Returns the
+// waits until it is done, Close; on an error the stream is discarded. Returns the
 // error's message, empty when the export succeeded.
 QString exportText(TSpVoice& voice, TSpFileStream& stream, const QString& target, const QString& text, int format) {
   QString error;

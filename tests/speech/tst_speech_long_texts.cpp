@@ -113,7 +113,9 @@ class TestSpeechLongTexts : public QObject {
     const qsizetype third = text.indexOf(kSentences.at(2));
     Vexlora::SpeechChannel channel(enginePath, std::make_unique<Vexlora::DeviceOutput>());
     channel.setPieces(Vexlora::RequestPieces(kSentences.at(1).size()));
-    QVERIFY(!channel.voices().empty());
+    QSignalSpy listed(&channel, &Vexlora::SpeechChannel::voicesListed);
+    channel.listVoices();
+    QVERIFY(listed.wait(20000));
 
     const QString recording = dir_.filePath(QStringLiteral("pieces-heard.wav"));
     QProcess recorder;

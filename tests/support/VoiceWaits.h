@@ -17,7 +17,8 @@ namespace TestSupport {
 inline ISpeechObjectTokens listedVoices(TSpVoice& voice, int ms = 30000) {
   QSignalSpy errors(&voice, &TSpVoice::errorOccurred);
   voice.GetVoices();
-  QTest::qWaitFor([&] { return voice.voicesKnown() || !errors.isEmpty(); }, ms);
+  // Empty at the timeout: the caller's check of the list says so.
+  [[maybe_unused]] const bool answered = QTest::qWaitFor([&] { return voice.voicesKnown() || !errors.isEmpty(); }, ms);
   return voice.GetVoices();
 }
 
