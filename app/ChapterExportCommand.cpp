@@ -13,6 +13,7 @@
 #include "ChapterExportDialog.h"
 #include "ChapterFiles.h"
 #include "ChapterFinder.h"
+#include "book/BookChapterRanges.h"
 #include "ExportProgressDialog.h"
 #include "ExportTags.h"
 #include "MenuPlacement.h"
@@ -99,7 +100,10 @@ void ChapterExportCommand::run() {
   if (!form_.SpVoice1) return;
   const QString text = form_.memoText();
   const QString book = bookName(form_);
-  std::vector<Chapter> chapters = ChapterFinder::find(text);
+  // A book brings its own table of contents; plain text has its headings found.
+  const BookChapters ownChapters = form_.bookChapters();
+  std::vector<Chapter> chapters =
+      ownChapters.isEmpty() ? ChapterFinder::find(text) : BookChapterRanges::of(ownChapters, text);
 
   SubtitleOption& subtitleOption = *form_.subtitleOption();
   if (folder_.isEmpty()) folder_ = proposedFolder(form_);

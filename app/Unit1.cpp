@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 
 #include "AudioQualities.h"
+#include "BookOpening.h"
 #include "ChapterPanel.h"
 #include "ChapterExportCommand.h"
 #include "ExportProgressDialog.h"
@@ -23,6 +25,7 @@
 #include "Form1Layout.h"
 #include "KeyboardCommands.h"
 #include "ListeningCommands.h"
+#include "LiveControls.h"
 #include "MemoFile.h"
 #include "MemoText.h"
 #include "PanelStatusBar.h"
@@ -40,6 +43,7 @@
 #include "VoiceCatalogueCommand.h"
 #include "VoiceInstallCommand.h"
 #include "WordHighlighter.h"
+#include "book/BookImporter.h"
 
 using namespace Vexlora;
 
@@ -55,6 +59,10 @@ const QString kVoicesSearch = QStringLiteral(
     "https://www.baidu.com/s?ie=utf-8&f=3&rsv_bp=1&tn=baidu&wd=NeoSpeech%20TTS%E8%AF%AD%E9%9F%B3%E5%8C%85");
 
 const QString kTextFilter = QStringLiteral("文本文件(*.txt)|*.txt");
+// Open offers books after its own filter, which stays the default.
+QString openFilter() {
+  return kTextFilter + QStringLiteral("|电子书|") + BookImporter::patterns().join(u';');
+}
 
 void openAddress(const QString& address) {
   // The browser's outcome is its own matter: nothing is reported.
@@ -106,6 +114,7 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   const auto* chapters = new ChapterExportCommand(*this);
   subtitles_ = new SubtitleOption(*this, chapters->item());
   new FileDrop(*this);
+  bookOpening_ = new BookOpening(*this);
   chapterPanel_ = new ChapterPanel(*Memo1, this);
   addDockWidget(Qt::LeftDockWidgetArea, chapterPanel_);
   chapterPanel_->hide();
@@ -113,6 +122,7 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   connect(highlighter_, &WordHighlighter::wordShown, chapterPanel_,
           [this](int, const QTextCursor& word) { chapterPanel_->showPosition(word.selectionStart()); });
   new ListeningCommands(*this, *N6, *N9, *ViewMenu, *Memo1, *chapterPanel_);
+  new LiveControls(*this, {TrackBar1, TrackBar2, ComboBox1}, *N6, *highlighter_, *readingState_, *Memo1);
   VoiceChooser::fitListToItems(ComboBox1);
   session_ = new ReadingSession(*this, *readingState_, options.settingsFile);
   errorBox_.run([this, &options] { session_->restore(options.fileToOpen); });
@@ -218,7 +228,7 @@ void TForm1::N9Click() {
   speakAloud(text, memoCursorStart());
 }
 
-void TForm1::readFrom(int position) {
+void TForm1::readFrom(int position, int end) {
   Memo1->setFocus();
   TSpVoice& speech = voice();
   speech.Speak(QString(), SVSFPurgeBeforeSpeak);
@@ -228,7 +238,14 @@ void TForm1::readFrom(int position) {
   applyRate();
   applyVolume();
   applyVoice();
-  speakAloud(memoFile_->textFrom(position), position);
+  if (end < 0) {
+    speakAloud(memoFile_->textFrom(position), position);
+    return;
+  }
+  QTextCursor range(Memo1->document());
+  range.setPosition(position);
+  range.setPosition(std::max(position, end), QTextCursor::KeepAnchor);
+  speakAloud(MemoText::toDocument(range.selectedText()), position);
 }
 
 void TForm1::goTo(int position) {
@@ -359,23 +376,43 @@ void TForm1::SpeedButton1Click() {
   if (!mayReplaceText()) return;
   memoFile_->clear();
   DocumentFormat.undecodable.clear();
+  bookOpen_ = false;
   emit textFileOpened(QString());
 }
 
 void TForm1::SpeedButton2Click() {
   if (!mayReplaceText()) return;
-  OpenDialog1.Filter = kTextFilter;
+  OpenDialog1.Filter = openFilter();
   OpenDialog1.DefaultExt = QStringLiteral(".txt");
   if (!OpenDialog1.Execute(dialogs_, this)) return;
   openFile(OpenDialog1.FileName);
 }
 
 void TForm1::openFile(const QString& fileName) {
+  if (BookImporter::isBook(fileName)) {
+    bookOpening_->start(fileName);
+    return;
+  }
   const DecodedText file = TextFile::read(fileName);
   DocumentFormat = file.format();
   memoFile_->load(file.text);
+  bookOpen_ = false;
   emit textFileOpened(fileName);
 }
+
+void TForm1::showBook(const QString& fileName, const ImportedBook& book) {
+  memoFile_->load(MemoText::toDocument(book.text));
+  DocumentFormat = TextFileFormat();
+  DocumentFormat.encoding = TextEncoding::utf8();
+  // 保存 proposes the book's name as a text file beside it, never the book itself.
+  const QFileInfo file(fileName);
+  SaveDialog1.FileName = file.dir().filePath(file.completeBaseName() + QStringLiteral(".txt"));
+  bookOpen_ = true;
+  emit textFileOpened(fileName);
+  chapterPanel_->setChapters(book.chapters);
+}
+
+BookChapters TForm1::bookChapters() const { return bookOpen_ ? chapterPanel_->chapters() : BookChapters(); }
 
 void TForm1::SpeedButton3Click() { saveText(); }
 

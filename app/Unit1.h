@@ -14,6 +14,7 @@
 #include "DecodedText.h"
 #include "ErrorBox.h"
 #include "FileDialog.h"
+#include "book/ImportedBook.h"
 
 class QComboBox;
 class QLineEdit;
@@ -28,6 +29,7 @@ class TSpVoice;
 class WordHighlighter;
 
 namespace Vexlora {
+class BookOpening;
 class ChapterPanel;
 class MemoFile;
 class PanelStatusBar;
@@ -133,8 +135,9 @@ class TForm1 : public QMainWindow {
   void ReadClipboardClick();  // Read the clipboard's text
 
   // Stops what is being read and reads the text from document position
-  // `position` to its end at once (从这里朗读, a double-click, a chapter).
-  void readFrom(int position);
+  // `position` to `end` (-1: the end of the text) at once (从这里朗读, a
+  // double-click, a chapter, a control changed while reading).
+  void readFrom(int position, int end = -1);
   // A jump to a place (a chapter): while reading, the reading goes on from
   // there; otherwise the caret moves there.
   void goTo(int position);
@@ -144,8 +147,17 @@ class TForm1 : public QMainWindow {
   Vexlora::ChapterPanel* chapterPanel() const { return chapterPanel_; }
 
   // Opens a text file into the text area as Open does once its dialog has
-  // given the name. Throws as Open does.
+  // given the name. Throws as Open does. A book (BookImporter::isBook) is
+  // imported on a worker instead: this returns at once, bookOpening() tells
+  // when it is done, and a failure is shown in the error box.
   void openFile(const QString& fileName);
+  // Shows an imported book: its text, its own chapters in 目录, and a .txt
+  // name proposed for 保存 (a book is never written back).
+  void showBook(const QString& fileName, const Vexlora::ImportedBook& book);
+  Vexlora::BookOpening* bookOpening() const { return bookOpening_; }
+  // The open book's own chapters as they are now (positions follow edits);
+  // empty when the text is not a book.
+  Vexlora::BookChapters bookChapters() const;
   WordHighlighter* highlighter() const { return highlighter_; }
   Vexlora::ReadingSession* session() const { return session_; }
   // Whether the voice is reading, whatever started or ended it.
@@ -201,6 +213,8 @@ class TForm1 : public QMainWindow {
   Vexlora::ReadingSession* session_ = nullptr;  // remembers settings and place
   Vexlora::ReadingState* readingState_ = nullptr;
   Vexlora::ChapterPanel* chapterPanel_ = nullptr;
+  Vexlora::BookOpening* bookOpening_ = nullptr;
+  bool bookOpen_ = false;  // the text area holds an imported book
   Vexlora::SubtitleOption* subtitles_ = nullptr;
   std::unique_ptr<Vexlora::MemoFile> memoFile_;
 };

@@ -77,6 +77,11 @@ void WordHighlighter::track(int stream, int documentStart, const QString& spoken
   requests_[stream] = std::move(request);
 }
 
+int WordHighlighter::spanEnd(int stream) const {
+  const auto it = requests_.find(stream);
+  return it == requests_.end() ? -1 : it->second.end.position();
+}
+
 void WordHighlighter::clear() {
   requests_.clear();
   hide();

@@ -38,6 +38,10 @@ class WordHighlighter : public QObject {
   // outside the document.
   void track(int stream, int documentStart, const QString& spokenText);
 
+  // Document position where request `stream`'s text ends now; -1 when the
+  // request is not followed.
+  int spanEnd(int stream) const;
+
   // Removes the mark and forgets every followed request (speech was stopped).
   void clear();
 

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Speech service benchmarks, printed in one run:
 #  - export of 100 KB of Chinese with vexlora-say in one engine process against
-#    espeak-ng -w (time ratio)
-#  - export of 1 MB of Chinese on every core against espeak-ng -w (time ratio)
+#    espeak-ng -w on the same reading (time ratio, goal <= 0.95)
+#  - export of 1 MB of Chinese on every core against espeak-ng -w (goal <= 0.55)
+#  - MP3 and Opus export against WAV export of the same text (goal <= 1.4 each)
 #  - the Mandarin reading step (phrases, numbers) on 100 KB against that export
 #  - time from Speak to first audio heard, for 10 characters and for 1 MB
-#  - peak memory (max RSS) exporting 100 KB and 1 MB
-#  - start-up: from starting the program to its window shown (goal < 400 ms)
-#  - opening a 10 MB GB18030 file into the text area (goal < 1.5 s)
+#    (goal < 25 ms, flat)
+#  - the program's thread during a 1 GB export: longest gap (goal < 40 ms)
+#  - peak memory (max RSS) exporting 100 KB and 1 MB (goal <= 25 MB, flat)
+#  - start-up: from starting the program to its window shown (goal < 120 ms)
+#  - opening a 10 MB GB18030 file into the text area (goal < 250 ms)
 #  - the learned polyphone model: weights (goal ≤ 5 MB) and time per sentence
 #    (goal ≤ 2 ms on one core)
 # Needs a built tree (BUILD_DIR, default build/), an X server and a sound
@@ -37,16 +40,16 @@ max_rss_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 echo "== export of 100 KB of Chinese, one engine process (--jobs 1)"
 ours=$(seconds "$bin/vexlora-say" --jobs 1 --output "$work/ours.wav" "$work/100k.txt")
 theirs=$(seconds espeak-ng -v cmn -w "$work/theirs.wav" -f "$work/100k.txt")
-printf 'vexlora-say %ss, espeak-ng -v cmn %ss, ratio %s (goal <= 1.05)\n' "$ours" "$theirs" \
+printf 'vexlora-say %ss, espeak-ng -v cmn %ss, ratio %s\n' "$ours" "$theirs" \
   "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.3f", a / b }')"
 # The same synthesis our Mandarin voice runs: espeak-ng's pinyin voice reading
 # the text as the engine prepares it (the prose has no Latin words).
 "$bin/vexlora-engine" --pinyin <"$work/100k.txt" >"$work/100k-reading.txt"
 pinyin=$(seconds espeak-ng -v cmn-Latn-pinyin -w "$work/theirs.wav" -f "$work/100k-reading.txt")
-printf 'against espeak-ng -v cmn-Latn-pinyin on the same reading %ss, ratio %s\n' "$pinyin" \
+printf 'against espeak-ng -v cmn-Latn-pinyin on the same reading %ss, ratio %s (goal <= 0.95)\n' "$pinyin" \
   "$(awk -v a="$ours" -v b="$pinyin" 'BEGIN { printf "%.3f", a / b }')"
 
-echo "== export of 1 MB of Chinese on every core ($(nproc) cores) against espeak-ng -v cmn-Latn-pinyin on the same reading (goal <= 0.6)"
+echo "== export of 1 MB of Chinese on every core ($(nproc) cores) against espeak-ng -v cmn-Latn-pinyin on the same reading (goal <= 0.55)"
 "$bin/vexlora-engine" --pinyin <"$work/1m.txt" >"$work/1m-reading.txt"
 wide=$(seconds "$bin/vexlora-say" --output "$work/ours.wav" "$work/1m.txt")
 single=$(seconds espeak-ng -v cmn-Latn-pinyin -w "$work/theirs.wav" -f "$work/1m-reading.txt")
@@ -54,11 +57,14 @@ printf 'vexlora-say %ss, espeak-ng %ss, ratio %s (load average %s)\n' "$wide" "$
   "$(awk -v a="$wide" -v b="$single" 'BEGIN { printf "%.3f", a / b }')" "$(cut -d' ' -f1 /proc/loadavg)"
 rm -f "$work/theirs.wav"
 
-echo "== MP3 export against WAV export of the same 100 KB, every core (goal <= 1.3)"
+echo "== MP3 and Opus export against WAV export of the same 100 KB, every core (goal <= 1.4 each)"
 wav=$(seconds "$bin/vexlora-say" --output "$work/ours.wav" "$work/100k.txt")
-mp3=$(seconds "$bin/vexlora-say" --output "$work/ours.mp3" "$work/100k.txt")
-printf 'MP3 %ss, WAV %ss, ratio %s\n' "$mp3" "$wav" "$(awk -v a="$mp3" -v b="$wav" 'BEGIN { printf "%.3f", a / b }')"
-rm -f "$work/ours.mp3"
+for type in mp3 opus; do
+  took=$(seconds "$bin/vexlora-say" --output "$work/ours.$type" "$work/100k.txt")
+  printf '%-4s %ss, WAV %ss, ratio %s (goal <= 1.4)\n' "$type" "$took" "$wav" \
+    "$(awk -v a="$took" -v b="$wav" 'BEGIN { printf "%.3f", a / b }')"
+  rm -f "$work/ours.$type"
+done
 
 echo "== Mandarin reading step on 100 KB of Chinese (goal < 2% of the export)"
 # vexlora-engine --pinyin runs the same reading the voice runs before
@@ -78,7 +84,7 @@ empty=$(reading_ms /dev/null)
 printf 'reading %s ms (start-up %s ms taken off), export %ss, share %s%%\n' "$((full - empty))" "$empty" "$ours" \
   "$(awk -v r="$((full - empty))" -v e="$ours" 'BEGIN { printf "%.2f", r / (e * 10) }')"
 
-echo "== time from Speak to first audio heard (goal < 100 ms, flat)"
+echo "== time from Speak to first audio heard (goal < 25 ms, flat)"
 cmake -S "$root" -B "$build" -DVEXLORA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target vexlora-bench-first-audio vexlora-bench-open-text vexlora-bench-window-shown \
   vexlora-bench-window-latency vexlora-bench-reading-queue-memory >/dev/null
@@ -88,7 +94,7 @@ for t in 10c 1m; do
   printf '%-4s %s ms\n' "$t" "${ms[*]}"
 done
 
-echo "== the program's thread during the export of a 1 GB WAV file (goal: answers within 50 ms)"
+echo "== the program's thread during the export of a 1 GB WAV file (goal: longest gap < 40 ms)"
 "$bin/vexlora-bench-window-latency" "$bin/vexlora-engine" "$work/latency.wav" 1000 <"$root/bench/prose.txt"
 rm -f "$work/latency.wav"
 echo "== the program's thread while reading aloud for 30 s (goal: answers within 50 ms; needs a sound server)"
@@ -105,22 +111,26 @@ else
   echo "no sound server: skipped"
 fi
 
-echo "== peak memory exporting (goal flat)"
+echo "== peak memory exporting (goal <= 25 MB, flat)"
 for t in 100k 1m; do
   printf '%-5s max RSS %s KB\n' "$t" "$(max_rss_kb "$bin/vexlora-say" --output "$work/mem.wav" "$work/$t.txt")"
 done
 
-echo "== start-up to window shown (goal < 400 ms)"
+echo "== start-up to window shown (goal < 120 ms)"
 for _ in 1 2 3; do printf '%s ms  ' "$("$bin/vexlora-bench-window-shown" "$bin/vexlora")"; done
 echo
 
-echo "== opening a 10 MB GB18030 file (goal < 1.5 s)"
+echo "== opening a 10 MB GB18030 file (goal < 250 ms)"
 make_text 10485760 "$work/10m-utf8.txt"
 iconv -f UTF-8 -t GB18030 "$work/10m-utf8.txt" >"$work/10m-gb18030.txt"
 for _ in 1 2 3; do
   printf '%s ms  ' "$(QT_QPA_PLATFORM=offscreen "$bin/vexlora-bench-open-text" "$work/10m-gb18030.txt")"
 done
 echo
+
+echo "== opening a 10 MB EPUB in the window (goals: under 1 s; the window answers within 50 ms meanwhile)"
+cmake --build "$build" --target vexlora-bench-open-book >/dev/null
+"$bin/vexlora-bench-open-book"
 
 echo "== learned polyphone model: weights and time per sentence, one core"
 cmake --build "$build" --target vexlora-bench-polyphone-model >/dev/null

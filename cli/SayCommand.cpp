@@ -20,6 +20,9 @@
 #include "SystemErrorText.h"
 #include "TextFile.h"
 #include "VoiceWaits.h"
+#include "book/BookChapterRanges.h"
+#include "book/BookImporter.h"
+#include "book/ImportControl.h"
 
 namespace Vexlora {
 
@@ -60,8 +63,15 @@ void SayCommand::listFormats() {
   for (const SoundFileType& type : SoundFileType::all()) out << '.' << type.extension() << '\t' << type.description() << '\n';
 }
 
-QString SayCommand::readText() const {
+QString SayCommand::readText() {
   if (!options_.textFile.isEmpty() && options_.textFile != QLatin1String("-")) {
+    // A book is read as its plain text in reading order, with its own chapters.
+    if (BookImporter::isBook(options_.textFile)) {
+      ImportControl control;
+      ImportedBook book = BookImporter::import(options_.textFile, control);
+      bookChapters_ = std::move(book.chapters);
+      return std::move(book.text);
+    }
     return TextFile::read(options_.textFile).text;
   }
   QFile in;
@@ -178,7 +188,9 @@ void SayCommand::speakChapters(TSpVoice& voice, const QString& text) {
   if (!folder.exists()) throw std::runtime_error(QStringLiteral("文件夹“%1”不存在").arg(options_.chapters).toStdString());
   const QString book = options_.textFile.isEmpty() || options_.textFile == QLatin1String("-")
                            ? QString() : QFileInfo(options_.textFile).completeBaseName();
-  std::vector<Chapter> chapters = ChapterFinder::find(text);
+  // A book's own table of contents comes first; plain text has its headings found.
+  std::vector<Chapter> chapters =
+      bookChapters_.isEmpty() ? ChapterFinder::find(text) : BookChapterRanges::of(bookChapters_, text);
   // A text without headings is one chapter.
   if (chapters.empty()) chapters.push_back({book.isEmpty() ? QStringLiteral("全文") : book, 0, text.size()});
   const std::vector<QString> names = ChapterFiles::fileNames(chapters, type->extension());

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "SubtitleFiles.h"
+#include "book/BookChapter.h"
 
 class TSpFileStream;
 class TSpVoice;
@@ -38,7 +39,8 @@ class SayCommand {
  private:
   void listVoices(TSpVoice& voice);
   static void listFormats();
-  QString readText() const;
+  // The text of the file or standard input; a book's own chapters go to bookChapters_.
+  QString readText();
   void speakToDevice(TSpVoice& voice, const QString& text);
   void speakToFile(TSpVoice& voice, const QString& text);
   void speakChapters(TSpVoice& voice, const QString& text);
@@ -51,6 +53,7 @@ class SayCommand {
   bool writesToDevice() const;
 
   SayOptions options_;
+  BookChapters bookChapters_;
 };
 
 }  // namespace Vexlora

@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
        QStringLiteral("--download 先从这个镜像下载：地址替换发布地址的协议和主机部分，例如 https://mirror.example/gh。"),
        QStringLiteral("URL")},
   });
-  parser.addPositionalArgument(QStringLiteral("TEXTFILE"), QStringLiteral("文本文件；省略或 - 时读标准输入（UTF-8）。"),
+  parser.addPositionalArgument(QStringLiteral("TEXTFILE"), QStringLiteral("文本文件或电子书（EPUB、FB2、HTML、DOCX、ODT、PDF，按阅读顺序读出，--chapters 用书自己的目录）；省略或 - 时读标准输入（UTF-8）。"),
                                QStringLiteral("[TEXTFILE|-]"));
   if (!parser.parse(QCoreApplication::arguments())) die(parser.errorText(), 2);
   if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);

@@ -55,18 +55,41 @@ sf_count_t SoundFileDescriptorIo::read(void* data, sf_count_t count, void* self)
 }
 
 sf_count_t SoundFileDescriptorIo::write(const void* data, sf_count_t count, void* self) {
+  return static_cast<sf_count_t>(io(self).put(data, static_cast<std::size_t>(count)));
+}
+
+std::size_t SoundFileDescriptorIo::put(const void* data, std::size_t size) {
   int error = 0;
-  const std::size_t done = writeFully(io(self).fd_, data, static_cast<std::size_t>(count), &error);
-  if (done < static_cast<std::size_t>(count)) io(self).fail(error);
-  io(self).unflushed_ += static_cast<std::int64_t>(done);
-  if (io(self).unflushed_ >= kFlushBytes) {
-    io(self).unflushed_ = 0;
+  const std::size_t done = writeFully(fd_, data, size, &error);
+  if (done < size) fail(error);
+  unflushed_ += static_cast<std::int64_t>(done);
+  if (unflushed_ >= kFlushBytes) {
+    unflushed_ = 0;
     // Starts writing back what is not on its way yet, without waiting. Only
     // a head start: the fsync at the end still puts everything on disk and
     // reports what went wrong, so what this says is not looked at.
-    [[maybe_unused]] const int started = ::sync_file_range(io(self).fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    [[maybe_unused]] const int started = ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
   }
-  return static_cast<sf_count_t>(done);
+  return done;
+}
+
+void SoundFileDescriptorIo::append(const void* data, std::size_t size) {
+  if (error_ == 0) put(data, size);
+}
+
+void SoundFileDescriptorIo::overwrite(std::int64_t offset, const void* data, std::size_t size) {
+  if (error_ != 0) return;
+  const auto* p = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd_, p + done, size - done, off_t(offset) + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      fail(n < 0 ? errno : ENOSPC);
+      return;
+    }
+    done += std::size_t(n);
+  }
 }
 
 sf_count_t SoundFileDescriptorIo::tell(void* self) {

@@ -4,7 +4,9 @@
 
 #include "AudioFormat.h"
 #include "InterruptCleanup.h"
+#include "Mp3FileEncoder.h"
 #include "OneLine.h"
+#include "OpusFileEncoder.h"
 #include "OutputTarget.h"
 #include "SystemErrorText.h"
 #include "Resampler.h"
@@ -72,16 +74,15 @@ struct WavFileWriter::Impl {
   bool streaming = false;  // writing to a descriptor we do not own (standard output)
   int streamBits = 16;
   std::uint64_t streamedBytes = 0;
-  std::unique_ptr<SoundFileDescriptorIo> io;  // what libsndfile writes through
+  std::unique_ptr<SoundFileDescriptorIo> io;  // what libsndfile and the encoders write through
   SNDFILE* file = nullptr;
+  std::unique_ptr<SoundEncoder> encoder;  // MP3 and Opus: their own libraries instead of libsndfile
   int outRate = 0;
   int channels = 0;
   bool plainWav = true;  // the RF64 header is rewritten as plain WAV at the end
   std::unique_ptr<Resampler> resampler;
   std::vector<std::int16_t> resampled;
   std::vector<std::int16_t> interleaved;
-  std::vector<float> floats;
-  bool mpeg = false;
   std::uint64_t frames = 0;
   std::atomic<State> state = State::Open;  // read by isOpen() from the owner's thread
   std::string failure;  // why the writer failed, repeated by later calls
@@ -132,24 +133,32 @@ void WavFileWriter::Impl::create(const AudioFormat& format, const SoundFileType&
     if (::stat(targetPath.constData(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
       throw fileError("无法创建文件“%1”：%2", target, systemErrorText(errno));
 
+    io = std::make_unique<SoundFileDescriptorIo>(fd);
+    if (type.kind() == SoundFileType::Kind::Mp3 || type.kind() == SoundFileType::Kind::Opus) {
+      try {
+        if (type.kind() == SoundFileType::Kind::Mp3)
+          encoder = std::make_unique<Mp3FileEncoder>(*io, outRate, channels, type.kbitsPerSecond(outRate, channels), tags);
+        else
+          encoder = std::make_unique<OpusFileEncoder>(*io, outRate, channels, type.kbitsPerSecond(outRate, channels), tags);
+      } catch (const std::exception& e) {
+        throw fileError("无法创建文件“%1”：%2", target, QString::fromUtf8(e.what()));
+      }
+      checkWritten();
+      return;
+    }
     // WAV is RF64 that falls back to a plain RIFF/WAVE header while the data
     // fits in 4 GiB: small files are ordinary WAV, long ones stay correct.
     SF_INFO sfInfo{};
     sfInfo.samplerate = outRate;
     sfInfo.channels = channels;
     sfInfo.format = type.sndfileFormat(format.bitsPerSample);
-    mpeg = (sfInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
-    io = std::make_unique<SoundFileDescriptorIo>(fd);
     file = io->open(sfInfo);
     checkWritten();
     if (!file) throw fileError("无法创建文件“%1”：%2", target, QString::fromUtf8(sf_strerror(nullptr)));
     if (plainWav && sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE) != SF_TRUE)
       throw fileError("无法创建文件“%1”：%2", target, QString::fromUtf8(sf_strerror(file)));
-    // The encoders' settings: their commands report failure through
-    // sf_error (MP3's bit rate mode returns SF_FALSE even when it took).
-    int mode = SF_BITRATE_MODE_CONSTANT;
-    if (type.constantBitRate()) sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
-    double level = type.compressionLevel(outRate, channels);
+    // The encoder's setting; the command reports failure through sf_error.
+    double level = type.compressionLevel();
     if (level >= 0) sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
     if (sf_error(file) != SF_ERR_NO_ERROR)
       throw fileError("无法创建文件“%1”：%2", target, QString::fromUtf8(sf_strerror(file)));
@@ -190,9 +199,16 @@ void WavFileWriter::Impl::writeFrames(const std::int16_t* samples, std::size_t c
     frames += count;
     return;
   }
-  // libsndfile's MP3 encoder reads stereo 16-bit samples through a buffer
-  // it leaves partly uninitialised (valgrind, libsndfile 1.2.0): stereo MP3
-  // gets its samples as floats, which take another path.
+  if (encoder) {
+    try {
+      encoder->write(data, count);
+    } catch (const std::exception& e) {
+      throw fileError("写入文件“%1”失败：%2", target, QString::fromUtf8(e.what()));
+    }
+    checkWritten();
+    frames += count;
+    return;
+  }
   // The encoders get short runs: when an Ogg Vorbis file's first write fails
   // (a full disk), libsndfile 1.2.0 sets the stream up again as it closes
   // and loses the first one's memory; a short first run stays in the
@@ -200,14 +216,7 @@ void WavFileWriter::Impl::writeFrames(const std::int16_t* samples, std::size_t c
   const sf_count_t run = plainWav ? items : sf_count_t(kEncoderFrames) * channels;
   for (sf_count_t done = 0; done < items; done += run) {
     const sf_count_t n = std::min(run, items - done);
-    sf_count_t written = 0;
-    if (channels == 2 && mpeg) {
-      floats.resize(std::size_t(n));
-      for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = float(data[done + sf_count_t(i)]) / 32768.0f;
-      written = sf_write_float(file, floats.data(), n);
-    } else {
-      written = sf_write_short(file, data + done, n);
-    }
+    const sf_count_t written = sf_write_short(file, data + done, n);
     checkWritten();
     if (written != n) throw fileError("写入文件“%1”失败：%2", target, QString::fromUtf8(sf_strerror(file)));
   }
@@ -230,10 +239,20 @@ bool WavFileWriter::Impl::finish(const std::atomic<bool>* abandoned) {
     finishStream();
     return true;
   }
-  const int closed = sf_close(file);
-  file = nullptr;
-  checkWritten();  // the encoders write what they still hold as they close
-  if (closed != 0) throw fileError("写入文件“%1”失败：%2", target, QString::fromUtf8(sf_error_number(closed)));
+  if (encoder) {
+    try {
+      encoder->finish();
+    } catch (const std::exception& e) {
+      throw fileError("写入文件“%1”失败：%2", target, QString::fromUtf8(e.what()));
+    }
+    encoder.reset();
+    checkWritten();
+  } else {
+    const int closed = sf_close(file);
+    file = nullptr;
+    checkWritten();  // the encoders write what they still hold as they close
+    if (closed != 0) throw fileError("写入文件“%1”失败：%2", target, QString::fromUtf8(sf_error_number(closed)));
+  }
   if (plainWav && !rewriteAsPlainPcmHeader(fd)) throw fileError("写入文件“%1”失败：%2", target, systemErrorText(errno));
   if (givenUp()) return false;
   if (::fsync(fd) != 0) throw fileError("写入文件“%1”失败：%2", target, systemErrorText(errno));
@@ -253,6 +272,7 @@ void WavFileWriter::Impl::closeAndRemove() {
   // close and unlink say about it no longer matters.
   if (file) sf_close(file);
   file = nullptr;
+  encoder.reset();
   if (fd >= 0 && !streaming) ::close(fd);
   fd = -1;
   if (!temporaryPath.isEmpty()) ::unlink(temporaryPath.constData());

@@ -15,9 +15,11 @@ bool BookText::isCloseSet(QChar c) {
 
 void BookText::append(QStringView text) {
   for (const QChar c : text) {
-    if (c.isSpace() || c == QChar(0xAD) || c.category() == QChar::Other_Control) {
+    const char16_t u = c.unicode();
+    // Blanks, controls and the soft hyphen (a place to break, not a character to read).
+    if (u <= 0x20 || (u >= 0x7F && u <= 0xA0) || u == 0xAD || (u > 0xFF && c.isSpace())) {
       if (c == u'\n' || c == u'\r') pendingBreak_ = true;
-      pendingBlank_ = pendingBlank_ || c != QChar(0xAD);
+      pendingBlank_ = pendingBlank_ || u != 0xAD;
       continue;
     }
     if (pendingBlank_ && !paragraph_.isEmpty() &&

@@ -133,7 +133,10 @@ ImportedBook EpubImporter::import(const QString& path, ImportControl& control) {
     if (!archive.contains(item->part))
       fail(QStringLiteral("电子书已损坏：缺少“%1”。").arg(item->part));
     text.mark(item->part);
-    HtmlText::append(archive.member(item->part), text, {item->part, {}, true});
+    // EPUB content is UTF-8, or UTF-16 with a byte order mark libxml2 reads itself.
+    const QByteArray content = archive.member(item->part);
+    const bool utf16 = content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF");
+    HtmlText::append(content, text, {item->part, utf16 ? QByteArray() : QByteArrayLiteral("UTF-8"), true});
     control.advance(50 + 50 * (i + 1) / package.spine.size(), 100);
   }
 

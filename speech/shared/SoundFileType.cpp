@@ -91,25 +91,21 @@ int SoundFileType::sndfileFormat(int bitsPerSample) const {
   return 0;
 }
 
-// libsndfile 1.2 has no call for a bit rate in kbit/s, only a compression
-// level from 0 to 1 that it maps linearly onto each encoder's range (measured):
-// MP3 below 32 kHz (MPEG-2) 160 down to 8 kbit/s, rounded to a rate the
-// format has; at 32 kHz and above (MPEG-1) 320 down to 32; Opus 256 down to 6
-// kbit/s per channel; Vorbis the quality 1 down to 0.
-double SoundFileType::compressionLevel(int fileRate, int channels) const {
+// Speech needs little: MP3 at 64 kbit/s mono, 96 or 128 stereo (MPEG-2
+// below 32 kHz has no 128 worth its size); Opus at 32 per channel.
+int SoundFileType::kbitsPerSecond(int fileRate, int channels) const {
   switch (kind_) {
-    case Kind::Mp3: {
-      const bool mpeg1 = fileRate >= 32000;
-      const double wanted = channels == 1 ? 64 : mpeg1 ? 128 : 96;
-      const double high = mpeg1 ? 320 : 160, low = mpeg1 ? 32 : 8;
-      return (high - wanted) / (high - low);
-    }
-    case Kind::OggVorbis: return 0.6;
-    case Kind::Opus: return (256.0 - 32.0) / (256.0 - 6.0);
+    case Kind::Mp3: return channels == 1 ? 64 : fileRate >= 32000 ? 128 : 96;
+    case Kind::Opus: return 32 * channels;
     case Kind::Wav:
-    case Kind::Flac: return -1;
+    case Kind::OggVorbis:
+    case Kind::Flac: return 0;
   }
-  return -1;
+  return 0;
 }
+
+// libsndfile maps its compression level from 0 to 1 onto Vorbis' quality
+// from 1 down to 0: 0.6 is the quality 0.4, about 45 kbit/s for 22 kHz mono.
+double SoundFileType::compressionLevel() const { return kind_ == Kind::OggVorbis ? 0.6 : -1; }
 
 }  // namespace Vexlora

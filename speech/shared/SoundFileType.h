@@ -1,6 +1,6 @@
 // The kinds of sound file an export can write (WAV, MP3, Ogg Vorbis, Opus,
-// FLAC): how each is named, chosen from a file name, and what libsndfile is
-// told to make it.
+// FLAC): how each is named, chosen from a file name, and the settings each
+// is written with.
 #pragma once
 
 #include <QString>
@@ -42,12 +42,12 @@ class SoundFileType {
   int fileRate(int chosenRate) const;
   // libsndfile's format code (major type and encoding).
   int sndfileFormat(int bitsPerSample) const;
-  // libsndfile's compression level that gives our bit rate, or a negative
+  // The bit rate of MP3 (constant) and Opus (around which it varies), in
+  // kbit/s for the whole file; 0 for the other types.
+  int kbitsPerSecond(int fileRate, int channels) const;
+  // libsndfile's compression level for the types it encodes, or a negative
   // value where the library's default is kept (WAV, FLAC).
-  double compressionLevel(int fileRate, int channels) const;
-  // MP3 is written at a constant bit rate, the others as their encoders
-  // choose around theirs.
-  bool constantBitRate() const { return kind_ == Kind::Mp3; }
+  double compressionLevel() const;
   bool takesTags() const { return kind_ != Kind::Wav; }
 
  private:

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include "FormStart.h"
 
 #include "FakeEngineScript.h"
+#include "LiveControls.h"
 #include "ReadingSession.h"
 #include "ReadingState.h"
 #include "ReadingStatus.h"
@@ -85,6 +87,17 @@ void doubleClickAt(QPlainTextEdit& memo, int position) {
   place.setPosition(position);
   const QPoint at = memo.cursorRect(place).center() + QPoint(2, 0);
   QTest::mouseDClick(memo.viewport(), Qt::LeftButton, {}, at);
+}
+
+// Milliseconds from the first to the last sound in a recording.
+qint64 speechSpanMs(const TestSupport::WavInfo& wav) {
+  qint64 first = -1, last = -1;
+  for (std::size_t i = 0; i < wav.samples.size(); ++i) {
+    if (std::abs(int(wav.samples[i])) <= 104) continue;  // -50 dBFS
+    if (first < 0) first = qint64(i);
+    last = qint64(i);
+  }
+  return first < 0 ? 0 : (last - first) * 1000 / wav.sampleRate;
 }
 
 }  // namespace
@@ -316,6 +329,95 @@ class AppListeningTest : public QObject {
     QCOMPARE(queued.size(), 1);
     QVERIFY(queued[0][1].toString().startsWith(QStringLiteral("第二章 云涌")));
     form.SpeedButton7Click();
+  }
+
+  // Where a changed control may take over: at the start of a sentence or
+  // paragraph, and at a clause once a sentence has run on.
+  void sentenceStarts_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("clauses");
+    QTest::addColumn<bool>("begins");
+    QTest::newRow("start of the text") << "" << false << true;
+    QTest::newRow("after 。") << "天亮了。" << false << true;
+    QTest::newRow("after ！ and a closing quote") << "他说：“走吧！”" << false << true;
+    QTest::newRow("after ？」and blanks") << "是吗？」  " << false << true;
+    QTest::newRow("after …") << "然后……" << false << true;
+    QTest::newRow("paragraph") << "没有句号" + QString(QChar::ParagraphSeparator) << false << true;
+    QTest::newRow("line feed") << "没有句号\n" << false << true;
+    QTest::newRow("English full stop") << "It rained. " << false << true;
+    QTest::newRow("decimal point") << "3." << false << false;
+    QTest::newRow("inside a sentence") << "今天天气" << false << false;
+    QTest::newRow("comma, sentence wanted") << "今天，" << false << false;
+    QTest::newRow("comma, clause will do") << "今天，" << true << true;
+    QTest::newRow("enumeration comma, clause will do") << "苹果、" << true << true;
+    QTest::newRow("no mark, clause will do") << "今天天气" << true << false;
+  }
+  void sentenceStarts() {
+    QFETCH(QString, before);
+    QFETCH(bool, clauses);
+    QFETCH(bool, begins);
+    QCOMPARE(Vexlora::LiveControls::beginsSentence(before, clauses), begins);
+  }
+
+  // The rate slider moved while reading: the reading goes on from the next
+  // sentence, faster (the whole text takes less time on the sink than a
+  // reading left alone), nothing is skipped, and the window stays reading.
+  void rateChangeWhileReadingIsHeardFaster() {
+    REQUIRE_SOUND_SERVER();
+    const QString text = QStringLiteral(
+        "今天早上天气很好。我们一起去公园散步。公园里有很多花。孩子们在草地上玩。中午我们回家吃饭。");
+    const int secondSentence = int(text.indexOf(QStringLiteral("我们一起")));
+    // Returns the time from the first to the last sound, and puts the
+    // longest silence between into *silenceMs.
+    const auto readAll = [&](bool speedUp, QStringList* queuedTexts, qint64* silenceMs) -> qint64 {
+      ScriptedDialogs dialogs;
+      TForm1 form(dialogs);
+      showWindow(form);
+      form.Memo1->setPlainText(text);
+      QTemporaryDir dir;
+      const QString recording = dir.filePath(QStringLiteral("heard.wav"));
+      QProcess recorder;
+      if (!TestSupport::startRecordingSink(recorder, recording)) return -1;
+      QSignalSpy queued(&form, &TForm1::readingQueued);
+      QSignalSpy ended(form.readingState(), &Vexlora::ReadingState::cameToRest);
+      form.N8->trigger();
+      if (speedUp) {
+        // While the first sentence is heard.
+        if (!QTest::qWaitFor([&] { return form.session()->lastHeardPosition() > 2; }, 20000)) return -2;
+        if (form.session()->lastHeardPosition() >= secondSentence) return -3;
+        form.TrackBar1->setValue(20);
+        if (!form.findChild<Vexlora::LiveControls*>()->isPending()) return -4;
+      }
+      if (!ended.wait(60000)) return -5;
+      recorder.terminate();
+      recorder.waitForFinished(5000);
+      for (const QList<QVariant>& call : queued) queuedTexts->append(call[1].toString());
+      if (!dialogs.errors.isEmpty()) return -6;
+      const TestSupport::WavInfo wav = TestSupport::readWav(recording);
+      const qint64 span = speechSpanMs(wav);
+      // Between the first and the last sound: the recording's own start and
+      // end are quiet.
+      qint64 first = 0;
+      while (first < qint64(wav.samples.size()) && std::abs(int(wav.samples[first])) <= 104) ++first;
+      const qint64 firstMs = first * 1000 / std::max(1, wav.sampleRate);
+      *silenceMs = longestSilenceMs(wav, firstMs, firstMs + span);
+      return span;
+    };
+    QStringList plain, changed;
+    qint64 plainSilence = 0, changedSilence = 0;
+    const qint64 plainMs = readAll(false, &plain, &plainSilence);
+    const qint64 fasterMs = readAll(true, &changed, &changedSilence);
+    qInfo("whole text: %lld ms as started, %lld ms with the rate raised to +10 in the first sentence; "
+          "longest silence %lld ms as started, %lld ms with the change",
+          plainMs, fasterMs, plainSilence, changedSilence);
+    QVERIFY2(plainMs > 0 && fasterMs > 0, qPrintable(QStringLiteral("%1 %2").arg(plainMs).arg(fasterMs)));
+    QCOMPARE(plain, QStringList{text});
+    // The second reading starts where the second sentence does.
+    QCOMPARE(changed, (QStringList{text, text.mid(secondSentence)}));
+    QVERIFY2(fasterMs < plainMs * 8 / 10, qPrintable(QStringLiteral("%1 vs %2 ms").arg(fasterMs).arg(plainMs)));
+    // The switch falls into a sentence's pause and does not lengthen it much.
+    QVERIFY2(changedSilence < plainSilence + 200,
+             qPrintable(QStringLiteral("%1 vs %2 ms").arg(changedSilence).arg(plainSilence)));
   }
 
  private:

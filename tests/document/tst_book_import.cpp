@@ -7,6 +7,7 @@
 #include <QTest>
 #include <functional>
 
+#include "BookChapterRanges.h"
 #include "BookFixtures.h"
 #include "BookImporter.h"
 #include "ImportControl.h"
@@ -118,6 +119,23 @@ class TestBookImport : public QObject {
     QVERIFY(book.chapters.isEmpty());
   }
 
+  // The outline gives the chapters: at the heading's own line when the page
+  // shows the title, else at the page's start; nesting as the outline's.
+  void pdfOutline() {
+    QTemporaryDir folder;
+    const QString path = BookFixtures::outlinedPdf(folder.path());
+    if (path.isEmpty()) QSKIP("Ghostscript (gs) is needed to add an outline: scripts/install-deps.sh installs it");
+    const ImportedBook book = import(path);
+    const QString text = QStringLiteral(
+        "Chapter One\nIt was a dark night.\nSome closing words of chapter one.\nChapter Two\nThe morning came.\n"
+        "A section begins here.");
+    QCOMPARE(book.text, text);
+    const BookChapters expected = {{QStringLiteral("Chapter One"), 0, 1},
+                                   {QStringLiteral("Chapter Two"), text.indexOf(QStringLiteral("Chapter Two")), 1},
+                                   {QStringLiteral("第一节"), text.indexOf(QStringLiteral("A section")), 2}};
+    QCOMPARE(book.chapters, expected);
+  }
+
   void refused_data() {
     QTest::addColumn<Maker>("make");
     QTest::addColumn<QString>("message");
@@ -216,6 +234,34 @@ class TestBookImport : public QObject {
     });
     self = &cancelling;
     QVERIFY_THROWS_EXCEPTION(Vexlora::ImportCancelled, BookImporter::import(path, cancelling));
+  }
+
+  // The book's chapters cut the document text (CR LF breaks) where the text
+  // area shows them: a title page before the first becomes 开头, an entry
+  // at the same place as the next (a chapter whose first section starts at
+  // once) has no file of its own.
+  void chapterRanges() {
+    const QString text = QStringLiteral("书名\r\n第一卷\r\n第一章\r\n风起。\r\n第二章\r\n云涌。");
+    // Text-area positions: every break counts one.
+    const BookChapters chapters = {{QStringLiteral("第一卷"), 3, 1},
+                                   {QStringLiteral("第一章"), 7, 2},
+                                   {QStringLiteral("第二章"), 15, 2},
+                                   {QStringLiteral("第二章 上"), 15, 3}};
+    const std::vector<Vexlora::Chapter> ranges = Vexlora::BookChapterRanges::of(chapters, text);
+    QCOMPARE(ranges.size(), std::size_t(4));
+    const auto cut = [&](std::size_t i) { return text.mid(ranges[i].start, ranges[i].length); };
+    QCOMPARE(ranges[0].title, QStringLiteral("开头"));
+    QCOMPARE(cut(0), QStringLiteral("书名\r\n"));
+    QCOMPARE(cut(1), QStringLiteral("第一卷\r\n"));
+    QCOMPARE(ranges[2].title, QStringLiteral("第一章"));
+    QCOMPARE(cut(2), QStringLiteral("第一章\r\n风起。\r\n"));
+    QCOMPARE(ranges[3].title, QStringLiteral("第二章 上"));
+    QCOMPARE(cut(3), QStringLiteral("第二章\r\n云涌。"));
+    // The same chapters in the importer's own text ("\n" breaks) cut it alike.
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(plain.mid(Vexlora::BookChapterRanges::of(chapters, plain)[2].start, 4), QStringLiteral("第一章\n"));
+    QVERIFY(Vexlora::BookChapterRanges::of({}, text).empty());
   }
 
   void kinds() {

@@ -6,9 +6,12 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <stdexcept>
 
 namespace BookFixtures {
@@ -295,6 +298,43 @@ QString pdf(const QString& folder) {
   }
   painter.end();
   return path;
+}
+
+QString outlinedPdf(const QString& folder) {
+  const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
+  if (gs.isEmpty()) return {};
+  const QString plain = folder + QStringLiteral("/plain.pdf");
+  {
+    QPdfWriter writer(plain);
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    painter.setFont(font);
+    const QList<QList<QPair<int, QString>>> pages = {
+        {{40, QStringLiteral("Chapter One")}, {64, QStringLiteral("It was a dark night.")}},
+        {{64, QStringLiteral("Some closing words of chapter one.")}, {40, QStringLiteral("Chapter Two")},
+         {64, QStringLiteral("The morning came.")}},
+        {{64, QStringLiteral("A section begins here.")}},
+    };
+    for (int i = 0; i < pages.size(); ++i) {
+      if (i > 0) writer.newPage();
+      int y = 80;
+      for (const auto& [left, line] : pages[i]) {
+        painter.drawText(left, y, line);
+        y += 32;
+      }
+    }
+  }
+  // /Count 1: the next entry is nested under this one. 第一节 in UTF-16BE.
+  const QString marks = folder + QStringLiteral("/outline.ps");
+  writeFile(marks, QByteArrayLiteral(
+                       "[/Title (Chapter One) /Page 1 /View [/XYZ null null null] /OUT pdfmark\n"
+                       "[/Count 1 /Title (Chapter Two) /Page 2 /View [/XYZ null null null] /OUT pdfmark\n"
+                       "[/Title <FEFF7B2C4E008282> /Page 3 /View [/XYZ null null null] /OUT pdfmark\n"));
+  const QString path = folder + QStringLiteral("/outlined.pdf");
+  QProcess::execute(gs, {QStringLiteral("-q"), QStringLiteral("-o"), path, QStringLiteral("-sDEVICE=pdfwrite"), plain, marks});
+  return QFileInfo::exists(path) ? path : QString();
 }
 
 QString scannedPdf(const QString& folder) {

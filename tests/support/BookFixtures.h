@@ -36,6 +36,11 @@ QString odt(const QString& folder);
 // Three pages with a running header and page numbers, a word hyphenated at a
 // line's end, and paragraphs told apart by indents.
 QString pdf(const QString& folder);
+// Three pages of Latin text with an outline (Chapter One, Chapter Two in
+// the middle of page two, 第一节 nested under it on page three), added by
+// Ghostscript's pdfmark (QPdfWriter writes no outline). Empty when gs is
+// not installed.
+QString outlinedPdf(const QString& folder);
 // One page with only a picture: what a scan looks like.
 QString scannedPdf(const QString& folder);
 // `count` chapters of `paragraphs` paragraphs each, in one EPUB (for the benchmark and for size tests).

@@ -1,0 +1,122 @@
+#include "LiveControls.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTextCursor>
+#include <QToolTip>
+
+#include "ReadingState.h"
+#include "SentenceMarks.h"
+#include "Unit1.h"
+#include "VoiceChooser.h"
+#include "WordHighlighter.h"
+
+namespace Vexlora {
+namespace {
+
+// Enough to see past closing quotes and blanks to the mark before them.
+constexpr int kLookBack = 16;
+
+QString rateText(int value) {
+  const int rate = value - 10;
+  return QStringLiteral("语速 %1").arg(rate > 0 ? QStringLiteral("+%1").arg(rate) : QString::number(rate));
+}
+
+QString volumeText(int value) { return QStringLiteral("音量 %1").arg(value); }
+
+bool isClauseMark(QChar c) {
+  return c == u'，' || c == u'、' || c == u'：' || c == u',' || c == u':' || c == u'—';
+}
+
+}  // namespace
+
+LiveControls::LiveControls(TForm1& form, const Controls& controls, QMenu& readMenu, const WordHighlighter& highlighter,
+                           const ReadingState& state, QPlainTextEdit& memo)
+    : QObject(&form), form_(form), controls_(controls), highlighter_(highlighter), state_(state), memo_(memo) {
+  connect(controls.rate, &QSlider::valueChanged, this, [this](int value) {
+    showValue(*controls_.rate, rateText(value));
+    controlChanged();
+  });
+  connect(controls.volume, &QSlider::valueChanged, this, [this](int value) {
+    showValue(*controls_.volume, volumeText(value));
+    controlChanged();
+  });
+  controls.rate->setToolTip(rateText(controls.rate->value()));
+  controls.volume->setToolTip(volumeText(controls.volume->value()));
+  // activated: chosen by the person, not filled in by the program.
+  // "下载自然语音…" is no voice: it opens the catalogue and changes nothing.
+  connect(controls.voices, &QComboBox::activated, this, [this](int index) {
+    if (!VoiceChooser::isCatalogueEntry(controls_.voices, index)) controlChanged();
+  });
+  connect(&highlighter, &WordHighlighter::wordShown, this, &LiveControls::wordHeard);
+  connect(&state, &ReadingState::cameToRest, this, [this] { pending_ = false; });
+
+  readMenu.addSeparator()->setObjectName(QStringLiteral("N6Separator4"));
+  const auto stepper = [&](const char* name, const QString& caption, const QString& key, QSlider* slider, int step) {
+    QAction* action = readMenu.addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(QKeySequence(key));
+    connect(action, &QAction::triggered, slider, [slider, step] { slider->setValue(slider->value() + step); });
+  };
+  stepper("FasterItem", QStringLiteral("加快语速"), QStringLiteral("Ctrl+]"), controls.rate, 1);
+  stepper("SlowerItem", QStringLiteral("减慢语速"), QStringLiteral("Ctrl+["), controls.rate, -1);
+  stepper("LouderItem", QStringLiteral("增大音量"), QStringLiteral("Ctrl+Alt+Up"), controls.volume, 10);
+  stepper("SofterItem", QStringLiteral("减小音量"), QStringLiteral("Ctrl+Alt+Down"), controls.volume, -10);
+}
+
+void LiveControls::showValue(QSlider& slider, const QString& text) {
+  slider.setToolTip(text);
+  if (!slider.isVisible()) return;
+  // Beside the handle, where the eye is while it moves.
+  QStyleOptionSlider option;
+  option.initFrom(&slider);
+  option.orientation = slider.orientation();
+  option.minimum = slider.minimum();
+  option.maximum = slider.maximum();
+  option.sliderPosition = slider.value();
+  option.sliderValue = slider.value();
+  const QRect handle = slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+  QToolTip::showText(slider.mapToGlobal(handle.bottomLeft()), text, &slider);
+}
+
+void LiveControls::controlChanged() {
+  if (!state_.isReading() || pending_) return;
+  pending_ = true;
+  pendingSince_.start();
+}
+
+bool LiveControls::beginsSentence(const QString& before, bool clauses) {
+  qsizetype i = before.size();
+  bool blank = false;
+  while (i > 0 && (before[i - 1].isSpace() || before[i - 1] == QChar::ParagraphSeparator)) {
+    const QChar c = before[i - 1];
+    if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) return true;
+    blank = true;
+    --i;
+  }
+  if (i == 0) return true;  // the start of the text
+  while (i > 1 && SentenceMarks::isClosing(before[i - 1].unicode())) --i;
+  const char32_t mark = before[i - 1].unicode();
+  if (SentenceMarks::isFullWidthEnd(mark)) return true;
+  if (SentenceMarks::isAsciiEnd(mark) && (blank || i < before.size())) return true;
+  return clauses && isClauseMark(before[i - 1]);
+}
+
+void LiveControls::wordHeard(int stream, const QTextCursor& word) {
+  if (!pending_) return;
+  const int position = word.selectionStart();
+  QTextCursor before(memo_.document());
+  before.setPosition(std::max(0, position - kLookBack));
+  before.setPosition(position, QTextCursor::KeepAnchor);
+  if (!beginsSentence(before.selectedText(), pendingSince_.elapsed() >= clauseWaitMs_)) return;
+  pending_ = false;
+  const int end = highlighter_.spanEnd(stream);
+  form_.errorBox().run([this, position, end] { form_.readFrom(position, end); });
+}
+
+}  // namespace Vexlora

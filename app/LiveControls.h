@@ -1,0 +1,65 @@
+// The rate and volume sliders and the voice chooser while a reading runs:
+// a change takes effect from the next sentence of the reading under way.
+// When the first word of the next sentence (or paragraph) is heard, the
+// reading is started again from that word with the controls' new values;
+// the switch falls in the pause between sentences, where it is not heard.
+// A sentence that runs on gets the change at its next clause mark.
+//
+// The sliders show their value (in their tooltip, and beside the handle
+// while they move), and keys step them: 加快/减慢语速, 增大/减小音量.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QPlainTextEdit;
+class QSlider;
+class QTextCursor;
+class TForm1;
+class WordHighlighter;
+
+namespace Vexlora {
+
+class ReadingState;
+
+class LiveControls : public QObject {
+  Q_OBJECT
+ public:
+  struct Controls {
+    QSlider* rate;
+    QSlider* volume;
+    QComboBox* voices;
+  };
+  // The keys go to the end of `readMenu`.
+  LiveControls(TForm1& form, const Controls& controls, QMenu& readMenu, const WordHighlighter& highlighter,
+               const ReadingState& state, QPlainTextEdit& memo);
+
+  // Whether a changed control waits for the next sentence.
+  bool isPending() const { return pending_; }
+  // How long a sentence may run on before a clause mark will do (tests).
+  void setClauseWaitMs(int ms) { clauseWaitMs_ = ms; }
+
+  // Whether a word preceded by `before` (the text area's text up to it, or
+  // its last few characters) begins a sentence or a paragraph, or with
+  // `clauses` also a clause.
+  static bool beginsSentence(const QString& before, bool clauses);
+
+ private:
+  void controlChanged();
+  void wordHeard(int stream, const QTextCursor& word);
+  void showValue(QSlider& slider, const QString& text);
+
+  TForm1& form_;
+  Controls controls_;
+  const WordHighlighter& highlighter_;
+  const ReadingState& state_;
+  QPlainTextEdit& memo_;
+  bool pending_ = false;
+  QElapsedTimer pendingSince_;
+  int clauseWaitMs_ = 4000;
+};
+
+}  // namespace Vexlora

@@ -1,0 +1,150 @@
+// Books in the real window: 打开 offers them after its own filter, the book's
+// text and its own chapters appear once the import on its worker is done,
+// 保存 proposes a .txt beside the book and never touches the book, a damaged
+// book is refused in the error box, 取消 leaves the text as it was, and a
+// dropped book opens as one chosen with 打开 does. On the test X server when
+// DISPLAY is set.
+#include <QFile>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "BookFixtures.h"
+#include "BookOpening.h"
+#include "ChapterPanel.h"
+#include "FakeEngineScript.h"
+#include "FormStart.h"
+#include "ScriptedDialogs.h"
+#include "Unit1.h"
+
+namespace {
+
+QStringList titles(const Vexlora::BookChapters& chapters) {
+  QStringList result;
+  for (const Vexlora::BookChapter& chapter : chapters) result << chapter.title;
+  return result;
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QStringList kTitles = {QStringLiteral("第一章 风起"), QStringLiteral("第二章 表格"), QStringLiteral("第一节"),
+                             QStringLiteral("第三章 繁體")};
+
+}  // namespace
+
+class AppBooksTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // No reading here: the scripted engine only answers the window's start.
+  void initTestCase() { engine_.play(QStringLiteral("hello\nserve\n")); }
+
+  void openShowsTheBookAndSaveProposesText() {
+    QTemporaryDir folder;
+    const QString book = BookFixtures::epub3(folder.path());
+    const QByteArray original = bytesOf(book);
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QSignalSpy finished(form.bookOpening(), &Vexlora::BookOpening::finished);
+
+    dialogs.answerFile(book);
+    form.SpeedButton2Click();
+    QVERIFY(dialogs.fileRequests.back().request.filter.startsWith(
+        QStringLiteral("文本文件(*.txt)|*.txt|电子书|*.epub;*.fb2;*.htm;*.html;*.xhtml;*.docx;*.odt;*.pdf")));
+    QVERIFY(finished.wait(10000));
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+    const QString text = form.Memo1->toPlainText();
+    QVERIFY2(text.startsWith(QStringLiteral("第一章 风起\n天色渐暗—风从山谷里吹来。\n")), qPrintable(text));
+    QVERIFY(text.endsWith(QStringLiteral("這是繁體中文的章節。")));
+    QCOMPARE(titles(form.chapterPanel()->chapters()), kTitles);
+    QCOMPARE(titles(form.bookChapters()), kTitles);
+
+    const QString proposed = folder.filePath(QStringLiteral("book3.txt"));
+    dialogs.answerFile(proposed);
+    form.SpeedButton3Click();
+    QVERIFY(dialogs.fileRequests.back().save);
+    QCOMPARE(dialogs.fileRequests.back().request.fileName, proposed);
+    QVERIFY(bytesOf(proposed).contains(QStringLiteral("第三章 繁體\r\n這是繁體中文的章節。").toUtf8()));
+    QCOMPARE(bytesOf(book), original);
+  }
+
+  // A damaged book leaves the open text as it was; so does 取消.
+  void refusedAndCancelledKeepTheText() {
+    QTemporaryDir folder;
+    QFile damaged(folder.filePath(QStringLiteral("cut.epub")));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytesOf(BookFixtures::epub3(folder.path())).left(700));
+    damaged.close();
+    const QString large = BookFixtures::largeEpub(folder.filePath(QStringLiteral("long.epub")), 500, 40);
+
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Memo1->setPlainText(QStringLiteral("原来的文字"));
+    QSignalSpy finished(form.bookOpening(), &Vexlora::BookOpening::finished);
+
+    form.openFile(damaged.fileName());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(dialogs.errors.size(), 1);
+    QVERIFY2(dialogs.errors[0].contains(QStringLiteral("已损坏或不完整")), qPrintable(dialogs.errors[0]));
+    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("原来的文字"));
+
+    form.openFile(large);
+    auto* progress = form.findChild<QProgressDialog*>(QStringLiteral("BookImportProgress"));
+    QVERIFY(progress);
+    // 取消 at once: the worker stops at its next check, whatever the machine's speed.
+    auto* cancel = progress->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    cancel->click();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(dialogs.errors.size(), 1);
+    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("原来的文字"));
+    QVERIFY(form.bookChapters().isEmpty());
+  }
+
+  void droppedBookOpens() {
+    QTemporaryDir folder;
+    const QString book = BookFixtures::fb2(folder.path());
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QSignalSpy finished(form.bookOpening(), &Vexlora::BookOpening::finished);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(book)});
+    // Enter, move and drop, as the X server's drag does.
+    QWidget* target = form.Memo1->viewport();
+    const QPoint where(20, 10);
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    QVERIFY(finished.wait(10000));
+    QVERIFY(form.Memo1->toPlainText().startsWith(QStringLiteral("第一章 风起\n")));
+    QCOMPARE(titles(form.bookChapters()), kTitles + QStringList{QStringLiteral("注释")});
+  }
+
+ private:
+  FakeEngineScript engine_;
+};
+
+QTEST_MAIN(AppBooksTest)
+#include "tst_app_books.moc"
