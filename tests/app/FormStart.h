@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "ScriptedDialogs.h"
@@ -18,6 +19,14 @@ inline bool waitUntilStarted(TForm1& form, const ScriptedDialogs& dialogs, int m
   const qsizetype errors = dialogs.errors.size();
   return QTest::qWaitFor(
       [&] { return (form.SpVoice1->voicesKnown() && form.ComboBox1->count() > 0) || dialogs.errors.size() > errors; }, ms);
+}
+
+// The same for a window with real dialogs: until the voices are listed or
+// the voice reported an error.
+inline bool waitUntilStarted(TForm1& form, int ms = 30000) {
+  QSignalSpy errors(form.SpVoice1.get(), &TSpVoice::errorOccurred);
+  return QTest::qWaitFor(
+      [&] { return (form.SpVoice1->voicesKnown() && form.ComboBox1->count() > 0) || !errors.isEmpty(); }, ms);
 }
 
 }  // namespace AppTest

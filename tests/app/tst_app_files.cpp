@@ -53,7 +53,7 @@ class AppFilesTest : public QObject {
   TForm1& newForm() {
     form_.reset();
     form_ = std::make_unique<TForm1>(*dialogs_);
-    AppTest::waitUntilStarted(*form_, *dialogs_);
+    AppTest::waitUntilStarted(*form_);
     form_->show();
     [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(form_.get());
     return *form_;
