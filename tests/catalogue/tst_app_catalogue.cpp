@@ -138,7 +138,8 @@ class AppCatalogueTest : public QObject {
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join('\n')));
     QVERIFY2(messageOf(catalogue).contains("释放了"), qPrintable(messageOf(catalogue)));
     QVERIFY(!QFileInfo::exists(voices() + "/vits-tiny-zh"));
-    QCOMPARE(form.ComboBox1->currentText(), "普通话 (eSpeak NG)");
+    // The restarted engine lists the voices again a moment later.
+    QTRY_COMPARE_WITH_TIMEOUT(form.ComboBox1->currentText(), "普通话 (eSpeak NG)", 20000);
     QCOMPARE(form.SpVoice1->Voice().Id(), "mandarin");
     QCOMPARE(form.ComboBox1->findText("中文 (VITS)"), -1);
   }

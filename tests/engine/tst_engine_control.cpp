@@ -146,8 +146,9 @@ class TestEngineControl : public QObject {
     QVERIFY(engine.waitForEnd(1));
     QVERIFY(engine.result(1).failure.has_value());
     QVERIFY(!engine.result(1).begun);
-    const QString message = QString::fromStdString(*engine.result(1).failure);
-    QVERIFY2(message.contains(QString::fromUtf16(u"语音")), qPrintable(message));
+    // The reason and the index asked for; the program words them.
+    QCOMPARE(engine.result(1).failureReason, Vexlora::EngineProtocol::FailureReason::UnknownVoice);
+    QCOMPARE(engine.result(1).failureFields, std::vector<std::string>{std::to_string(engine.voices().size())});
 
     const EngineClient::Result next = engine.render(engine.voiceIndex("mandarin"), 0, u"你好");
     QCOMPARE(next.cancelled, std::optional<bool>(false));
