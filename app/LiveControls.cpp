@@ -8,10 +8,11 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include "ReadingState.h"
-#include "SentenceMarks.h"
+#include "SentenceStart.h"
 #include "Unit1.h"
 #include "VoiceChooser.h"
 #include "WordHighlighter.h"
@@ -19,19 +20,12 @@
 namespace Vexlora {
 namespace {
 
-// Enough to see past closing quotes and blanks to the mark before them.
-constexpr int kLookBack = 16;
-
 QString rateText(int value) {
   const int rate = value - 10;
   return QStringLiteral("语速 %1").arg(rate > 0 ? QStringLiteral("+%1").arg(rate) : QString::number(rate));
 }
 
 QString volumeText(int value) { return QStringLiteral("音量 %1").arg(value); }
-
-bool isClauseMark(QChar c) {
-  return c == u'，' || c == u'、' || c == u'：' || c == u',' || c == u':' || c == u'—';
-}
 
 }  // namespace
 
@@ -90,30 +84,10 @@ void LiveControls::controlChanged() {
   pendingSince_.start();
 }
 
-bool LiveControls::beginsSentence(const QString& before, bool clauses) {
-  qsizetype i = before.size();
-  bool blank = false;
-  while (i > 0 && (before[i - 1].isSpace() || before[i - 1] == QChar::ParagraphSeparator)) {
-    const QChar c = before[i - 1];
-    if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) return true;
-    blank = true;
-    --i;
-  }
-  if (i == 0) return true;  // the start of the text
-  while (i > 1 && SentenceMarks::isClosing(before[i - 1].unicode())) --i;
-  const char32_t mark = before[i - 1].unicode();
-  if (SentenceMarks::isFullWidthEnd(mark)) return true;
-  if (SentenceMarks::isAsciiEnd(mark) && (blank || i < before.size())) return true;
-  return clauses && isClauseMark(before[i - 1]);
-}
-
 void LiveControls::wordHeard(int stream, const QTextCursor& word) {
   if (!pending_) return;
   const int position = word.selectionStart();
-  QTextCursor before(memo_.document());
-  before.setPosition(std::max(0, position - kLookBack));
-  before.setPosition(position, QTextCursor::KeepAnchor);
-  if (!beginsSentence(before.selectedText(), pendingSince_.elapsed() >= clauseWaitMs_)) return;
+  if (!SentenceStart::at(*memo_.document(), position, pendingSince_.elapsed() >= clauseWaitMs_)) return;
   pending_ = false;
   const int end = highlighter_.spanEnd(stream);
   form_.errorBox().run([this, position, end] { form_.readFrom(position, end); });

@@ -42,10 +42,6 @@ class LiveControls : public QObject {
   // How long a sentence may run on before a clause mark will do (tests).
   void setClauseWaitMs(int ms) { clauseWaitMs_ = ms; }
 
-  // Whether a word preceded by `before` (the text area's text up to it, or
-  // its last few characters) begins a sentence or a paragraph, or with
-  // `clauses` also a clause.
-  static bool beginsSentence(const QString& before, bool clauses);
 
  private:
   void controlChanged();

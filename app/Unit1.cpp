@@ -34,6 +34,7 @@
 #include "ReadingSession.h"
 #include "ReadingState.h"
 #include "ReadingStatus.h"
+#include "SleepTimer.h"
 #include "SpeechLib_TLB.h"
 #include "SubtitleOption.h"
 #include "TextFile.h"
@@ -123,6 +124,7 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
           [this](int, const QTextCursor& word) { chapterPanel_->showPosition(word.selectionStart()); });
   new ListeningCommands(*this, *N6, *N9, *ViewMenu, *Memo1, *chapterPanel_);
   new LiveControls(*this, {TrackBar1, TrackBar2, ComboBox1}, *N6, *highlighter_, *readingState_, *Memo1);
+  new SleepTimer(*this, {SpVoice1.get(), highlighter_, readingState_, chapterPanel_, Memo1->document(), statusBar()}, *N6);
   VoiceChooser::fitListToItems(ComboBox1);
   session_ = new ReadingSession(*this, *readingState_, options.settingsFile);
   errorBox_.run([this, &options] { session_->restore(options.fileToOpen); });

@@ -51,6 +51,7 @@ void TSpVoice::setRate(int rate) { service_->setRate(rate); }
 int TSpVoice::Rate() const { return service_->rate(); }
 void TSpVoice::setVolume(int volume) { service_->setVolume(volume); }
 int TSpVoice::Volume() const { return service_->volume(); }
+void TSpVoice::setFadeLevel(int percent) { service_->setFadeLevel(percent); }
 
 int TSpVoice::Speak(const QString& text, int flags) {
   return service_->speak(text, (flags & SVSFPurgeBeforeSpeak) != 0);

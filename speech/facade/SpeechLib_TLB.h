@@ -181,6 +181,10 @@ class TSpVoice : public QObject {
   int Rate() const;
   void setVolume(int volume);  // 0..100, throws outside
   int Volume() const;
+  // Scales reading aloud (0..100, throws outside) from the next audio on,
+  // the reading under way included, on top of Volume: a sleep timer fades
+  // out with it. Exports are not touched.
+  void setFadeLevel(int percent);
 
   // flags SVSFlagsAsync: queue text behind earlier requests, return at once.
   // flags SVSFPurgeBeforeSpeak: first discard what plays and what is queued

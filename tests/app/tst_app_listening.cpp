@@ -12,12 +12,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QLabel>
+#include <cmath>
 
 #include "ChapterPanel.h"
 #include "FormStart.h"
 
 #include "FakeEngineScript.h"
 #include "LiveControls.h"
+#include "SentenceStart.h"
+#include "SleepTimer.h"
 #include "ReadingSession.h"
 #include "ReadingState.h"
 #include "ReadingStatus.h"
@@ -98,6 +102,22 @@ qint64 speechSpanMs(const TestSupport::WavInfo& wav) {
     last = qint64(i);
   }
   return first < 0 ? 0 : (last - first) * 1000 / wav.sampleRate;
+}
+
+// Root mean square of the recording between two times, full scale 1.
+double rmsBetween(const TestSupport::WavInfo& wav, qint64 fromMs, qint64 toMs) {
+  const std::size_t from = std::size_t(fromMs * wav.sampleRate / 1000);
+  const std::size_t to = std::min(wav.samples.size(), std::size_t(toMs * wav.sampleRate / 1000));
+  double sum = 0;
+  for (std::size_t i = from; i < to; ++i) sum += double(wav.samples[i]) * wav.samples[i];
+  return to > from ? std::sqrt(sum / double(to - from)) / 32768.0 : 0;
+}
+
+// Where the last sound of the recording is, in ms.
+qint64 lastSoundMs(const TestSupport::WavInfo& wav) {
+  for (std::size_t i = wav.samples.size(); i-- > 0;)
+    if (std::abs(int(wav.samples[i])) > 104) return qint64(i) * 1000 / wav.sampleRate;
+  return -1;
 }
 
 }  // namespace
@@ -356,7 +376,7 @@ class AppListeningTest : public QObject {
     QFETCH(QString, before);
     QFETCH(bool, clauses);
     QFETCH(bool, begins);
-    QCOMPARE(Vexlora::LiveControls::beginsSentence(before, clauses), begins);
+    QCOMPARE(Vexlora::SentenceStart::follows(before, clauses), begins);
   }
 
   // The rate slider moved while reading: the reading goes on from the next
@@ -418,6 +438,88 @@ class AppListeningTest : public QObject {
     // The switch falls into a sentence's pause and does not lengthen it much.
     QVERIFY2(changedSilence < plainSilence + 200,
              qPrintable(QStringLiteral("%1 vs %2 ms").arg(changedSilence).arg(plainSilence)));
+  }
+
+  // 15 minutes (of 400 ms each here): the status bar counts down, the
+  // reading fades out over the last seconds (measured on the sink) and stops
+  // where a sentence begins, and 从光标处朗读 goes on from there.
+  void sleepTimerEndsTheReadingAtASentenceEnd() {
+    REQUIRE_SOUND_SERVER();
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    showWindow(form);
+    QString text;
+    for (int i = 1; i <= 40; ++i) text += QStringLiteral("这是第%1句话，我们慢慢地读。").arg(i);
+    form.Memo1->setPlainText(text);
+    auto* timer = form.findChild<Vexlora::SleepTimer*>();
+    timer->setMinuteLength(std::chrono::milliseconds(400));
+    timer->setFadeLength(std::chrono::milliseconds(4000));
+    auto* label = form.findChild<QLabel*>(QStringLiteral("SleepTimerStatus"));
+    QVERIFY(!label->isVisible());
+
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("heard.wav"));
+    QProcess recorder;
+    QVERIFY(TestSupport::startRecordingSink(recorder, recording));
+    form.N8->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(form.session()->lastHeardPosition() >= 0, 20000);
+    QSignalSpy stopped(timer, &Vexlora::SleepTimer::readingStopped);
+    QElapsedTimer clock;
+    clock.start();
+    form.findChild<QAction*>(QStringLiteral("Sleep15"))->trigger();
+    QVERIFY(label->isVisible());
+    QVERIFY2(label->text().startsWith(QStringLiteral("定时停止 剩余 1")), qPrintable(label->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(QStringLiteral("定时停止 剩余 7:")), 5000);
+    QVERIFY(stopped.wait(25000));
+    const qint64 stoppedAfter = clock.elapsed();
+    QVERIFY2(stoppedAfter >= 6000, qPrintable(QString::number(stoppedAfter)));
+    QTRY_VERIFY_WITH_TIMEOUT(!form.readingState()->isReading(), 2000);
+    QTest::qWait(300);  // the recording takes in the end
+    recorder.terminate();
+    QVERIFY(recorder.waitForFinished(5000));
+    QVERIFY(!label->isVisible());
+    QVERIFY(form.findChild<QAction*>(QStringLiteral("SleepOff"))->isChecked());
+
+    // Stopped where a sentence begins, with the caret there.
+    const int caret = form.Memo1->textCursor().position();
+    QVERIFY2(caret > 0 && text.left(caret).endsWith(u'。'), qPrintable(text.left(caret).right(12)));
+    // Faded: the last second heard is much softer than the reading before
+    // the fade began.
+    const TestSupport::WavInfo wav = TestSupport::readWav(recording);
+    const qint64 end = lastSoundMs(wav);
+    const double before = rmsBetween(wav, 0, 1500);
+    const double last = rmsBetween(wav, end - 1000, end);
+    qInfo("sleep timer: stopped %lld ms after 15 of 400 ms minutes; loudness before the fade %.4f, last second %.4f",
+          stoppedAfter, before, last);
+    QVERIFY2(before > 0 && last < before * 0.5, qPrintable(QStringLiteral("%1 → %2").arg(before).arg(last)));
+
+    // The place is kept: reading from the caret goes on from there, at full
+    // volume again.
+    QSignalSpy queued(&form, &TForm1::readingQueued);
+    form.N9->trigger();
+    QCOMPARE(queued.size(), 1);
+    QCOMPARE(queued[0][1].toString(), text.mid(caret));
+    form.SpeedButton7Click();
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+  }
+
+  // 本章结束时: the reading stops as the next chapter's heading is reached.
+  void sleepTimerAtChapterEnd() {
+    REQUIRE_SOUND_SERVER();
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    showWindow(form);
+    form.Memo1->setPlainText(kBook);
+    form.chapterPanel()->textReplaced();
+    auto* timer = form.findChild<Vexlora::SleepTimer*>();
+    QSignalSpy stopped(timer, &Vexlora::SleepTimer::readingStopped);
+    form.findChild<QAction*>(QStringLiteral("SleepChapterEnd"))->trigger();
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("SleepTimerStatus"))->text(), QStringLiteral("本章结束时停止"));
+    form.N8->trigger();
+    QVERIFY(stopped.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!form.readingState()->isReading(), 2000);
+    QCOMPARE(form.Memo1->textCursor().position(), int(kBook.indexOf(QStringLiteral("第二章"))));
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
   }
 
  private:

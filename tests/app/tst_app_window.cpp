@@ -263,7 +263,7 @@ class AppWindowTest : public QObject {
     QTest::newRow("N6") << "N6=朗读(&R)" << "N8=从开头朗读;N9=从光标处朗读;ReadFromHereItem=从这里朗读;N10=-;MP31=文本转WAV;ChapterExportItem=按章节导出…;SubtitlesItem=导出字幕;DictionaryItem=读音词典…;"
                             "N6Separator2=-;PauseItem=暂停;ResumeItem=继续;StopItem=停止;N6Separator3=-;"
                             "ReadClipboardItem=朗读剪贴板;N6Separator4=-;FasterItem=加快语速;SlowerItem=减慢语速;"
-                            "LouderItem=增大音量;SofterItem=减小音量";
+                            "LouderItem=增大音量;SofterItem=减小音量;SleepTimerItem=定时停止";
     QTest::newRow("A1") << "A1=关于(&A)" << "AboutH1=About(&H)";
     QTest::newRow("ViewMenu") << "ViewMenu=查看(&V)" << "ChapterPanelItem=目录;PreviousChapterItem=上一章;NextChapterItem=下一章";
     QTest::newRow("N11") << "N11=语音包"

@@ -63,6 +63,9 @@ class SpeechService : public QObject {
   int rate() const { return rate_; }
   void setVolume(int volume);
   int volume() const { return volume_; }
+  // Scales reading aloud from the next audio on (0..100), the requests under
+  // way included; exports are not touched. Throws outside the range.
+  void setFadeLevel(int percent);
 
   // Queues text behind earlier requests on the current output, first
   // discarding what it holds when purgeFirst. Returns the stream number (0
@@ -130,6 +133,7 @@ class SpeechService : public QObject {
   int voice_ = 0;
   int rate_ = 0;
   int volume_ = 100;
+  int fadeLevel_ = 100;
   int nextStream_ = 1;
   bool paused_ = false;
   bool failed_ = false;  // the last request failed; cleared by the next one

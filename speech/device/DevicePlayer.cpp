@@ -137,7 +137,13 @@ void DevicePlayer::pushToSink() {
   const std::size_t left = pending_.size() - pendingPos_;
   const std::size_t frames = std::min(left, sink_->bytesFree() / 2);
   if (frames > 0) {
-    const std::size_t written = sink_->write(pending_.data() + pendingPos_, frames) / 2;
+    const std::int16_t* samples = pending_.data() + pendingPos_;
+    if (gain_ < 100) {
+      scaled_.assign(samples, samples + frames);
+      for (std::int16_t& s : scaled_) s = static_cast<std::int16_t>(s * gain_ / 100);
+      samples = scaled_.data();
+    }
+    const std::size_t written = sink_->write(samples, frames) / 2;
     pendingPos_ += written;
     pushed_ += static_cast<std::int64_t>(written);
     if (written > 0) triggered_ = false;

@@ -100,6 +100,12 @@ void SpeechService::setRate(int rate) {
   rate_ = rate;
 }
 
+void SpeechService::setFadeLevel(int percent) {
+  if (percent < 0 || percent > 100) throwMessage(QStringLiteral("淡出音量超出范围：%1（应在 0 到 100 之间）").arg(percent));
+  fadeLevel_ = percent;
+  if (device_) device_->setGain(percent);
+}
+
 void SpeechService::setVolume(int volume) {
   if (volume < 0 || volume > 100) refuse(tr("音量超出范围：%1（应在 0 到 100 之间）").arg(volume));
   volume_ = volume;
@@ -189,6 +195,7 @@ SpeechChannel& SpeechService::deviceChannel() {
     device_ = std::make_unique<SpeechChannel>([this] { return enginePath(); }, std::make_unique<DeviceOutput>());
     device_->setLimits(limits_);
     device_->setPaused(paused_);
+    device_->setGain(fadeLevel_);
     wire(*device_);
     // Reading aloud runs in the background: its failures are reported.
     connect(device_.get(), &SpeechChannel::failed, this,

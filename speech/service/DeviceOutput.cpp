@@ -101,6 +101,10 @@ std::int64_t DeviceOutput::room(int sampleRate) const {
   return static_cast<std::int64_t>((kAheadSeconds - unplayed) * sampleRate) * 2;
 }
 
+void DeviceOutput::setGain(int percent) {
+  post([player = player_, percent] { player->setGain(percent); });
+}
+
 void DeviceOutput::setPaused(bool paused) {
   post([player = player_, paused] { player->setPaused(paused); });
 }

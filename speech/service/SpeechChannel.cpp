@@ -130,6 +130,8 @@ bool SpeechChannel::isBusy() const { return inHand_ || !queue_.empty() || output
 
 void SpeechChannel::setPaused(bool paused) { output_->setPaused(paused); }
 
+void SpeechChannel::setGain(int percent) { output_->setGain(percent); }
+
 std::optional<QString> SpeechChannel::takeFailure() { return std::exchange(failure_, std::nullopt); }
 
 // Sends the next request when the engine is free.

@@ -42,6 +42,10 @@ class SpeechOutput : public QObject {
   virtual void setPaused(bool /*paused*/) {}
   // The limits the output keeps to (the sound device's open timeout).
   virtual void setLimits(const SpeechLimits& /*limits*/) {}
+  // Scales what is heard from now on (0..100), on top of each request's
+  // volume: a fade that reaches the audio already queued. Only a device
+  // that plays has something to fade.
+  virtual void setGain(int /*percent*/) {}
   // What a failure of this output is, for the listener.
   virtual SpeechError failureReason() const = 0;
 

@@ -59,6 +59,9 @@ class SpeechChannel : public QObject {
   // Holds or releases what the output plays (the sound device); queued
   // requests still go to the engine, which waits for credit.
   void setPaused(bool paused);
+  // Scales the audio handed to the output from now on (0..100), on top of
+  // each request's volume: a fade that reaches the requests under way.
+  void setGain(int percent);
   // The first failure of the requests queued since the last enqueue() or
   // purge(), if any; taking it clears it.
   std::optional<QString> takeFailure();

@@ -49,6 +49,9 @@ class DevicePlayer : public QObject {
   // `generation`.
   void clear(int generation);
   void setPaused(bool paused);
+  // Scales the samples as they go to the sink (0..100), so that a change
+  // is heard within the sink's own buffer, not after all that is queued.
+  void setGain(int percent) { gain_ = percent; }
 
  signals:
   void streamStarted(int generation, int stream);
@@ -101,6 +104,8 @@ class DevicePlayer : public QObject {
   bool triggered_ = false;  // the server was told to play what it holds
   QTimer timer_;
   bool paused_ = false;
+  int gain_ = 100;
+  std::vector<std::int16_t> scaled_;  // the samples of one push, scaled by gain_
   std::deque<Segment> segments_;
   std::unique_ptr<Resampler> resampler_;
   std::vector<std::int16_t> pending_;  // appended, not yet pushed to the sink

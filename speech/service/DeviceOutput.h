@@ -39,6 +39,7 @@ class DeviceOutput : public SpeechOutput {
   std::int64_t room(int sampleRate) const override;
 
   void setPaused(bool paused) override;
+  void setGain(int percent) override;
   SpeechError failureReason() const override { return SpeechError::AudioDevice; }
 
  private:
