@@ -101,7 +101,7 @@ void SpeechService::setRate(int rate) {
 }
 
 void SpeechService::setFadeLevel(int percent) {
-  if (percent < 0 || percent > 100) throwMessage(QStringLiteral("淡出音量超出范围：%1（应在 0 到 100 之间）").arg(percent));
+  if (percent < 0 || percent > 100) refuse(tr("淡出音量超出范围：%1（应在 0 到 100 之间）").arg(percent));
   fadeLevel_ = percent;
   if (device_) device_->setGain(percent);
 }
