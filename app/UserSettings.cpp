@@ -100,6 +100,7 @@ UserSettings UserSettings::load(const QString& file) {
   result.quality = intIn(settings, QStringLiteral("voice/quality"), 0, 9);
   result.subtitles = SubtitleFiles::fromName(settings.value(QStringLiteral("export/subtitles")).toString());
   result.geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
+  result.fontSize = intIn(settings, QStringLiteral("view/fontSize"), 6, 200);
   result.lastFile = settings.value(QStringLiteral("session/lastFile")).toString();
 
   QList<RecentFile> recent;
@@ -142,6 +143,7 @@ void UserSettings::save(const QString& file) const {
     if (quality) settings.setValue(QStringLiteral("voice/quality"), *quality);
     if (subtitles) settings.setValue(QStringLiteral("export/subtitles"), SubtitleFiles::name(*subtitles));
     if (!geometry.isEmpty()) settings.setValue(QStringLiteral("window/geometry"), geometry);
+    if (fontSize) settings.setValue(QStringLiteral("view/fontSize"), *fontSize);
     settings.setValue(QStringLiteral("session/lastFile"), lastFile);
     settings.beginWriteArray(QStringLiteral("recent"), int(recentFiles.size()));
     for (int i = 0; i < recentFiles.size(); ++i) {
