@@ -11,12 +11,15 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <sndfile.h>
 
+#include "BookFixtures.h"
+#include "BookOpening.h"
 #include "ChapterExportDialog.h"
 #include "ScriptedDialogs.h"
 #include "SpeechLib_TLB.h"
@@ -118,6 +121,27 @@ class AppChaptersTest : public QObject {
     QVERIFY(dialogs.questions[0].contains(QStringLiteral("5 个同名文件")));
     QCOMPARE(QFileInfo(folder.filePath(names[0])).lastModified(), written);
     QCOMPARE(dialogs.messages.size(), 1);
+  }
+
+  // A book is cut at its own table of contents (nested entries too), each
+  // file named as the book names the chapter, not by headings found in the text.
+  void aBookByItsOwnChapters() {
+    QTemporaryDir books, folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    QSignalSpy opened(form.bookOpening(), &Vexlora::BookOpening::finished);
+    form.openFile(BookFixtures::epub3(books.path()));
+    QVERIFY(opened.wait(10000));
+    QStringList listed;
+    answerChapterDialog(folder.path(), 0, [&](QDialog* dialog) {
+      const auto* list = dialog->findChild<QListWidget*>(QStringLiteral("chapters"));
+      for (int i = 0; list && i < list->count(); ++i) listed << list->item(i)->text();
+    });
+    chapterItem(form)->trigger();
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+    QCOMPARE(listed, (QStringList{"001  第一章 风起", "002  第二章 表格", "003  第一节", "004  第三章 繁體"}));
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name),
+             (QStringList{"001 第一章 风起.wav", "002 第二章 表格.wav", "003 第一节.wav", "004 第三章 繁體.wav"}));
   }
 
   // The folder first proposed is the book's own; a text never saved gets

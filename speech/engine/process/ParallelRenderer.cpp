@@ -22,11 +22,14 @@ namespace Vexlora::Engine {
 namespace EP = EngineProtocol;
 
 namespace {
-// Audio of a piece that may wait here before its turn; beyond it its helper's
-// pipe is not read, which holds the helper back. With at most two pieces per
-// helper handed out this bounds the memory to a few tens of megabytes
-// whatever the text's length.
-constexpr std::int64_t kPieceBudget = 8 * 1024 * 1024;
+// Audio of the pieces that may wait here before their turn, all together;
+// beyond it the helpers of pieces behind the first are not read, which holds
+// them back (their pipes fill). A piece is at most a minute or two of
+// speech, a few megabytes: the first piece behind the one being sent is
+// taken whole, the helpers further on wait. Each piece of audio held here
+// is memory of this process, which would otherwise grow by a piece per
+// helper handed out ahead.
+constexpr std::int64_t kWaitingBudget = 4 * 1024 * 1024;
 constexpr int kPollMs = 1000;
 
 const std::string kHelperDied = "一个朗读子进程意外退出，这段文字未能全部转换。";
@@ -163,16 +166,20 @@ void ParallelRenderer::forwardInto(Run& run, std::string& batch) {
 }
 
 // Until a helper that may still send sends something, the program grants
-// credit or cancels. A helper whose piece has the budget's worth of audio
-// waiting is not read: its pipe fills and holds it back.
+// credit or cancels. While the budget's worth of audio waits here, only the
+// helper of the piece being sent is read (it waits for the program's credit
+// instead), so the others' pipes fill and hold them back.
 void ParallelRenderer::wait(Run& run) {
+  std::int64_t waiting = 0;
+  for (const auto& piece : run.pieces) waiting += piece->buffered;
   std::vector<pollfd> fds;
   fds.push_back({wakeFd_, POLLIN, 0});
   for (std::size_t h = 0; h < helpers_.size(); ++h) {
     const HelperProcess& helper = *helpers_[h];
     bool listen = helper.alive();
     for (const auto& piece : run.pieces) {
-      if (piece->helper == h && !piece->ended && piece->buffered >= kPieceBudget) listen = false;
+      const bool first = piece == run.pieces.front();
+      if (piece->helper == h && !piece->ended && (first ? piece->buffered : waiting) >= kWaitingBudget) listen = false;
     }
     fds.push_back({listen ? helper.outputFd() : -1, POLLIN, 0});
   }

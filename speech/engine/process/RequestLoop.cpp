@@ -72,7 +72,7 @@ void RequestLoop::render(const EP::SpeakRequest& request) {
   try {
     PreparedText text(request.text);
     text.documentNames = request.names;
-    const std::string voiceId = voices_.infos()[request.voice].id;
+    const std::string& voiceId = voices_.info(request.voice).id;
     out_.write(EP::encode(EP::BeginMessage{request.request}));
     if (parallel_ && rendersInPieces(voiceId)) {
       parallel_->render(request, text, voiceId);

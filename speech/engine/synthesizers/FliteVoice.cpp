@@ -1,5 +1,6 @@
 #include "FliteVoice.h"
 
+#include <dlfcn.h>
 #include <flite.h>
 
 #include <algorithm>
@@ -28,7 +29,14 @@ cst_voice* FliteVoice::voice() {
   static std::once_flag init;
   std::call_once(init, [] { flite_init(); });
   if (!voice_) {
-    voice_ = register_(nullptr);
+    // Kept open for the life of the process, as the voice is.
+    const std::string library = "libflite_" + name_ + ".so.1";
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) throw std::runtime_error("Flite 无法载入语音 " + name_ + "：" + ::dlerror());
+    using Register = cst_voice* (*)(const char*);
+    const auto registerVoice = reinterpret_cast<Register>(::dlsym(handle, ("register_" + name_).c_str()));
+    if (!registerVoice) throw std::runtime_error("Flite 无法载入语音 " + name_ + "：" + ::dlerror());
+    voice_ = registerVoice(nullptr);
     if (!voice_) throw std::runtime_error("Flite 无法载入语音");
     streaming_ = new_audio_streaming_info();
     streaming_->asc = &FliteVoice::onChunk;

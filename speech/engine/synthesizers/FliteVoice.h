@@ -1,4 +1,5 @@
-// One flite voice (English). The voice is loaded on first use; text goes to
+// One flite voice (English). The voice is loaded on first use, with its
+// library (libflite_cmu_us_NAME.so.1, opened then); text goes to
 // flite piece by piece (TextPieces.h) and streams through its tokenizer
 // utterance by utterance, so long texts start at once, never sit in memory
 // as one wave, and a text without punctuation never becomes one utterance
@@ -21,10 +22,8 @@ namespace Vexlora::Engine {
 
 class FliteVoice : public Synthesizer {
  public:
-  using Register = cst_voice_struct* (*)(const char*);
-
-  FliteVoice(Register registerVoice, std::uint32_t sampleRate)
-      : register_(registerVoice), sampleRate_(sampleRate) {}
+  // name: the voice's name in flite, "cmu_us_slt".
+  FliteVoice(std::string name, std::uint32_t sampleRate) : name_(std::move(name)), sampleRate_(sampleRate) {}
   std::uint32_t sampleRate() const override { return sampleRate_; }
   void speak(const PreparedText& text, int rate, AudioSink& sink) override;
 
@@ -42,7 +41,7 @@ class FliteVoice : public Synthesizer {
   static void reportWords(Run& run, const cst_audio_streaming_info_struct* info);
   cst_voice_struct* voice();
 
-  Register register_;
+  std::string name_;
   std::uint32_t sampleRate_;
   cst_voice_struct* voice_ = nullptr;
   cst_audio_streaming_info_struct* streaming_ = nullptr;

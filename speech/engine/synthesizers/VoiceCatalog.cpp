@@ -14,14 +14,6 @@
 #include "NeuralVoices.h"
 #endif
 
-extern "C" {
-struct cst_voice_struct* register_cmu_us_slt(const char*);
-struct cst_voice_struct* register_cmu_us_rms(const char*);
-struct cst_voice_struct* register_cmu_us_awb(const char*);
-struct cst_voice_struct* register_cmu_us_kal16(const char*);
-struct cst_voice_struct* register_cmu_us_kal(const char*);
-}
-
 namespace Vexlora::Engine {
 
 namespace {
@@ -124,18 +116,18 @@ void VoiceCatalog::addFliteVoices() {
   struct Known {
     const char* id;
     const char* description;
-    FliteVoice::Register registerVoice;
+    const char* fliteName;
     std::uint32_t sampleRate;
   };
   static const Known known[] = {
-      {"flite:slt", "英语（美国）女声 slt (Flite)", &register_cmu_us_slt, 16000},
-      {"flite:rms", "英语（美国）男声 rms (Flite)", &register_cmu_us_rms, 16000},
-      {"flite:awb", "英语（苏格兰口音）男声 awb (Flite)", &register_cmu_us_awb, 16000},
-      {"flite:kal16", "英语（美国）男声 kal16 (Flite)", &register_cmu_us_kal16, 16000},
-      {"flite:kal", "英语（美国）男声 kal，8 kHz (Flite)", &register_cmu_us_kal, 8000},
+      {"flite:slt", "英语（美国）女声 slt (Flite)", "cmu_us_slt", 16000},
+      {"flite:rms", "英语（美国）男声 rms (Flite)", "cmu_us_rms", 16000},
+      {"flite:awb", "英语（苏格兰口音）男声 awb (Flite)", "cmu_us_awb", 16000},
+      {"flite:kal16", "英语（美国）男声 kal16 (Flite)", "cmu_us_kal16", 16000},
+      {"flite:kal", "英语（美国）男声 kal，8 kHz (Flite)", "cmu_us_kal", 8000},
   };
   for (const Known& k : known) {
-    entries_.push_back({{k.id, k.description, k.sampleRate}, std::make_unique<FliteVoice>(k.registerVoice, k.sampleRate)});
+    entries_.push_back({{k.id, k.description, k.sampleRate}, std::make_unique<FliteVoice>(k.fliteName, k.sampleRate)});
   }
 }
 

@@ -27,6 +27,8 @@ class VoiceCatalog {
   void addNeuralVoices();
 
   std::vector<EngineProtocol::VoiceInfo> infos() const;
+  // The voice at an index below the size of infos(), without copying the list.
+  const EngineProtocol::VoiceInfo& info(std::uint32_t index) const { return entries_.at(index).info; }
   // The synthesizer at an index of infos(), or null when there is none.
   Synthesizer* synthesizer(std::uint32_t index) const;
   // Waits until no synthesizer prepares anything in the background, so that
