@@ -39,6 +39,9 @@ class ReadingSession : public QObject {
   void remember();
 
   QString currentFile() const { return currentFile_; }
+  // The bookmarks of every file, written with the other settings.
+  QList<Bookmark>& bookmarks() { return settings_.bookmarks; }
+  const QList<Bookmark>& bookmarks() const { return settings_.bookmarks; }
   const RecentFiles& recentFiles() const { return recent_; }
   QMenu* recentMenu() const { return recentMenu_; }
   // Document position of the start of the last word heard; -1 when none.

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "AudioQualities.h"
+#include "Bookmarks.h"
 #include "BookOpening.h"
 #include "ChapterPanel.h"
 #include "ChapterExportCommand.h"
@@ -121,6 +122,7 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   new SleepTimer(*this, {SpVoice1.get(), highlighter_, readingState_, chapterPanel_, Memo1->document(), statusBar()}, *N6);
   VoiceChooser::fitListToItems(ComboBox1);
   session_ = new ReadingSession(*this, *readingState_, options.settingsFile);
+  new Bookmarks(*this, *session_, *Memo1, *ViewMenu);
   errorBox_.run([this, &options] { session_->restore(options.fileToOpen); });
 }
 

@@ -110,6 +110,14 @@ UserSettings UserSettings::load(const QString& file) {
     recent.append({settings.value(prefix + QStringLiteral("path")).toString(),
                    intIn(settings, prefix + QStringLiteral("position"), 0, INT_MAX).value_or(0)});
   }
+  const int marks = std::min(settings.value(QStringLiteral("bookmarks/size")).toInt(), 500);
+  for (int i = 1; i <= marks; ++i) {
+    const QString prefix = QStringLiteral("bookmarks/%1/").arg(i);
+    const QString path = settings.value(prefix + QStringLiteral("path")).toString();
+    const std::optional<int> position = intIn(settings, prefix + QStringLiteral("position"), 0, INT_MAX);
+    if (!path.isEmpty() && position)
+      result.bookmarks.append({path, *position, settings.value(prefix + QStringLiteral("label")).toString()});
+  }
   RecentFiles cleaned;
   cleaned.setEntries(recent);
   result.recentFiles = cleaned.entries();
@@ -150,6 +158,14 @@ void UserSettings::save(const QString& file) const {
       settings.setArrayIndex(i);
       settings.setValue(QStringLiteral("path"), recentFiles[i].path);
       settings.setValue(QStringLiteral("position"), recentFiles[i].position);
+    }
+    settings.endArray();
+    settings.beginWriteArray(QStringLiteral("bookmarks"), int(bookmarks.size()));
+    for (int i = 0; i < bookmarks.size(); ++i) {
+      settings.setArrayIndex(i);
+      settings.setValue(QStringLiteral("path"), bookmarks[i].path);
+      settings.setValue(QStringLiteral("position"), bookmarks[i].position);
+      settings.setValue(QStringLiteral("label"), bookmarks[i].label);
     }
     settings.endArray();
     errno = 0;

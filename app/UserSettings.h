@@ -14,6 +14,7 @@
 #include <QString>
 #include <optional>
 
+#include "Bookmark.h"
 #include "RecentFiles.h"
 #include "SubtitleFiles.h"
 
@@ -52,6 +53,7 @@ class UserSettings {
   std::optional<int> fontSize;  // the text area's font, in pixels
   QString lastFile;            // open when the program ended; empty: none
   QList<RecentFile> recentFiles;
+  QList<Bookmark> bookmarks;   // of every file, oldest first
 };
 
 }  // namespace Vexlora

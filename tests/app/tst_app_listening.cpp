@@ -19,6 +19,7 @@
 
 #include "ChapterPanel.h"
 
+#include "Bookmarks.h"
 #include "FakeEngineScript.h"
 #include "FindBar.h"
 #include "MemoZoom.h"
@@ -607,6 +608,63 @@ class AppListeningTest : public QObject {
     QCOMPARE(form.memoZoom()->pixelSize(), chosen);
     form.findChild<QAction*>(QStringLiteral("UsualFontItem"))->trigger();
     QCOMPARE(form.memoZoom()->pixelSize(), form.memoZoom()->usualSize());
+  }
+
+  // Bookmarks belong to a file: added at the caret, listed in the order of
+  // the text, there again in the next run, and a jump goes to the place.
+  void bookmarksPerFile() {
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("book.txt"));
+    {
+      QFile file(book);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(kBook.toUtf8());
+    }
+    TForm1::Options options(FakeEngineScript::program());
+    options.settingsFile = dir.filePath(QStringLiteral("vexlora.conf"));
+    options.fileToOpen = book;
+    const int second = int(kBook.indexOf(QStringLiteral("第二章")));
+    const int third = int(kBook.indexOf(QStringLiteral("第三章")));
+    const auto placeCaret = [](TForm1& form, int position) {
+      QTextCursor caret = form.Memo1->textCursor();
+      caret.setPosition(position);
+      form.Memo1->setTextCursor(caret);
+    };
+    const auto listed = [](TForm1& form) {
+      auto* marks = form.findChild<Vexlora::Bookmarks*>();
+      emit marks->menu()->aboutToShow();
+      QStringList texts;
+      for (QAction* action : marks->menu()->actions())
+        if (action->data().isValid()) texts << action->text();
+      return texts;
+    };
+    {
+      ScriptedDialogs dialogs;
+      TForm1 form(dialogs, options);
+      auto* marks = form.findChild<Vexlora::Bookmarks*>();
+      placeCaret(form, third);
+      QVERIFY(marks->add());
+      placeCaret(form, second);
+      QVERIFY(marks->add());
+      QVERIFY(marks->add());  // the same place once
+      QCOMPARE(listed(form), (QStringList{"第 3 行  第二章 云涌", "第 5 行  第三章 雨落"}));
+      form.close();
+    }
+    ScriptedDialogs dialogs;
+    options.fileToOpen.clear();  // the last file comes back by itself
+    TForm1 form(dialogs, options);
+    QCOMPARE(listed(form), (QStringList{"第 3 行  第二章 云涌", "第 5 行  第三章 雨落"}));
+    placeCaret(form, 0);
+    auto* marks = form.findChild<Vexlora::Bookmarks*>();
+    for (QAction* action : marks->menu()->actions())
+      if (action->data().toInt() == third) action->trigger();
+    QCOMPARE(form.Memo1->textCursor().position(), third);
+    // Another text, not yet a file, has none and gets none.
+    form.SpeedButton1Click();
+    QCOMPARE(listed(form), QStringList());
+    QVERIFY(!marks->add());
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
   }
 
  private:
