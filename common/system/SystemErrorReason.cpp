@@ -1,8 +1,9 @@
 #include "SystemErrorReason.h"
 
 #include <cerrno>
+#include <cstring>
 
-namespace Vexlora::Engine {
+namespace Vexlora {
 
 std::string systemErrorReason(int error) {
   switch (error) {
@@ -15,6 +16,7 @@ std::string systemErrorReason(int error) {
     case ENOENT: return "文件或文件夹不存在";
     case EEXIST: return "已经存在";
     case EIO: return "读写设备出错";
+    case EPIPE: return "接收的一方已关闭";
     case ELOOP: return "符号链接的层次太多";
     case ENAMETOOLONG: return "文件名太长";
     case EISDIR: return "这是一个文件夹";
@@ -23,8 +25,12 @@ std::string systemErrorReason(int error) {
     case ENOMEM: return "内存不足";
     case EMFILE:
     case ENFILE: return "打开的文件太多";
-    default: return "系统错误 " + std::to_string(error);
+    case EAGAIN: return "资源暂时不可用，读写它需要等待";
+    default: break;
   }
+  // GNU strerror_r returns the text, which may or may not be in `buffer`.
+  char buffer[256];
+  return strerror_r(error, buffer, sizeof buffer);
 }
 
-}  // namespace Vexlora::Engine
+}  // namespace Vexlora
