@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "VexloraVersion.h"
 #include "ErrorBox.h"
 #include "PanelStatusBar.h"
 #include "ScriptedDialogs.h"
@@ -55,8 +56,8 @@ class AppWindowTest : public QObject {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Vexlora1.0.20160117"));
-    QCOMPARE(form.Edit_SoftVer->text(), QStringLiteral("1.0.20160117"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Vexlora" VEXLORA_VERSION));
+    QCOMPARE(form.Edit_SoftVer->text(), QStringLiteral(VEXLORA_VERSION));
     QVERIFY(!form.Edit_SoftVer->isVisibleTo(&form));
     QCOMPARE(form.SpVoice1->EventInterests(), 33790);
 
@@ -116,7 +117,7 @@ class AppWindowTest : public QObject {
     QCOMPARE(dialogs.errors.size(), 1);
     QVERIFY2(dialogs.errors[0].contains(missing), qPrintable(dialogs.errors[0]));
     QCOMPARE(dialogs.errors[0], Vexlora::ErrorBox::text(dialogs.errors[0].chopped(1)));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Vexlora1.0.20160117"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Vexlora" VEXLORA_VERSION));
     QCOMPARE(form.ComboBox1->count(), 0);
     QCOMPARE(form.ComboBox1->currentIndex(), -1);
     QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("ComboBox1"));

@@ -43,6 +43,11 @@ class TestSentencePieces : public QObject {
     QTest::newRow("chinese marks") << "你好。我们走吧！真的吗？好；" << 300 << "你好。|我们走吧！|真的吗？|好；";
     QTest::newRow("closing quote stays") << "他说：“走吧。”然后走了。" << 300 << "他说：“走吧。”|然后走了。";
     QTest::newRow("marks together") << "什么？！好……" << 300 << "什么？！|好……";
+    // The same marks as the program's cuts: brackets close with the sentence
+    // inside them, and the full-width full stop ends one.
+    QTest::newRow("closing brackets stay") << "【注意。】然后〈好。〉再［是。］了" << 300
+                                           << "【注意。】|然后〈好。〉|再［是。］|了";
+    QTest::newRow("full-width full stop") << "第一．第二" << 300 << "第一．|第二";
     QTest::newRow("line break") << "第一行\n第二行" << 300 << "第一行\n|第二行";
     QTest::newRow("ascii before a space only") << "It is 3.5 m. Yes! ok" << 300 << "It is 3.5 m.| Yes!| ok";
     QTest::newRow("commas do not end a sentence") << "一，二，三。" << 300 << "一，二，三。";

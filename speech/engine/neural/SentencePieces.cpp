@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "LatinLetters.h"
+#include "SentenceMarks.h"
 #include "TextPieces.h"
 
 namespace Vexlora::Engine {
@@ -11,14 +12,12 @@ namespace {
 
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n' || c == 0x3000; }
 
-bool isSentenceMark(char32_t c) {
-  return c == 0x3002 || c == 0xFF01 || c == 0xFF1F || c == 0xFF1B || c == 0x2026 || c == U'\n';
-}
-bool isAsciiSentenceMark(char32_t c) { return c == U'.' || c == U'!' || c == U'?' || c == U';'; }
-bool isClosing(char32_t c) {
-  return c == U'"' || c == U'\'' || c == U')' || c == 0x201D || c == 0x2019 || c == 0x300D || c == 0x300F ||
-         c == 0xFF09 || c == 0x300B;
-}
+// The marks every other cut uses (the program's long texts, the engine's
+// text pieces), so a neural voice ends its pieces where the others do; a
+// line break ends one too, as a heading or a list item has no mark of its own.
+using SentenceMarks::isAsciiEnd;
+using SentenceMarks::isClosing;
+bool isSentenceMark(char32_t c) { return SentenceMarks::isFullWidthEnd(c) || c == U'\n'; }
 
 bool isWordCharacter(char32_t c) { return isLatinLetter(c) || isAsciiDigit(c) || c == U'\'' || c == 0x2019; }
 
@@ -35,7 +34,7 @@ std::size_t sentenceEnd(std::u32string_view text, std::size_t begin, std::size_t
   const std::size_t limit = std::min(text.size(), begin + maxLength);
   for (std::size_t i = begin; i < limit; ++i) {
     const char32_t c = text[i];
-    const bool ends = isSentenceMark(c) || (isAsciiSentenceMark(c) && (i + 1 == text.size() || isSpace(text[i + 1])));
+    const bool ends = isSentenceMark(c) || (isAsciiEnd(c) && (i + 1 == text.size() || isSpace(text[i + 1])));
     if (!ends) continue;
     std::size_t end = i + 1;
     while (end < text.size() && (isClosing(text[end]) || isSentenceMark(text[end]))) ++end;
