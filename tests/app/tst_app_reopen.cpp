@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "VexloraVersion.h"
 #include "ReadingSession.h"
 #include "ReadingState.h"
 #include "ScriptedDialogs.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-const QString kBase = QStringLiteral("Vexlora1.0.20160117");
+const QString kBase = QStringLiteral("Vexlora" VEXLORA_VERSION);
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
