@@ -16,10 +16,13 @@
 #include <stdexcept>
 
 #include "AudioQualities.h"
+#include "Bookmarks.h"
 #include "BookOpening.h"
 #include "ChapterPanel.h"
 #include "ChapterExportCommand.h"
 #include "ExportProgressDialog.h"
+#include "FindBar.h"
+#include "MemoZoom.h"
 #include "FileDrop.h"
 #include "FileNameProposal.h"
 #include "Form1Layout.h"
@@ -122,11 +125,15 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   connect(this, &TForm1::textFileOpened, chapterPanel_, &ChapterPanel::textReplaced);
   connect(highlighter_, &WordHighlighter::wordShown, chapterPanel_,
           [this](int, const QTextCursor& word) { chapterPanel_->showPosition(word.selectionStart()); });
-  new ListeningCommands(*this, *N6, *N9, *ViewMenu, *Memo1, *chapterPanel_);
+  auto* findBar = new FindBar(*Memo1, this);
+  addToolBar(Qt::BottomToolBarArea, findBar);
+  memoZoom_ = new MemoZoom(*Memo1);
+  new ListeningCommands(*this, *N6, *N9, *ViewMenu, *Memo1, {chapterPanel_, findBar, memoZoom_});
   new LiveControls(*this, {TrackBar1, TrackBar2, ComboBox1}, *N6, *highlighter_, *readingState_, *Memo1);
   new SleepTimer(*this, {SpVoice1.get(), highlighter_, readingState_, chapterPanel_, Memo1->document(), statusBar()}, *N6);
   VoiceChooser::fitListToItems(ComboBox1);
   session_ = new ReadingSession(*this, *readingState_, options.settingsFile);
+  new Bookmarks(*this, *session_, *Memo1, *ViewMenu);
   errorBox_.run([this, &options] { session_->restore(options.fileToOpen); });
 }
 

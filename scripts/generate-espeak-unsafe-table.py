@@ -9,10 +9,13 @@ character that damages one voice's translation was seen to damage another's
 audio."""
 import glob
 import os
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCES = sorted(glob.glob(os.path.join(ROOT, "speech/engine/data/espeak-unsafe-characters*.txt")))
-TARGET = os.path.join(ROOT, "speech/engine/text/EspeakUnsafeCharacterTable.cpp")
+# A path given on the command line receives the output instead (the test that
+# compares it with the committed file).
+TARGET = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "speech/engine/text/EspeakUnsafeCharacterTable.cpp")
 
 
 def main():

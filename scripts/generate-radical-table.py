@@ -6,10 +6,13 @@ document/book/RadicalIdeographTable.cpp: each CJK radical character
 common CJK fonts map shared glyphs to the radicals, so their text layer says
 U+2F00 where the page shows 一."""
 import os
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE = os.path.join(ROOT, "document/book/data/EquivalentUnifiedIdeograph.txt")
-TARGET = os.path.join(ROOT, "document/book/RadicalIdeographTable.cpp")
+# A path given on the command line receives the output instead (the test that
+# compares it with the committed file).
+TARGET = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "document/book/RadicalIdeographTable.cpp")
 
 
 def main():

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "VexloraVersion.h"
 #include "ChineseQtTranslations.h"
 #include "FormStart.h"
 #include "QtUserDialogs.h"
@@ -219,7 +220,7 @@ class AppDocumentTest : public QObject {
     const QString download = QStringLiteral("https://download.microsoft.com/download/speech/Microsoft_TTS_51_eng.msi");
     // The search query goes out exactly as written, not encoded a second time.
     QCOMPARE(opened, (QStringList{
-        QStringLiteral("https://www.zemrowa.com/?V=ZemrowaTTS1.0.20160117"),
+        QStringLiteral("https://www.zemrowa.com/?V=ZemrowaTTS" VEXLORA_VERSION),
         download,
         download,
         QStringLiteral("https://www.baidu.com/s?ie=utf-8&f=3&rsv_bp=1&tn=baidu&wd=NeoSpeech%20TTS%E8%AF%AD%E9%9F%B3%E5%8C%85"),

@@ -25,6 +25,7 @@
 #include <QUrl>
 
 #include "FormStart.h"
+#include "VexloraVersion.h"
 #include "ReadingSession.h"
 #include "ReadingState.h"
 #include "ScriptedDialogs.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-const QString kBase = QStringLiteral("Vexlora1.0.20160117");
+const QString kBase = QStringLiteral("Vexlora" VEXLORA_VERSION);
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);

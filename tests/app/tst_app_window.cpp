@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "VexloraVersion.h"
 #include "ErrorBox.h"
 #include "FormStart.h"
 #include "PanelStatusBar.h"
@@ -58,8 +59,8 @@ class AppWindowTest : public QObject {
     TForm1 form(dialogs);
     AppTest::waitUntilStarted(form, dialogs);
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Vexlora1.0.20160117"));
-    QCOMPARE(form.Edit_SoftVer->text(), QStringLiteral("1.0.20160117"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Vexlora" VEXLORA_VERSION));
+    QCOMPARE(form.Edit_SoftVer->text(), QStringLiteral(VEXLORA_VERSION));
     QVERIFY(!form.Edit_SoftVer->isVisibleTo(&form));
     QCOMPARE(form.SpVoice1->EventInterests(), 33790);
 
@@ -120,7 +121,7 @@ class AppWindowTest : public QObject {
     QCOMPARE(dialogs.errors.size(), 1);
     QVERIFY2(dialogs.errors[0].contains(missing), qPrintable(dialogs.errors[0]));
     QCOMPARE(dialogs.errors[0], Vexlora::ErrorBox::text(dialogs.errors[0].chopped(1)));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Vexlora1.0.20160117"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Vexlora" VEXLORA_VERSION));
     QCOMPARE(form.ComboBox1->count(), 0);
     QCOMPARE(form.ComboBox1->currentIndex(), -1);
     QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("ComboBox1"));
@@ -265,7 +266,9 @@ class AppWindowTest : public QObject {
                             "ReadClipboardItem=朗读剪贴板;N6Separator4=-;FasterItem=加快语速;SlowerItem=减慢语速;"
                             "LouderItem=增大音量;SofterItem=减小音量;SleepTimerItem=定时停止";
     QTest::newRow("A1") << "A1=关于(&A)" << "AboutH1=About(&H)";
-    QTest::newRow("ViewMenu") << "ViewMenu=查看(&V)" << "ChapterPanelItem=目录;PreviousChapterItem=上一章;NextChapterItem=下一章";
+    QTest::newRow("ViewMenu") << "ViewMenu=查看(&V)" << "ChapterPanelItem=目录;PreviousChapterItem=上一章;NextChapterItem=下一章;ViewSeparator1=-;"
+                                   "FindItem=查找…;FindNextItem=查找下一个;FindPreviousItem=查找上一个;ViewSeparator2=-;"
+                                   "LargerFontItem=放大字体;SmallerFontItem=缩小字体;UsualFontItem=默认字号;ViewSeparator3=-;BookmarksItem=书签";
     QTest::newRow("N11") << "N11=语音包"
                          << "N12=微软TTS语音引擎 (TTS Engines) 5.1版，包括 Sam / Mary / Mike 三种美国英语语音包下载;"
                             "MicrosftTTS1=Microsft TTS 男声简体中文朗读语音库;"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The desktop entry and the AppStream data pass their validators.
 set -euo pipefail
-dir=$1
-desktop-file-validate "$dir/com.zemrowa.vexlora.desktop"
-appstreamcli validate --no-net --pedantic "$dir/com.zemrowa.vexlora.metainfo.xml"
+# $1: the desktop entry; $2: the AppStream file as configured into the build.
+desktop-file-validate "$1"
+appstreamcli validate --no-net --pedantic "$2"
