@@ -63,7 +63,9 @@ ExportProgressDialog::Outcome exportOne(TForm1& form, const QString& fileName, c
   try {
     speech->setAllowAudioOutputFormatChangesOnNextSet(false);
     speech->setAudioOutputStream(&stream);
-    speech->setVoice(speech->GetVoices(QString(), QString()).Item(form.ComboBox1->currentIndex()));
+    // Before the engine has named the voices its first one reads.
+    const ISpeechObjectTokens voices = speech->GetVoices(QString(), QString());
+    if (voices.Count() > 0) speech->setVoice(voices.Item(form.ComboBox1->currentIndex()));
     speech->setRate(form.TrackBar1->value() - 10);
     speech->setVolume(form.TrackBar2->value());
     const int request = speech->Speak(text, SVSFlagsAsync);

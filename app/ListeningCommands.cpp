@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 
 #include "ChapterPanel.h"
+#include "FindBar.h"
+#include "MemoZoom.h"
 #include "MenuPlacement.h"
 #include "ReadFromHere.h"
 #include "Unit1.h"
@@ -22,8 +24,9 @@ QAction* command(QMenu& menu, const char* name, const QString& caption, const QS
 }  // namespace
 
 ListeningCommands::ListeningCommands(TForm1& form, QMenu& readMenu, const QAction& readFromCaret, QMenu& viewMenu,
-                                     QPlainTextEdit& memo, ChapterPanel& chapters)
+                                     QPlainTextEdit& memo, const ViewParts& parts)
     : QObject(&form) {
+  ChapterPanel& chapters = *parts.chapters;
   const auto run = [&form](auto what) { return [&form, what] { form.errorBox().run(what); }; };
 
   // Stops what is read and reads from the caret at once; 从光标处朗读 (F6)
@@ -56,6 +59,28 @@ ListeningCommands::ListeningCommands(TForm1& form, QMenu& readMenu, const QActio
   connect(&chapters, &ChapterPanel::chapterChosen, &form, [&form](qsizetype position) {
     form.errorBox().run([&form, position] { form.goTo(int(position)); });
   });
+
+  viewMenu.addSeparator()->setObjectName(QStringLiteral("ViewSeparator1"));
+  FindBar* findBar = parts.findBar;
+  QAction* find = command(viewMenu, "FindItem", QStringLiteral("查找…"), QStringLiteral("Ctrl+F"));
+  QAction* findNext = command(viewMenu, "FindNextItem", QStringLiteral("查找下一个"), QStringLiteral("F3"));
+  QAction* findPrevious = command(viewMenu, "FindPreviousItem", QStringLiteral("查找上一个"), QStringLiteral("Shift+F3"));
+  viewMenu.addActions({find, findNext, findPrevious});
+  connect(find, &QAction::triggered, findBar, &FindBar::open);
+  connect(findNext, &QAction::triggered, findBar, [findBar] { findBar->find(false); });
+  connect(findPrevious, &QAction::triggered, findBar, [findBar] { findBar->find(true); });
+
+  viewMenu.addSeparator()->setObjectName(QStringLiteral("ViewSeparator2"));
+  MemoZoom* zoom = parts.zoom;
+  QAction* larger = command(viewMenu, "LargerFontItem", QStringLiteral("放大字体"), QStringLiteral("Ctrl++"));
+  // Ctrl+= as well: on most keyboards + is Shift+=.
+  larger->setShortcuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))});
+  QAction* smaller = command(viewMenu, "SmallerFontItem", QStringLiteral("缩小字体"), QStringLiteral("Ctrl+-"));
+  QAction* usual = command(viewMenu, "UsualFontItem", QStringLiteral("默认字号"), QStringLiteral("Ctrl+0"));
+  viewMenu.addActions({larger, smaller, usual});
+  connect(larger, &QAction::triggered, zoom, [zoom] { zoom->step(1); });
+  connect(smaller, &QAction::triggered, zoom, [zoom] { zoom->step(-1); });
+  connect(usual, &QAction::triggered, zoom, &MemoZoom::reset);
 }
 
 }  // namespace Vexlora

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "Form1Layout.h"
+#include "MemoZoom.h"
 #include "ReadingState.h"
 #include "SpeechLib_TLB.h"
 #include "SubtitleOption.h"
@@ -59,6 +60,7 @@ ReadingSession::ReadingSession(TForm1& form, ReadingState& state, const QString&
     remember();
   });
   connect(form.subtitleOption(), &SubtitleOption::chosen, this, [this] { remember(); });
+  connect(form.memoZoom(), &MemoZoom::changed, this, [this] { remember(); });
   form.installEventFilter(this);
 }
 
@@ -67,6 +69,7 @@ int ReadingSession::lastHeardPosition() const { return lastHeard_.isNull() ? -1 
 void ReadingSession::restore(const QString& fileToOpen) {
   if (settings_.subtitles) form_.subtitleOption()->setFormat(*settings_.subtitles);
   applyVoiceSettings();
+  if (settings_.fontSize) form_.memoZoom()->setPixelSize(*settings_.fontSize);
   Form1Layout::restoreGeometry(form_, settings_.geometry);
 
   if (!fileToOpen.isEmpty()) {
@@ -93,6 +96,10 @@ void ReadingSession::applyVoiceSettings() {
   if (settings_.rate) form_.TrackBar1->setValue(*settings_.rate);
   if (settings_.volume) form_.TrackBar2->setValue(*settings_.volume);
   if (settings_.quality && form_.ComboBox2->currentIndex() >= 0) form_.ComboBox2->setCurrentIndex(*settings_.quality);
+  applyRememberedVoice();
+}
+
+void ReadingSession::applyRememberedVoice() {
   if (settings_.voiceId && form_.SpVoice1 && form_.ComboBox1->count() > 0) {
     // The chooser's position is the token's index; a voice no longer
     // installed leaves the first one chosen.
@@ -154,6 +161,7 @@ void ReadingSession::write() {
   }
   settings_.subtitles = form_.subtitleOption()->format();
   settings_.geometry = form_.saveGeometry();
+  settings_.fontSize = form_.memoZoom()->pixelSize();
   notePosition();
   settings_.lastFile = currentFile_;
   settings_.recentFiles = recent_.entries();

@@ -1,7 +1,7 @@
 // Remembers the user's choices and place across runs, and resumes there.
 //
 // At start-up it puts the remembered voice, rate, volume, output quality,
-// subtitle choice and window geometry back and reopens the last file with the caret at the last
+// subtitle choice, font size and window geometry back and reopens the last file with the caret at the last
 // word heard (or opens the file named on the command line). It follows the
 // word being heard, moves the caret there when a reading is stopped before its
 // end (by 停止 or any other way), keeps the 最近打开 submenu of the 文件 menu
@@ -33,12 +33,18 @@ class ReadingSession : public QObject {
   // Puts the remembered settings back and opens `fileToOpen`, or failing
   // that the last file. Call once the window's own start-up has run.
   void restore(const QString& fileToOpen);
+  // Chooses the voice remembered from the last run, once the chooser lists
+  // the voices (they arrive after the window shows).
+  void applyRememberedVoice();
   // Writes what is to be remembered. A file that cannot be written is
   // reported once per session, with the reason, and never before the window
   // is shown.
   void remember();
 
   QString currentFile() const { return currentFile_; }
+  // The bookmarks of every file, written with the other settings.
+  QList<Bookmark>& bookmarks() { return settings_.bookmarks; }
+  const QList<Bookmark>& bookmarks() const { return settings_.bookmarks; }
   const RecentFiles& recentFiles() const { return recent_; }
   QMenu* recentMenu() const { return recentMenu_; }
   // Document position of the start of the last word heard; -1 when none.

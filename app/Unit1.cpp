@@ -16,10 +16,13 @@
 #include <stdexcept>
 
 #include "AudioQualities.h"
+#include "Bookmarks.h"
 #include "BookOpening.h"
 #include "ChapterPanel.h"
 #include "ChapterExportCommand.h"
 #include "ExportProgressDialog.h"
+#include "FindBar.h"
+#include "MemoZoom.h"
 #include "FileDrop.h"
 #include "FileNameProposal.h"
 #include "Form1Layout.h"
@@ -85,6 +88,17 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   // service's own handlers.
   connect(SpVoice1.get(), &TSpVoice::errorOccurred, this,
           [this](TSpVoice::ErrorReason, const QString& message) { errorBox_.show(message); });
+  // The engine names its voices a moment after the window shows: the chooser
+  // fills then, with the voice remembered from the last run. A command that
+  // reloads the voices keeps the chooser filled and renews it itself.
+  connect(SpVoice1.get(), &TSpVoice::voicesChanged, this, [this] {
+    if (ComboBox1->count() > 0) return;
+    errorBox_.run([this] {
+      fillVoiceChooser();
+      VoiceChooser::fitListToItems(ComboBox1);
+      if (session_) session_->applyRememberedVoice();
+    });
+  });
   highlighter_ = new WordHighlighter(Memo1, SpVoice1.get(), this);
   readingState_ = new ReadingState(*SpVoice1, this);
   // However a reading ends, its last word is not left marked.
@@ -111,11 +125,15 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   connect(this, &TForm1::textFileOpened, chapterPanel_, &ChapterPanel::textReplaced);
   connect(highlighter_, &WordHighlighter::wordShown, chapterPanel_,
           [this](int, const QTextCursor& word) { chapterPanel_->showPosition(word.selectionStart()); });
-  new ListeningCommands(*this, *N6, *N9, *ViewMenu, *Memo1, *chapterPanel_);
+  auto* findBar = new FindBar(*Memo1, this);
+  addToolBar(Qt::BottomToolBarArea, findBar);
+  memoZoom_ = new MemoZoom(*Memo1);
+  new ListeningCommands(*this, *N6, *N9, *ViewMenu, *Memo1, {chapterPanel_, findBar, memoZoom_});
   new LiveControls(*this, {TrackBar1, TrackBar2, ComboBox1}, *N6, *highlighter_, *readingState_, *Memo1);
   new SleepTimer(*this, {SpVoice1.get(), highlighter_, readingState_, chapterPanel_, Memo1->document(), statusBar()}, *N6);
   VoiceChooser::fitListToItems(ComboBox1);
   session_ = new ReadingSession(*this, *readingState_, options.settingsFile);
+  new Bookmarks(*this, *session_, *Memo1, *ViewMenu);
   errorBox_.run([this, &options] { session_->restore(options.fileToOpen); });
 }
 
@@ -135,7 +153,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::fillVoiceChooser() {
+  // Empty until the engine has named them (voicesChanged fills it then).
   const ISpeechObjectTokens voices = SpVoice1->GetVoices(QString(), QString());
+  if (voices.Count() == 0) return;
   for (int i = 0; i < voices.Count(); ++i) ComboBox1->addItem(voices.Item(i).GetDescription(0));
   ComboBox1->setCurrentIndex(0);
   if (voices.Count() > 0) VoiceChooser::addCatalogueEntry(ComboBox1);
@@ -185,13 +205,13 @@ void TForm1::applyVolume() { voice().setVolume(TrackBar2->value()); }
 
 void TForm1::applyVoice() {
   // No voices could be listed at start-up (the engine was missing): list
-  // them now.
-  if (ComboBox1->count() == 0) {
-    fillVoiceChooser();
-    VoiceChooser::fitListToItems(ComboBox1);
-  }
-  // The chooser's position is the token's index in a fresh enumeration.
-  voice().setVoice(voice().GetVoices(QString(), QString()).Item(ComboBox1->currentIndex()));
+  // them now; the chooser fills when the engine has named them.
+  if (ComboBox1->count() == 0) fillVoiceChooser();
+  // Until then the engine's first voice reads.
+  const ISpeechObjectTokens voices = voice().GetVoices(QString(), QString());
+  if (voices.Count() == 0) return;
+  // The chooser's position is the token's index in the enumeration.
+  voice().setVoice(voices.Item(ComboBox1->currentIndex()));
 }
 
 void TForm1::SpeedButton4Click() {

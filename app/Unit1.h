@@ -32,6 +32,7 @@ namespace Vexlora {
 class BookOpening;
 class ChapterPanel;
 class MemoFile;
+class MemoZoom;
 class PanelStatusBar;
 class ReadingSession;
 class ReadingState;
@@ -145,6 +146,8 @@ class TForm1 : public QMainWindow {
   int listeningPosition() const;
   // The 目录 panel; a book's importer hands it the book's own chapters.
   Vexlora::ChapterPanel* chapterPanel() const { return chapterPanel_; }
+  // The text area's font size, remembered by the session.
+  Vexlora::MemoZoom* memoZoom() const { return memoZoom_; }
 
   // Opens a text file into the text area as Open does once its dialog has
   // given the name. Throws as Open does. A book (BookImporter::isBook) is
@@ -213,6 +216,7 @@ class TForm1 : public QMainWindow {
   Vexlora::ReadingSession* session_ = nullptr;  // remembers settings and place
   Vexlora::ReadingState* readingState_ = nullptr;
   Vexlora::ChapterPanel* chapterPanel_ = nullptr;
+  Vexlora::MemoZoom* memoZoom_ = nullptr;
   Vexlora::BookOpening* bookOpening_ = nullptr;
   bool bookOpen_ = false;  // the text area holds an imported book
   Vexlora::SubtitleOption* subtitles_ = nullptr;

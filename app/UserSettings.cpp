@@ -100,6 +100,7 @@ UserSettings UserSettings::load(const QString& file) {
   result.quality = intIn(settings, QStringLiteral("voice/quality"), 0, 9);
   result.subtitles = SubtitleFiles::fromName(settings.value(QStringLiteral("export/subtitles")).toString());
   result.geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
+  result.fontSize = intIn(settings, QStringLiteral("view/fontSize"), 6, 200);
   result.lastFile = settings.value(QStringLiteral("session/lastFile")).toString();
 
   QList<RecentFile> recent;
@@ -108,6 +109,14 @@ UserSettings UserSettings::load(const QString& file) {
     const QString prefix = QStringLiteral("recent/%1/").arg(i);
     recent.append({settings.value(prefix + QStringLiteral("path")).toString(),
                    intIn(settings, prefix + QStringLiteral("position"), 0, INT_MAX).value_or(0)});
+  }
+  const int marks = std::min(settings.value(QStringLiteral("bookmarks/size")).toInt(), 500);
+  for (int i = 1; i <= marks; ++i) {
+    const QString prefix = QStringLiteral("bookmarks/%1/").arg(i);
+    const QString path = settings.value(prefix + QStringLiteral("path")).toString();
+    const std::optional<int> position = intIn(settings, prefix + QStringLiteral("position"), 0, INT_MAX);
+    if (!path.isEmpty() && position)
+      result.bookmarks.append({path, *position, settings.value(prefix + QStringLiteral("label")).toString()});
   }
   RecentFiles cleaned;
   cleaned.setEntries(recent);
@@ -142,12 +151,21 @@ void UserSettings::save(const QString& file) const {
     if (quality) settings.setValue(QStringLiteral("voice/quality"), *quality);
     if (subtitles) settings.setValue(QStringLiteral("export/subtitles"), SubtitleFiles::name(*subtitles));
     if (!geometry.isEmpty()) settings.setValue(QStringLiteral("window/geometry"), geometry);
+    if (fontSize) settings.setValue(QStringLiteral("view/fontSize"), *fontSize);
     settings.setValue(QStringLiteral("session/lastFile"), lastFile);
     settings.beginWriteArray(QStringLiteral("recent"), int(recentFiles.size()));
     for (int i = 0; i < recentFiles.size(); ++i) {
       settings.setArrayIndex(i);
       settings.setValue(QStringLiteral("path"), recentFiles[i].path);
       settings.setValue(QStringLiteral("position"), recentFiles[i].position);
+    }
+    settings.endArray();
+    settings.beginWriteArray(QStringLiteral("bookmarks"), int(bookmarks.size()));
+    for (int i = 0; i < bookmarks.size(); ++i) {
+      settings.setArrayIndex(i);
+      settings.setValue(QStringLiteral("path"), bookmarks[i].path);
+      settings.setValue(QStringLiteral("position"), bookmarks[i].position);
+      settings.setValue(QStringLiteral("label"), bookmarks[i].label);
     }
     settings.endArray();
     errno = 0;

@@ -1,6 +1,6 @@
 // What the program remembers between runs: the voice (by its token id), the
 // rate, volume and output-quality positions, the subtitles written with
-// exports, the window's geometry, the file
+// exports, the window's geometry, the text's font size, the file
 // open at the end and the recent files with the place reached in each.
 //
 // Kept in an INI file in the XDG config folder. A file that cannot be read,
@@ -14,6 +14,7 @@
 #include <QString>
 #include <optional>
 
+#include "Bookmark.h"
 #include "RecentFiles.h"
 #include "SubtitleFiles.h"
 
@@ -49,8 +50,10 @@ class UserSettings {
   std::optional<int> quality;  // output-quality index, 0..9
   std::optional<SubtitleFiles::Format> subtitles;  // written beside exported sound files
   QByteArray geometry;         // QWidget::saveGeometry
+  std::optional<int> fontSize;  // the text area's font, in pixels
   QString lastFile;            // open when the program ended; empty: none
   QList<RecentFile> recentFiles;
+  QList<Bookmark> bookmarks;   // of every file, oldest first
 };
 
 }  // namespace Vexlora

@@ -54,9 +54,12 @@ VoiceCatalogueDialog* VoiceCatalogueCommand::open() {
 
 bool VoiceCatalogueCommand::isChosen(const QString& voiceId) const {
   if (!form_.SpVoice1) return false;
+  // The chooser may still show the old list while a restarted engine lists
+  // the voices again.
+  const ISpeechObjectTokens voices = form_.SpVoice1->GetVoices();
+  const int chosen = form_.ComboBox1->currentIndex();
   return form_.SpVoice1->Voice().Id().startsWith(folderPrefix(voiceId)) ||
-         (form_.ComboBox1->currentIndex() >= 0 &&
-          form_.SpVoice1->GetVoices().Item(form_.ComboBox1->currentIndex()).Id().startsWith(folderPrefix(voiceId)));
+         (chosen >= 0 && chosen < voices.Count() && voices.Item(chosen).Id().startsWith(folderPrefix(voiceId)));
 }
 
 void VoiceCatalogueCommand::voiceInstalled(const QString& voiceId) {
@@ -88,6 +91,15 @@ void VoiceCatalogueCommand::renewChooser() {
   const QString chosenId = chosen >= 0 && chosen < before.Count() ? before.Item(chosen).Id() : QString();
 
   voice.reloadVoices();
+  // The restarted engine names the voices a moment later; the chooser keeps
+  // the old list until then.
+  VoiceChooser::whenVoicesKnown(voice, this, [this, chosenId] { fillChooser(chosenId); });
+}
+
+void VoiceCatalogueCommand::fillChooser(const QString& chosenId) {
+  if (!form_.SpVoice1) return;
+  TSpVoice& voice = *form_.SpVoice1;
+  QComboBox* chooser = form_.ComboBox1;
   const ISpeechObjectTokens after = voice.GetVoices();
   const QSignalBlocker quiet(chooser);
   chooser->clear();

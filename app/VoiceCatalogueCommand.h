@@ -37,6 +37,9 @@ class VoiceCatalogueCommand : public QObject {
  private:
   void renewChooserWhenIdle();
   void renewChooser();
+  // Lists the voices the engine named, keeping chosenId chosen when it is
+  // still there.
+  void fillChooser(const QString& chosenId);
   void chooserChanged(int index);
 
   TForm1& form_;

@@ -23,6 +23,7 @@
 #include "Unit1.h"
 #include "UserDialogs.h"
 #include "VoiceCatalogueCommand.h"
+#include "VoiceChooser.h"
 #include "VoiceDownload.h"
 #include "VoiceInstaller.h"
 
@@ -326,20 +327,29 @@ void VoiceCatalogueDialog::previewSelected() {
   const CatalogueVoice* voice = selected();
   if (!voice) return;
   // A voice of its own, so a preview neither changes nor interrupts the
-  // window's reading; made anew so it lists what was installed since.
+  // window's reading; made anew so it lists what was installed since. It
+  // speaks once its engine has named the voices.
   preview_ = std::make_unique<TSpVoice>();
+  connect(preview_.get(), &TSpVoice::errorOccurred, this,
+          [this](TSpVoice::ErrorReason, const QString& message) { showMessage(message); });
+  VoiceChooser::whenVoicesKnown(*preview_, preview_.get(), [this, id = voice->id, name = voice->name,
+                                                            chinese = voice->languages.contains(QStringLiteral("zh"))] {
+    form_.errorBox().run([&] { speakPreview(id, name, chinese); });
+  });
+}
+
+void VoiceCatalogueDialog::speakPreview(const QString& voiceId, const QString& name, bool chinese) {
   const ISpeechObjectTokens voices = preview_->GetVoices();
-  const QString prefix = QStringLiteral("neural:") + voice->id + QLatin1Char(':');
+  const QString prefix = QStringLiteral("neural:") + voiceId + QLatin1Char(':');
   for (int i = 0; i < voices.Count(); ++i) {
     if (!voices.Item(i).Id().startsWith(prefix)) continue;
     preview_->setVoice(voices.Item(i));
-    const bool chinese = voice->languages.contains(QStringLiteral("zh"));
-    preview_->Speak(chinese ? QStringLiteral("你好！这是“%1”的试听：春天来了，窗外的小鸟在唱歌。").arg(voice->name)
+    preview_->Speak(chinese ? QStringLiteral("你好！这是“%1”的试听：春天来了，窗外的小鸟在唱歌。").arg(name)
                             : QStringLiteral("Hello! This is how this voice sounds when it reads to you."),
                     SVSFlagsAsync);
     return;
   }
-  throw std::runtime_error(QStringLiteral("语音“%1”已安装，但引擎没有列出它（模型可能无法加载）").arg(voice->name).toStdString());
+  throw std::runtime_error(QStringLiteral("语音“%1”已安装，但引擎没有列出它（模型可能无法加载）").arg(name).toStdString());
 }
 
 void VoiceCatalogueDialog::removeSelected() {

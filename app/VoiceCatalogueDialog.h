@@ -49,6 +49,7 @@ class VoiceCatalogueDialog : public QDialog {
   void pauseOrResumeSelected();
   void cancelSelected();
   void previewSelected();
+  void speakPreview(const QString& voiceId, const QString& name, bool chinese);
   void removeSelected();
 
  private:

@@ -4,7 +4,11 @@
 #include <QComboBox>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
+
+#include "SpeechLib_TLB.h"
 
 namespace Vexlora {
 
@@ -37,6 +41,15 @@ void VoiceChooser::addCatalogueEntry(QComboBox* chooser) {
 
 bool VoiceChooser::isCatalogueEntry(const QComboBox* chooser, int index) {
   return index >= 0 && chooser->itemData(index, kEntryRole).toBool();
+}
+
+void VoiceChooser::whenVoicesKnown(TSpVoice& voice, QObject* owner, std::function<void()> then) {
+  voice.GetVoices();  // starts the engine when the voices are not known
+  if (voice.voicesKnown()) {
+    QTimer::singleShot(0, owner, std::move(then));
+    return;
+  }
+  QObject::connect(&voice, &TSpVoice::voicesChanged, owner, std::move(then), Qt::SingleShotConnection);
 }
 
 }  // namespace Vexlora

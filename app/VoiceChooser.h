@@ -4,7 +4,11 @@
 // after the voices, is "下载自然语音…", which opens the voice catalogue.
 #pragma once
 
+#include <functional>
+
 class QComboBox;
+class QObject;
+class TSpVoice;
 
 namespace Vexlora {
 
@@ -19,6 +23,11 @@ class VoiceChooser {
   static void addCatalogueEntry(QComboBox* chooser);
   // Whether the item at index is that entry and no voice.
   static bool isCatalogueEntry(const QComboBox* chooser, int index);
+
+  // Asks voice for its voices and calls then() once the engine has named
+  // them (at once, queued, if it has); nothing is called when `owner` goes
+  // first. The engine starts meanwhile and the window does not wait for it.
+  static void whenVoicesKnown(TSpVoice& voice, QObject* owner, std::function<void()> then);
 };
 
 }  // namespace Vexlora

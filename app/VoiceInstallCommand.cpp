@@ -58,38 +58,44 @@ void VoiceInstallCommand::run() {
 bool VoiceInstallCommand::install(const QString& source) {
   const QString folder = VoiceInstallDialog::install(source, voicesFolder(), &form_);
   if (folder.isEmpty()) return false;
-  const QStringList added = reloadVoices();
-  QString text = QStringLiteral("语音包已安装到“%1”。").arg(QDir::toNativeSeparators(folder));
-  text += added.isEmpty() ? QStringLiteral("\n\n语音列表中没有新的语音。")
-                          : QStringLiteral("\n\n新的语音：") + added.join(QStringLiteral("、"));
-  form_.dialogs().message(&form_, text);
+  // The message names the new voices, which the restarted engine lists a
+  // moment later: it comes then.
+  reloadVoices([this, folder](const QStringList& added) {
+    QString text = QStringLiteral("语音包已安装到“%1”。").arg(QDir::toNativeSeparators(folder));
+    text += added.isEmpty() ? QStringLiteral("\n\n语音列表中没有新的语音。")
+                            : QStringLiteral("\n\n新的语音：") + added.join(QStringLiteral("、"));
+    form_.dialogs().message(&form_, text);
+  });
   return true;
 }
 
-QStringList VoiceInstallCommand::reloadVoices() {
+void VoiceInstallCommand::reloadVoices(std::function<void(const QStringList& added)> then) {
   if (!form_.SpVoice1) throw std::runtime_error("语音已释放");
   TSpVoice& voice = *form_.SpVoice1;
-  QComboBox* chooser = form_.ComboBox1;
   const QStringList before = idsOf(voice.GetVoices());
-  const int chosen = chooser->currentIndex();
+  const int chosen = form_.ComboBox1->currentIndex();
   const QString chosenId = chosen >= 0 && chosen < before.size() ? before[chosen] : QString();
 
   // Reading in progress ends as with 停止: the engines that speak it are replaced.
   form_.SpeedButton7Click();
   voice.reloadVoices();
-  const ISpeechObjectTokens after = voice.GetVoices();
-  chooser->clear();
-  QStringList added;
-  for (int i = 0; i < after.Count(); ++i) {
-    chooser->addItem(after.Item(i).GetDescription(0));
-    if (!before.contains(after.Item(i).Id())) added << after.Item(i).GetDescription(0);
-  }
-  // Positions move when a voice comes in before the one chosen: keep it by its id.
-  const qsizetype again = idsOf(after).indexOf(chosenId);
-  chooser->setCurrentIndex(again >= 0 ? int(again) : (after.Count() > 0 ? 0 : -1));
-  VoiceChooser::addCatalogueEntry(chooser);
-  VoiceChooser::fitListToItems(chooser);
-  return added;
+  VoiceChooser::whenVoicesKnown(voice, this, [this, before, chosenId, then = std::move(then)] {
+    if (!form_.SpVoice1) return;
+    const ISpeechObjectTokens after = form_.SpVoice1->GetVoices();
+    QComboBox* chooser = form_.ComboBox1;
+    chooser->clear();
+    QStringList added;
+    for (int i = 0; i < after.Count(); ++i) {
+      chooser->addItem(after.Item(i).GetDescription(0));
+      if (!before.contains(after.Item(i).Id())) added << after.Item(i).GetDescription(0);
+    }
+    // Positions move when a voice comes in before the one chosen: keep it by its id.
+    const qsizetype again = idsOf(after).indexOf(chosenId);
+    chooser->setCurrentIndex(again >= 0 ? int(again) : (after.Count() > 0 ? 0 : -1));
+    VoiceChooser::addCatalogueEntry(chooser);
+    VoiceChooser::fitListToItems(chooser);
+    form_.errorBox().run([&] { then(added); });
+  });
 }
 
 }  // namespace Vexlora

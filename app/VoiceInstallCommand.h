@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QAction;
 class TForm1;
@@ -25,7 +26,8 @@ class VoiceInstallCommand : public QObject {
   // for the person when the installation fails; a cancel is no failure.
   void run();
   // Installs source (an archive or a folder) into the user's voices folder
-  // and lists the new voices in the chooser. Returns false when the person
+  // and lists the new voices in the chooser, with a message naming them
+  // once the engine has listed them. Returns false when the person
   // cancelled. Throws as run() does.
   bool install(const QString& source);
 
@@ -33,10 +35,10 @@ class VoiceInstallCommand : public QObject {
   static QString voicesFolder();
 
  private:
-  // Restarts the speech service's engines and fills the chooser again,
-  // keeping the voice chosen; returns the descriptions of voices not listed
-  // before.
-  QStringList reloadVoices();
+  // Restarts the speech service's engines; once they have named the voices,
+  // fills the chooser again, keeping the voice chosen, and calls then() with
+  // the descriptions of voices not listed before.
+  void reloadVoices(std::function<void(const QStringList& added)> then);
 
   TForm1& form_;
   QAction* item_ = nullptr;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "SpeechLib_TLB.h"
+#include "VoiceWaits.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -22,8 +23,8 @@ int main(int argc, char** argv) {
   try {
     TSpVoice voice;
     voice.setEnginePath(QString::fromLocal8Bit(argv[1]));
-    voice.GetVoices();  // connects: the engine is up before the clock starts
-    if (argc > 2) voice.setVoice(voice.GetVoices().Item(std::atoi(argv[2])));
+    TestSupport::listedVoices(voice);  // connects: the engine is up before the clock starts
+    if (argc > 2) voice.setVoice(TestSupport::listedVoices(voice).Item(std::atoi(argv[2])));
     QElapsedTimer clock;
     qint64 firstHeard = -1;
     QObject::connect(&voice, &TSpVoice::StartStream, [&](int) {
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     });
     clock.start();
     voice.Speak(text, SVSFlagsAsync);
-    voice.WaitUntilDone(30000);
+    TestSupport::waitUntilDone(voice, 30000);
     if (firstHeard < 0) return 1;
     std::printf("%.1f\n", firstHeard / 1e6);
   } catch (const std::exception& e) {

@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "SpeechLib_TLB.h"
+#include "VoiceWaits.h"
 
 namespace {
 // The calling thread's time spent runnable but not running, in ms (0 where
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
   try {
     TSpVoice voice;
     voice.setEnginePath(QString::fromLocal8Bit(argv[1]));
-    voice.GetVoices();  // the engine is up before the clock starts, as in the program
+    TestSupport::listedVoices(voice);  // the engine is up before the clock starts, as in the program
     TSpFileStream stream;
     if (!aloud) {
       stream.Format().setType(35);

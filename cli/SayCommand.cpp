@@ -19,6 +19,7 @@
 #include "SpeechLib_TLB.h"
 #include "SystemErrorText.h"
 #include "TextFile.h"
+#include "VoiceWaits.h"
 #include "book/BookChapterRanges.h"
 #include "book/BookImporter.h"
 #include "book/ImportControl.h"
@@ -38,7 +39,7 @@ void SayCommand::run() {
     QTextStream(stdout) << PinyinReading::of(voice.enginePath(), text);
     return;
   }
-  voice.setVoice(voice.GetVoices().Item(options_.voice));
+  voice.setVoice(VoiceWaits::voices(voice).Item(options_.voice));
   voice.setRate(options_.rate);
   voice.setVolume(options_.volume);
   if (options_.jobs > 0) voice.setExportJobs(options_.jobs);
@@ -52,7 +53,7 @@ void SayCommand::run() {
 }
 
 void SayCommand::listVoices(TSpVoice& voice) {
-  const ISpeechObjectTokens tokens = voice.GetVoices();
+  const ISpeechObjectTokens tokens = VoiceWaits::voices(voice);
   QTextStream out(stdout);
   for (int i = 0; i < tokens.Count(); ++i) out << i << '\t' << tokens.Item(i).GetDescription() << '\n';
 }
@@ -91,7 +92,7 @@ bool SayCommand::writesToDevice() const {
 
 void SayCommand::speakToDevice(TSpVoice& voice, const QString& text) {
   voice.Speak(text, SVSFlagsAsync);
-  voice.WaitUntilDone(-1);
+  VoiceWaits::untilDone(voice);
 }
 
 void SayCommand::speakToFile(TSpVoice& voice, const QString& text) {
@@ -162,7 +163,7 @@ void SayCommand::render(TSpVoice& voice, TSpFileStream& stream, const QString& t
     voice.setAllowAudioOutputFormatChangesOnNextSet(false);
     voice.setAudioOutputStream(&stream);
     voice.Speak(text, SVSFlagsAsync);
-    voice.WaitUntilDone(-1);
+    VoiceWaits::untilDone(voice);
     if (showProgress) std::fprintf(stderr, "\r%s100%%\n", prefix.constData());
     stream.Close();
   } catch (...) {

@@ -23,21 +23,41 @@ DevicePlayer::DevicePlayer(QObject* parent) : QObject(parent), timer_(this) {
 
 DevicePlayer::~DevicePlayer() = default;
 
-void DevicePlayer::open() {
-  if (sink_) return;
+void DevicePlayer::prepare(int generation) {
+  if (generation != generation_ || failureTold_) return;
+  open();
+}
+
+bool DevicePlayer::open() {
+  if (sink_) return true;
   // A sink of its own connection each time: a sound server that restarted
   // since the last one is found again.
-  sink_ = std::make_unique<PulseAudioSink>(kRate, paused_);
+  try {
+    sink_ = std::make_unique<PulseAudioSink>(kRate, paused_, openTimeoutMs_);
+  } catch (const std::exception& e) {
+    dropAll();
+    failureTold_ = true;
+    emit failed(generation_, QString::fromUtf8(e.what()));
+    return false;
+  }
   connect(sink_.get(), &PulseAudioSink::failed, this, &DevicePlayer::onSinkFailed);
+  // What was handed over while the stream opened goes to it now.
+  sinkOpen_ = false;
+  connect(sink_.get(), &PulseAudioSink::opened, this, [this] {
+    sinkOpen_ = true;
+    tick();
+  });
   // A fresh sink starts a fresh timeline.
   appended_ = pushed_ = 0;
   triggered_ = false;
   pending_.clear();
   pendingPos_ = 0;
+  return true;
 }
 
 void DevicePlayer::closeSink() {
   timer_.stop();
+  sinkOpen_ = false;
   if (!sink_) return;
   sink_->disconnect(this);
   // This may run inside the sink's own signal.
@@ -57,14 +77,7 @@ void DevicePlayer::dropAll() {
 void DevicePlayer::beginStream(int generation, int stream, int sampleRate) {
   // After a failure the owner clears before anything new is played.
   if (generation != generation_ || failureTold_) return;
-  try {
-    open();
-  } catch (const std::exception& e) {
-    dropAll();
-    failureTold_ = true;
-    emit failed(generation_, QString::fromUtf8(e.what()));
-    return;
-  }
+  if (!open()) return;
   Segment segment;
   segment.stream = stream;
   segment.start = appended_;
@@ -173,16 +186,29 @@ void DevicePlayer::tick() {
   }
   if (segments_.empty()) timer_.stop();
   emit progressed(received_, appended_ - std::min(played, appended_));
+  checkStall(played);
 }
 
-void DevicePlayer::onSinkFailed(const QString& reason) {
-  const QString message = QStringLiteral("音频设备出错：%1").arg(reason);
-  const bool playing = !segments_.empty();
+void DevicePlayer::checkStall(std::int64_t played) {
+  const bool owed = pushed_ > played || pendingPos_ < pending_.size();
+  if (!sinkOpen_ || paused_ || segments_.empty() || !owed || played != lastPlayed_) {
+    lastPlayed_ = played;
+    standingStill_.start();
+    return;
+  }
+  if (standingStill_.elapsed() >= openTimeoutMs_) onSinkFailed(QStringLiteral("声音服务器没有响应"), false);
+}
+
+void DevicePlayer::onSinkFailed(const QString& reason, bool whileOpening) {
+  const QString message = (whileOpening ? QStringLiteral("无法打开音频设备：%1") : QStringLiteral("音频设备出错：%1")).arg(reason);
+  // A sink is opened only for a request on its way, so a sink that never
+  // opened fails that request. One that broke later with nothing of the
+  // user's playing (the sound server restarted while idle, say) leaves
+  // nothing to report: the next request opens the device again, and is told
+  // if it cannot.
+  const bool someoneWaits = whileOpening || !segments_.empty();
   dropAll();
-  // With nothing of the user's playing (the sound server restarted while
-  // idle, say) there is nothing to report: the next request opens the device
-  // again, and says so at once if it cannot.
-  if (playing) {
+  if (someoneWaits) {
     failureTold_ = true;
     emit failed(generation_, message);
   }

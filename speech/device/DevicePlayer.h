@@ -9,6 +9,7 @@
 // from what follows it.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -31,8 +32,12 @@ class DevicePlayer : public QObject {
   explicit DevicePlayer(QObject* parent = nullptr);
   ~DevicePlayer() override;
 
-  // Opens the sink when it is not open. Throws "无法打开音频设备：…".
-  void open();
+  // Starts opening the sink when there is none, for a request of
+  // `generation` that is on its way. Returns at once; a sound server that
+  // cannot be reached, or does not answer within the open timeout, is
+  // reported with failed().
+  void prepare(int generation);
+  void setOpenTimeout(int ms) { openTimeoutMs_ = ms; }
   void beginStream(int generation, int stream, int sampleRate);
   // Little-endian 16-bit mono samples at the rate of the stream begun last,
   // scaled here to volume (0..100); `frames` is what they count for at the
@@ -75,17 +80,27 @@ class DevicePlayer : public QObject {
     std::deque<WordMark> words;
   };
 
+  // Starts opening the sink when there is none; false, with failed()
+  // emitted, when it could not even be started.
+  bool open();
   void closeSink();
   void dropAll();
   void append(const std::vector<std::int16_t>& samples);
   void tick();
   void pushToSink();
   std::int64_t playedFrames() const;
-  void onSinkFailed(const QString& reason);
+  void onSinkFailed(const QString& reason, bool whileOpening);
+  // A server that stops answering while it plays (stopped with SIGSTOP)
+  // breaks no connection: the heard position just stands still.
+  void checkStall(std::int64_t played);
 
   int generation_ = 0;
   bool failureTold_ = false;  // failed was emitted; nothing plays until the owner clears
   std::unique_ptr<PulseAudioSink> sink_;
+  int openTimeoutMs_ = 3000;  // also how long the position may stand still
+  bool sinkOpen_ = false;
+  std::int64_t lastPlayed_ = -1;
+  QElapsedTimer standingStill_;
   bool triggered_ = false;  // the server was told to play what it holds
   QTimer timer_;
   bool paused_ = false;

@@ -4,8 +4,13 @@
 // is ours to do in order (stream, connection, then the server thread), so
 // nothing of the server's is left running when the program exits.
 //
-// The sink is used from the thread that made it. The server thread only
-// records a failure and reports it with failed(), queued to that thread.
+// Opening never waits: the connection and the stream are set up by the
+// server thread, which reports opened() or failed(), queued to the thread
+// that made the sink (the sink is used from that thread only). Until it is
+// open the sink takes nothing, so what is written meanwhile stays with the
+// caller. A server that stops answering while it opens (one stopped with
+// SIGSTOP accepts the connection and then says nothing) fails when the
+// open timeout runs out.
 #pragma once
 
 #include <QObject>
@@ -16,23 +21,26 @@
 struct pa_context;
 struct pa_stream;
 struct pa_threaded_mainloop;
+struct pa_mainloop_api;
+struct pa_time_event;
+struct timeval;
 
 namespace Vexlora {
 
 class PulseAudioSink : public QObject {
   Q_OBJECT
  public:
-  // Connects and opens the stream, corked when paused. Throws
-  // std::runtime_error("无法打开音频设备：…") when the server cannot be reached
-  // or refuses the stream.
-  PulseAudioSink(int sampleRate, bool paused, QObject* parent = nullptr);
+  // Starts connecting and opening the stream, corked when paused. Throws
+  // std::runtime_error only when nothing could even be started (no memory,
+  // no thread); every other failure comes as failed().
+  PulseAudioSink(int sampleRate, bool paused, int openTimeoutMs, QObject* parent = nullptr);
   // Closes the stream and the connection; never runs the event loop.
   ~PulseAudioSink() override;
 
   PulseAudioSink(const PulseAudioSink&) = delete;
   PulseAudioSink& operator=(const PulseAudioSink&) = delete;
 
-  // Bytes the server takes now without growing its buffer.
+  // Bytes the server takes now without growing its buffer; none until open.
   std::size_t bytesFree() const;
   // Queues samples; returns the bytes taken (all of them unless failed).
   std::size_t write(const std::int16_t* samples, std::size_t count);
@@ -44,13 +52,17 @@ class PulseAudioSink : public QObject {
   void setPaused(bool paused);
 
  signals:
-  void failed(const QString& reason);
+  void opened();
+  // whileOpening: the stream never opened (the server cannot be reached,
+  // refused it or did not answer in time); otherwise it broke later.
+  void failed(const QString& reason, bool whileOpening);
 
  private:
   static void onContextState(pa_context* context, void* self);
   static void onStreamState(pa_stream* stream, void* self);
-  // Waits, the lock held, until the connection (or the stream) is ready.
-  void waitUntilReady(bool stream);
+  static void onOpenTimeout(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when, void* self);
+  // On the server thread, once connected.
+  void openStream();
   void reportFailure(const QString& reason);
   void close();
 
@@ -58,9 +70,12 @@ class PulseAudioSink : public QObject {
   pa_threaded_mainloop* mainloop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
+  pa_time_event* openTimer_ = nullptr;
   std::int64_t writtenFrames_ = 0;
-  bool open_ = false;    // guarded by the server thread's lock
-  bool failed_ = false;  // likewise
+  // Guarded by the server thread's lock.
+  bool paused_ = false;
+  bool open_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace Vexlora

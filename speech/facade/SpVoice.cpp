@@ -12,6 +12,7 @@ TSpVoice::TSpVoice(QObject* parent) : QObject(parent), service_(std::make_unique
   connect(service_.get(), &SpeechService::errorOccurred, this, &TSpVoice::errorOccurred, Qt::QueuedConnection);
   connect(service_.get(), &SpeechService::voiceLoading, this, &TSpVoice::voiceLoading, Qt::QueuedConnection);
   connect(service_.get(), &SpeechService::voiceLoaded, this, &TSpVoice::voiceLoaded, Qt::QueuedConnection);
+  connect(service_.get(), &SpeechService::voicesChanged, this, &TSpVoice::voicesChanged, Qt::QueuedConnection);
   connect(service_.get(), &SpeechService::exportStarted, this, &TSpVoice::exportStarted, Qt::QueuedConnection);
   connect(service_.get(), &SpeechService::exportProgress, this, &TSpVoice::exportProgress, Qt::QueuedConnection);
   connect(service_.get(), &SpeechService::exportFailed, this, &TSpVoice::exportFailed, Qt::QueuedConnection);
@@ -25,6 +26,9 @@ QString TSpVoice::enginePath() const { return service_->enginePath(); }
 void TSpVoice::setExportJobs(int jobs) { service_->setExportJobs(jobs); }
 int TSpVoice::ExportJobs() const { return service_->exportJobs(); }
 
+void TSpVoice::setLimits(const Vexlora::SpeechLimits& limits) { service_->setLimits(limits); }
+Vexlora::SpeechLimits TSpVoice::limits() const { return service_->limits(); }
+
 void TSpVoice::setEventInterests(int interests) { service_->setEventInterests(interests); }
 int TSpVoice::EventInterests() const { return service_->eventInterests(); }
 
@@ -35,6 +39,7 @@ ISpeechObjectTokens TSpVoice::GetVoices(const QString& /*required*/, const QStri
   for (std::size_t i = 0; i < voices.size(); ++i) tokens.emplace_back(int(i), voices[i].id, voices[i].description);
   return ISpeechObjectTokens(std::move(tokens));
 }
+bool TSpVoice::voicesKnown() const { return service_->voicesListed(); }
 void TSpVoice::reloadVoices() { service_->reloadVoices(); }
 void TSpVoice::setVoice(const ISpeechObjectToken& token) {
   service_->setVoice(token.index());
@@ -63,6 +68,7 @@ void TSpVoice::setAudioOutputStream(TSpFileStream* stream) {
 }
 TSpFileStream* TSpVoice::AudioOutputStream() const { return output_; }
 
-bool TSpVoice::WaitUntilDone(int msTimeout) { return service_->waitUntilDone(msTimeout); }
 bool TSpVoice::isBusy() const { return service_->isBusy(); }
 TSpVoice::State TSpVoice::state() const { return service_->state(); }
+TSpVoice::ErrorReason TSpVoice::errorReason() const { return service_->errorReason(); }
+QString TSpVoice::errorString() const { return service_->errorString(); }

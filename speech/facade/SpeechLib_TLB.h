@@ -1,13 +1,16 @@
 // The voice and the file stream the window talks to. Everything behind them
 // (engine process, queue, audio outputs) stays inside speech/.
 //
-// Errors are thrown as std::runtime_error whose what() is a UTF-8 message for
-// the user (mostly Chinese); failures in the background come as
-// errorOccurred. Calls are made on the thread that owns the objects (the
-// window's thread). None of them blocks on audio except WaitUntilDone, and
-// none waits for the engine to start except the first GetVoices. The window
-// follows an export by its signals; WaitUntilDone, which runs a nested event
-// loop, is kept for programs without a window (vexlora-say) and for tests.
+// Errors are thrown as Vexlora::SpeechFailure (a std::runtime_error) with
+// the reason as data and what() a UTF-8 message for the user (mostly
+// Chinese); failures in the background come as errorOccurred with the
+// reason and the message. Calls are made on the thread that owns the objects (the
+// window's thread). None of them waits for the sound device, an engine or a
+// file: the voices arrive by voicesChanged, a sound device that cannot be
+// opened is reported by errorOccurred, the end of speech by stateChanged and
+// the export signals. Programs without a window (vexlora-say) and tests wait
+// for those signals in their own event loop, then read errorReason() and
+// errorString().
 #pragma once
 
 #include <QObject>
@@ -18,6 +21,8 @@
 #include <vector>
 
 #include "SoundFileType.h"
+#include "SpeechFailure.h"
+#include "SpeechLimits.h"
 #include "SpeechState.h"
 #include "WordTiming.h"
 
@@ -130,8 +135,7 @@ class TSpFileStream : public QObject {
 };
 
 // The voice. Speech to the sound device plays in the background; speech to a
-// file stream is rendered in the background, reported by the export signals
-// (or waited for by WaitUntilDone).
+// file stream is rendered in the background, reported by the export signals.
 class TSpVoice : public QObject {
   Q_OBJECT
  public:
@@ -150,13 +154,23 @@ class TSpVoice : public QObject {
   void setExportJobs(int jobs);
   int ExportJobs() const;
 
+  // How long the engine's start, its voice list, a silent engine and the
+  // sound server opening a stream may take before they count as failed.
+  // Applies from now on.
+  void setLimits(const Vexlora::SpeechLimits& limits);
+  Vexlora::SpeechLimits limits() const;
+
   // Every event is delivered whatever the interests; the value is kept.
   void setEventInterests(int interests);
   int EventInterests() const;
 
-  // The first call starts the engine process and waits for it to name its
-  // voices (at most 5 s). Throws when the engine cannot start.
+  // The voices the engine named. Returns at once: until it has named them
+  // (just after the start, or after reloadVoices) the list is empty, the
+  // engine process is started, and voicesChanged follows when they are
+  // known, or errorOccurred (EngineStart) when the engine cannot start.
   ISpeechObjectTokens GetVoices(const QString& requiredAttributes = {}, const QString& optionalAttributes = {});
+  // True once the engine has named the voices GetVoices returns.
+  bool voicesKnown() const;
   // Voices were installed or removed: ends what is queued or playing, and
   // the next GetVoices starts a new engine, which lists what is there now.
   void reloadVoices();
@@ -175,9 +189,11 @@ class TSpVoice : public QObject {
   // flags SVSFlagsAsync: queue text behind earlier requests, return at once.
   // flags SVSFPurgeBeforeSpeak: first discard what plays and what is queued
   // on the current output. Returns the request's stream number (0 when
-  // nothing was queued). Throws when no sound device can be opened or the
-  // text is longer than one request can carry. An engine still starting
-  // does not hold the call up: the request waits in the queue.
+  // nothing was queued). Throws when the text is longer than one request can
+  // carry or too many requests wait already. Neither an engine still
+  // starting nor a sound device still opening holds the call up: a device
+  // that cannot be opened fails the request through errorOccurred
+  // (AudioDevice) within the device open limit.
   int Speak(const QString& text, int flags);
   void Pause();
   void Resume();
@@ -187,13 +203,15 @@ class TSpVoice : public QObject {
   void setAudioOutputStream(TSpFileStream* stream);
   TSpFileStream* AudioOutputStream() const;
 
-  // Waits (running the event loop) until everything queued on the current
-  // output has been rendered (a file stream's file completed, as the export
-  // does); -1 waits without limit. Returns false at the timeout. Throws when
-  // a request on that output, or the completion of its file, failed.
-  bool WaitUntilDone(int msTimeout);
-  // True while anything is queued, rendering or playing on the current output.
+  // True while anything is queued, rendering or playing on the current
+  // output (for a file stream: until its file is complete, as the export
+  // completes it).
   bool isBusy() const;
+  // The first failure since the last Speak or purge, on either output
+  // (reading aloud or a file's export or completion): None and an empty
+  // string when there was none. errorString() is the message for the user.
+  ErrorReason errorReason() const;
+  QString errorString() const;
   // Paused from Pause until Resume, whatever is queued; otherwise
   // Synthesizing during an export, Speaking while reading aloud, Error after
   // a request failed (until the next one), Ready.
@@ -219,6 +237,9 @@ class TSpVoice : public QObject {
   // first. Delivered from the event loop.
   void voiceLoading(int streamNumber, const QString& voiceName);
   void voiceLoaded(int streamNumber);
+  // GetVoices has the engine's list now (after the start or a
+  // reloadVoices). Delivered from the event loop.
+  void voicesChanged();
 
   // Speech to file streams, delivered from the event loop. Every Speak to a
   // file stream is followed by exportFinished once nothing is left to render

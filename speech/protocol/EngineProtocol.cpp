@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace Vexlora::EngineProtocol {
 
@@ -252,7 +253,27 @@ std::string encode(const DoneMessage& m) {
 }
 
 std::string encode(const FailedMessage& m) {
-  return FrameBuilder(FrameType::Failed).u32(m.request).str(m.message).finish();
+  if (m.fields.size() > kMaxFailureFields) throw ProtocolError("失败帧的字段太多");
+  FrameBuilder frame(FrameType::Failed);
+  frame.u32(m.request).u8(static_cast<std::uint8_t>(m.reason)).u32(static_cast<std::uint32_t>(m.fields.size()));
+  for (const std::string& field : m.fields) frame.str(field);
+  return frame.finish();
+}
+
+namespace {
+std::string logLine(FailureReason reason, const std::vector<std::string>& fields) {
+  std::string line = "failure " + std::to_string(static_cast<int>(reason));
+  for (const std::string& field : fields) line += ": " + field;
+  return line;
+}
+}  // namespace
+
+RequestFailure::RequestFailure(FailureReason reason, std::vector<std::string> fields)
+    : std::runtime_error(logLine(reason, fields)), reason_(reason), fields_(std::move(fields)) {}
+
+FailedMessage failedMessage(std::uint32_t request, const std::exception& e, FailureReason otherwise) {
+  if (const auto* failure = dynamic_cast<const RequestFailure*>(&e)) return {request, failure->reason(), failure->fields()};
+  return {request, otherwise, {e.what()}};
 }
 
 std::string encode(const LoadingMessage& m) {
@@ -357,7 +378,12 @@ FailedMessage decodeFailed(std::string_view payload) {
   PayloadReader in(payload);
   FailedMessage m;
   m.request = in.u32();
-  m.message = in.str();
+  const std::uint8_t reason = in.u8();
+  if (reason > kLastFailureReason) throw ProtocolError("未知的失败原因");
+  m.reason = static_cast<FailureReason>(reason);
+  const std::uint32_t count = in.u32();
+  if (count > kMaxFailureFields) throw ProtocolError("失败帧的字段太多");
+  for (std::uint32_t i = 0; i < count; ++i) m.fields.push_back(in.str());
   in.expectEnd();
   return m;
 }

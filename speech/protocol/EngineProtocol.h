@@ -34,7 +34,9 @@
 //           u32 text position, u32 text length (UTF-16 code units of the
 //           request's text)
 //   Done    u32 request, u8 status (0 rendered to the end, 1 cancelled)
-//   Failed  u32 request, str message (UTF-8, for the user); the request ends
+//   Failed  u32 request, u8 reason (FailureReason), u32 count, count × str
+//           fields (UTF-8, the details the reason names: never a sentence
+//           for the user, which the program composes); the request ends
 //           with it, no Done follows
 //   Loading u32 request, u8 stage (0 the request's voice is loading its
 //           model, which takes seconds the first time; 1 the model is
@@ -54,7 +56,7 @@
 
 namespace Vexlora::EngineProtocol {
 
-inline constexpr std::uint32_t kVersion = 4;
+inline constexpr std::uint32_t kVersion = 5;
 inline constexpr std::uint32_t kMaxFrameSize = 8u * 1024u * 1024u;
 // The longest text one Speak frame carries, in UTF-16 code units.
 inline constexpr std::uint32_t kMaxTextUnits = (kMaxFrameSize - 1 - 16) / 2;
@@ -201,10 +203,40 @@ struct DoneMessage {
   std::uint32_t request = 0;
   DoneStatus status = DoneStatus::Rendered;
 };
+// Why the engine failed a request, and the fields that go with each reason.
+enum class FailureReason : std::uint8_t {
+  Synthesis = 0,      // the synthesizer gave up on the text: what it said
+  UnknownVoice = 1,   // no voice at the index asked for: the index
+  Busy = 2,           // as many requests as may wait already: that number
+  RenderProcess = 3,  // a process to render a piece could not be started,
+                      // or ended without a word: the system's reason
+  VoiceModel = 4,     // the voice's model could not be loaded: what failed
+};
+inline constexpr std::uint8_t kLastFailureReason = static_cast<std::uint8_t>(FailureReason::VoiceModel);
+// Fields beyond this are a fault of the sender.
+inline constexpr std::uint32_t kMaxFailureFields = 8;
 struct FailedMessage {
   std::uint32_t request = 0;
-  std::string message;
+  FailureReason reason = FailureReason::Synthesis;
+  std::vector<std::string> fields;
 };
+// Thrown inside the engine where a request fails for a known reason; the
+// Failed frame carries the reason and fields as they are. what() is for
+// the engine's own log (stderr).
+class RequestFailure : public std::runtime_error {
+ public:
+  RequestFailure(FailureReason reason, std::vector<std::string> fields);
+  FailureReason reason() const { return reason_; }
+  const std::vector<std::string>& fields() const { return fields_; }
+
+ private:
+  FailureReason reason_;
+  std::vector<std::string> fields_;
+};
+// The Failed frame for an exception that ended a request: a RequestFailure's
+// reason and fields, or `otherwise` with what() as the one field.
+FailedMessage failedMessage(std::uint32_t request, const std::exception& e,
+                            FailureReason otherwise = FailureReason::Synthesis);
 enum class LoadingStage : std::uint8_t { Started = 0, Loaded = 1 };
 struct LoadingMessage {
   std::uint32_t request = 0;

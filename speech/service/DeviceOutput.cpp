@@ -1,7 +1,5 @@
 #include "DeviceOutput.h"
 
-#include <exception>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,22 +60,12 @@ void DeviceOutput::post(Task&& task) {
   QMetaObject::invokeMethod(player_, std::forward<Task>(task), Qt::QueuedConnection);
 }
 
-// The one wait on the player: a request is refused at once, by Speak, when
-// no sound device can be opened. The player's own work is short (no call
-// into the sound server blocks), so the answer comes within a moment.
 void DeviceOutput::prepare(const SpeechRequest& /*request*/) {
-  std::exception_ptr failure;
-  QMetaObject::invokeMethod(
-      player_,
-      [this, &failure] {
-        try {
-          player_->open();
-        } catch (...) {
-          failure = std::current_exception();
-        }
-      },
-      Qt::BlockingQueuedConnection);
-  if (failure) std::rethrow_exception(failure);
+  post([player = player_, generation = generation_] { player->prepare(generation); });
+}
+
+void DeviceOutput::setLimits(const SpeechLimits& limits) {
+  post([player = player_, ms = limits.deviceOpenMs] { player->setOpenTimeout(ms); });
 }
 
 void DeviceOutput::beginStream(const SpeechRequest& request, int sampleRate) {

@@ -24,9 +24,12 @@ class DeviceOutput : public SpeechOutput {
   // Stops the sound at once and joins the thread.
   ~DeviceOutput() override;
 
-  // Opens the sound device when it is not open, waiting for the player to
-  // have it. Throws "无法打开音频设备：…".
+  // Asks the player to open the sound device when it is not open, and
+  // returns at once: a device that cannot be opened fails the request
+  // through failed(), like one that breaks while playing.
   void prepare(const SpeechRequest& request) override;
+  // deviceOpenMs: how long the sound server may take to open a stream.
+  void setLimits(const SpeechLimits& limits) override;
   void beginStream(const SpeechRequest& request, int sampleRate) override;
   void write(std::string_view samples, int volume) override;
   void word(std::uint64_t sampleOffset, int position, int length) override;

@@ -1,9 +1,14 @@
 #include "EngineProcess.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace Vexlora {
 
@@ -12,17 +17,46 @@ using EngineProtocol::FrameType;
 
 namespace {
 constexpr qsizetype kStderrTailBytes = 2000;
+
+// Engines killed and not reaped yet. Should the program end first (a
+// return from main, or exit() after an error), they are waited for then,
+// briefly, since they are killed already: none is left behind as a zombie
+// for a parent that no longer looks.
+std::vector<QPointer<QProcess>>& unreaped() {
+  static std::vector<QPointer<QProcess>> processes;
+  return processes;
+}
+
+void reapAll() {
+  for (QPointer<QProcess>& process : std::exchange(unreaped(), {})) {
+    if (!process) continue;
+    process->waitForFinished(1000);
+    delete process;
+  }
+}
+
+void reapAtExit(QProcess* process) {
+  static const bool registered = [] {
+    unreaped();  // made before the exit handler, so gone only after it ran
+    qAddPostRoutine(reapAll);  // inside the application's destructor
+    std::atexit(reapAll);      // exit() without it
+    return true;
+  }();
+  (void)registered;
+  std::erase_if(unreaped(), [](const QPointer<QProcess>& p) { return p.isNull(); });
+  unreaped().emplace_back(process);
+}
 const QString kUnexpectedExit = QStringLiteral("语音引擎意外退出");
 }  // namespace
 
 EngineProcess::EngineProcess(QString program, QStringList arguments, QObject* parent)
-    : QObject(parent), program_(std::move(program)), arguments_(std::move(arguments)) {
-  process_.setProcessChannelMode(QProcess::SeparateChannels);
+    : QObject(parent), program_(std::move(program)), arguments_(std::move(arguments)), process_(new QProcess(this)) {
+  process_->setProcessChannelMode(QProcess::SeparateChannels);
   helloTimer_.setSingleShot(true);
-  connect(&process_, &QProcess::readyReadStandardError, this, &EngineProcess::readErrors);
-  connect(&process_, &QProcess::readyReadStandardOutput, this, &EngineProcess::readOutput);
-  connect(&process_, &QProcess::finished, this, &EngineProcess::onFinished);
-  connect(&process_, &QProcess::errorOccurred, this, &EngineProcess::onProcessError);
+  connect(process_, &QProcess::readyReadStandardError, this, &EngineProcess::readErrors);
+  connect(process_, &QProcess::readyReadStandardOutput, this, &EngineProcess::readOutput);
+  connect(process_, &QProcess::finished, this, &EngineProcess::onFinished);
+  connect(process_, &QProcess::errorOccurred, this, &EngineProcess::onProcessError);
   connect(&helloTimer_, &QTimer::timeout, this, &EngineProcess::onHelloTimeout);
 }
 
@@ -30,62 +64,51 @@ void EngineProcess::onHelloTimeout() {
   if (state_ == State::Listing) {
     fail(QStringLiteral("语音引擎 %1 在 %2 秒内没有列出语音（查看语音文件夹花的时间太长）")
              .arg(program_)
-             .arg(kVoiceListTimeoutMs / 1000));
+             .arg(voiceListTimeoutMs_ / 1000));
     return;
   }
   fail(QStringLiteral("语音引擎 %1 在 %2 秒内没有应答").arg(program_).arg(helloTimeoutMs_ / 1000));
 }
 
-EngineProcess::~EngineProcess() {
-  process_.disconnect(this);
-  kill();
-}
+EngineProcess::~EngineProcess() { kill(); }
 
-void EngineProcess::start(int helloTimeoutMs) {
+void EngineProcess::start(int helloTimeoutMs, int voiceListTimeoutMs) {
   if (state_ != State::Idle) return;
   state_ = State::Starting;
   helloTimeoutMs_ = helloTimeoutMs;
+  voiceListTimeoutMs_ = voiceListTimeoutMs;
   helloTimer_.start(helloTimeoutMs);
-  process_.start(program_, arguments_, QIODevice::ReadWrite | QIODevice::Unbuffered);
-}
-
-void EngineProcess::waitForReady() {
-  while (state_ == State::Starting || state_ == State::Listing) {
-    // The timer runs for the Hello, then again for the voice list; without
-    // an event loop here its remaining time is the deadline.
-    const int remaining = helloTimer_.isActive() ? helloTimer_.remainingTime() : 0;
-    if (remaining <= 0) {
-      onHelloTimeout();
-      break;
-    }
-    if (process_.state() == QProcess::Starting) {
-      process_.waitForStarted(remaining);
-    } else if (!process_.waitForReadyRead(remaining) && process_.state() == QProcess::NotRunning) {
-      // waitForReadyRead has reported the exit through finished().
-      break;
-    }
-  }
-  if (state_ != State::Ready) throw std::runtime_error(failure_.toStdString());
+  process_->start(program_, arguments_, QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 void EngineProcess::send(const std::string& frame) {
   if (state_ == State::Idle || state_ == State::Dead) return;
-  process_.write(frame.data(), static_cast<qint64>(frame.size()));
+  process_->write(frame.data(), static_cast<qint64>(frame.size()));
 }
 
 void EngineProcess::kill() {
   if (state_ != State::Dead && failure_.isEmpty()) failure_ = kUnexpectedExit;
   state_ = State::Dead;
   helloTimer_.stop();
-  if (process_.state() != QProcess::NotRunning) {
-    process_.disconnect(this);
-    process_.kill();
-    process_.waitForFinished(3000);
+  if (!process_) return;
+  QProcess* dying = std::exchange(process_, nullptr);
+  dying->disconnect(this);
+  // Later, not now: this may run inside one of the QProcess's own signals.
+  if (dying->state() == QProcess::NotRunning) {
+    dying->deleteLater();
+    return;
   }
+  dying->kill();
+  // Reaped in the background: the QProcess lives until finished() says the
+  // process is gone, since deleting it before would wait for that.
+  dying->setParent(nullptr);
+  connect(dying, &QProcess::finished, dying, &QObject::deleteLater);
+  reapAtExit(dying);
 }
 
 void EngineProcess::readOutput() {
-  const QByteArray bytes = process_.readAllStandardOutput();
+  if (!process_) return;
+  const QByteArray bytes = process_->readAllStandardOutput();
   parser_.feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   try {
     // The owner may kill this process while it handles a frame.
@@ -111,7 +134,7 @@ void EngineProcess::takeStartFrame(const Frame& frame) {
     if (frame.type != FrameType::Hello) throw EngineProtocol::ProtocolError("第一帧不是问候帧");
     EngineProtocol::decodeHello(frame.payload);  // checks the version
     state_ = State::Listing;
-    helloTimer_.start(kVoiceListTimeoutMs);
+    helloTimer_.start(voiceListTimeoutMs_);
     return;
   }
   if (frame.type != FrameType::Voices) throw EngineProtocol::ProtocolError("问候帧之后不是语音列表帧");
@@ -122,7 +145,8 @@ void EngineProcess::takeStartFrame(const Frame& frame) {
 }
 
 void EngineProcess::readErrors() {
-  stderrTail_ += process_.readAllStandardError();
+  if (!process_) return;
+  stderrTail_ += process_->readAllStandardError();
   if (stderrTail_.size() > kStderrTailBytes) stderrTail_ = stderrTail_.right(kStderrTailBytes);
 }
 
@@ -136,7 +160,7 @@ void EngineProcess::onFinished(int exitCode, QProcess::ExitStatus status) {
 
 void EngineProcess::onProcessError(QProcess::ProcessError error) {
   if (error != QProcess::FailedToStart || state_ != State::Starting) return;
-  fail(startFailedMessage(program_, process_.errorString()));
+  fail(startFailedMessage(program_, process_->errorString()));
 }
 
 void EngineProcess::fail(const QString& message) {

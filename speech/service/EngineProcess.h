@@ -2,7 +2,7 @@
 // sends frames to it and hands every frame it sends back to the owner.
 // Starting never blocks: ready() follows the voice list; an engine that
 // cannot start, exits, stays silent for the start timeout or then takes
-// longer than kVoiceListTimeoutMs to list its voices (it looks through the
+// longer than the voice list timeout to list its voices (it looks through the
 // voice folders after its Hello) is reported through failed() instead. After
 // the start the same holds for an exit, a crash or a stream that cannot be
 // parsed: failed() once, and the owner starts a new engine.
@@ -25,24 +25,18 @@ class EngineProcess : public QObject {
   Q_OBJECT
  public:
   explicit EngineProcess(QString program, QStringList arguments = {}, QObject* parent = nullptr);
-  ~EngineProcess() override;  // kills the process and reaps it
-
-  static constexpr int kVoiceListTimeoutMs = 20000;
+  ~EngineProcess() override;  // kills the process; it is reaped in the background
 
   // Spawns the engine and returns at once.
-  void start(int helloTimeoutMs = 5000);
+  void start(int helloTimeoutMs = 5000, int voiceListTimeoutMs = 20000);
   bool isReady() const { return state_ == State::Ready; }
-  // Waits (blocking) for the voice list of an engine being started. Only for
-  // the first enumeration of the voices, which the caller needs at once.
-  // Throws with a message for the user when the engine fails to start.
-  void waitForReady();
 
   const std::vector<EngineProtocol::VoiceInfo>& voices() const { return voices_; }
-  qint64 processId() const { return process_.processId(); }
+  qint64 processId() const { return process_ ? process_->processId() : 0; }
 
   // Frames sent before the Hello wait in the pipe until the engine reads them.
   void send(const std::string& frame);
-  // Ends the process at once; no failed() follows.
+  // Ends the process at once, without waiting for it; no failed() follows.
   void kill();
 
   // Messages for the user when an engine cannot be started or ended badly,
@@ -72,14 +66,16 @@ class EngineProcess : public QObject {
 
   QString program_;
   QStringList arguments_;
-  QProcess process_;
+  // Owned (a child); handed over to be reaped in the background by kill().
+  QProcess* process_;
   QTimer helloTimer_;
   EngineProtocol::FrameParser parser_{EngineProtocol::Direction::ToProgram};
   std::vector<EngineProtocol::VoiceInfo> voices_;
   QByteArray stderrTail_;
   State state_ = State::Idle;
   int helloTimeoutMs_ = 0;
-  QString failure_;  // why it died, for waitForReady
+  int voiceListTimeoutMs_ = 0;
+  QString failure_;  // why it died
 };
 
 }  // namespace Vexlora

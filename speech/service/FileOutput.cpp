@@ -1,5 +1,6 @@
 #include "FileOutput.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "FileWriteQueue.h"
 #include "SoundFileStream.h"
+#include "SpeechFailure.h"
 
 namespace Vexlora {
 
@@ -20,7 +22,9 @@ constexpr double kAheadSeconds = 30.0;
 constexpr std::size_t kBlockBytes = 256 * 1024;
 constexpr int kGatherMs = 50;
 
-[[noreturn]] void notOpen() { throw std::runtime_error("无法写入声音文件：文件流没有打开"); }
+[[noreturn]] void notOpen() {
+  throw SpeechFailure(SpeechError::OutputFile, QCoreApplication::translate("Vexlora::FileOutput", "无法写入声音文件：文件流没有打开"));
+}
 }  // namespace
 
 FileOutput::FileOutput(QObject* parent) : SpeechOutput(parent) {

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "EngineFailureText.h"
 #include "EngineProcess.h"
+#include "SpeechFailure.h"
 #include "SpeechOutput.h"
 
 namespace Vexlora {
@@ -51,10 +54,13 @@ EngineProcess* SpeechChannel::ensureEngine() {
     engine_ = std::make_unique<EngineProcess>(enginePath_(), engineArguments_ ? engineArguments_() : QStringList());
     creditOutstanding_ = 0;
     EngineProcess* engine = engine_.get();
-    connect(engine, &EngineProcess::ready, this, [this] { guarded([this] { pump(); }); });
+    connect(engine, &EngineProcess::ready, this, [this] {
+      listing_ = false;
+      emit voicesListed(engine_->voices());
+      guarded([this] { pump(); });
+    });
     connect(engine, &EngineProcess::frameReceived, this, &SpeechChannel::onFrame);
     connect(engine, &EngineProcess::failed, this, [this](const QString& message) {
-      lastEngineFailure_ = message;
       // Requests waiting for an engine that cannot start fail with it; an
       // engine that dies while idle is simply replaced by the next request.
       const bool starting = engine_ && !engine_->isReady();
@@ -62,26 +68,41 @@ EngineProcess* SpeechChannel::ensureEngine() {
       const bool requestLost = inHand_ && !inHandCancelled_;
       if (starting) queue_.clear();
       guarded([this] { dropEngine(); });
+      const bool listingLost = starting && std::exchange(listing_, false);
       if (requestsLost) fail(SpeechError::EngineStart, message);
       else if (requestLost) fail(SpeechError::Engine, message);
+      else if (listingLost) emit listingFailed(message);
     });
-    engine->start(startTimeoutMs_);
+    engine->start(limits_.engineStartMs, limits_.voiceListMs);
   }
   return engine_.get();
 }
 
-std::vector<EngineProtocol::VoiceInfo> SpeechChannel::voices() {
-  EngineProcess* engine = ensureEngine();
-  if (!engine) throw std::runtime_error(lastEngineFailure_.toStdString());
-  if (!engine->isReady()) engine->waitForReady();
-  return engine->voices();
+void SpeechChannel::setLimits(const SpeechLimits& limits) {
+  limits_ = limits;
+  // The check looks often enough to catch a hang within a tenth of the limit.
+  hangTimer_.setInterval(std::clamp(limits.hangMs / 10, 10, 500));
+  output_->setLimits(limits);
+}
+
+void SpeechChannel::listVoices() {
+  // Set first: an engine that cannot be spawned at all fails inside
+  // ensureEngine().
+  listing_ = true;
+  const EngineProcess* engine = ensureEngine();
+  if (!engine || !engine->isReady()) return;  // ready() or the failure tells
+  listing_ = false;
+  // Later, as it would come from a starting engine: the caller is not in
+  // the middle of its own call when it hears.
+  QTimer::singleShot(0, this, [this] {
+    if (engine_ && engine_->isReady()) emit voicesListed(engine_->voices());
+  });
 }
 
 void SpeechChannel::enqueue(SpeechRequest request) {
   if (queue_.size() >= kMaxWaiting) {
-    throw std::runtime_error(QStringLiteral("已有 %1 段文字在等待朗读，不能再排队了。请等前面的朗读结束，或先停止朗读。")
-                                 .arg(kMaxWaiting)
-                                 .toStdString());
+    throw SpeechFailure(SpeechError::Request,
+                        tr("已有 %1 段文字在等待朗读，不能再排队了。请等前面的朗读结束，或先停止朗读。").arg(kMaxWaiting));
   }
   output_->prepare(request);
   failure_.reset();  // a failure belongs to the requests it ended, not to this one
@@ -214,7 +235,7 @@ void SpeechChannel::onFrame(const Frame& frame) {
       // channel falls idle.
       const bool cancelled = inHandCancelled_;
       if (!cancelled && inHandBegun_) output_->endStream();
-      if (!cancelled) fail(SpeechError::Engine, QString::fromStdString(failed->message));
+      if (!cancelled) fail(EngineFailureText::errorOf(failed->reason), EngineFailureText::of(*failed));
       // A synthesizer that failed may have damaged the engine's memory on the
       // way (espeak-ng does on some input): the next request gets a fresh
       // engine rather than one that may fail it later.
@@ -224,7 +245,7 @@ void SpeechChannel::onFrame(const Frame& frame) {
     }
   } catch (const EngineProtocol::ProtocolError& e) {
     guarded([this] { dropEngine(); });
-    fail(SpeechError::Engine, QStringLiteral("语音引擎的输出无法识别（%1）").arg(QString::fromUtf8(e.what())));
+    fail(SpeechError::Engine, tr("语音引擎的输出无法识别（%1）").arg(QString::fromUtf8(e.what())));
   } catch (const std::exception& e) {
     // The output could not take the audio (disk full...).
     fail(output_->failureReason(), QString::fromUtf8(e.what()));
@@ -289,9 +310,9 @@ void SpeechChannel::dropEngine() {
 
 void SpeechChannel::checkHang() {
   if (!engine_ || !inHand_ || creditOutstanding_ <= 0) return;
-  if (sinceLastFrame_.elapsed() < hangTimeoutMs_) return;
+  if (sinceLastFrame_.elapsed() < limits_.hangMs) return;
   dropEngine();
-  fail(SpeechError::Engine, QStringLiteral("语音引擎无响应（%1 秒没有输出）").arg(hangTimeoutMs_ / 1000));
+  fail(SpeechError::Engine, tr("语音引擎无响应（%1 秒没有输出）").arg(QString::number(limits_.hangMs / 1000.0)));
 }
 
 void SpeechChannel::checkIdle() {

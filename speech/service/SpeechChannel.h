@@ -21,6 +21,7 @@
 
 #include "EngineProtocol.h"
 #include "RequestPieces.h"
+#include "SpeechLimits.h"
 #include "SpeechRequest.h"
 #include "SpeechState.h"
 
@@ -38,10 +39,10 @@ class SpeechChannel : public QObject {
                 std::function<QStringList()> engineArguments = {}, QObject* parent = nullptr);
   ~SpeechChannel() override;
 
-  // The voices of this channel's engine, which is started when there is
-  // none. Waits for the engine's Hello when it is still starting (the only
-  // wait of the channel). Throws when the engine cannot start.
-  std::vector<EngineProtocol::VoiceInfo> voices();
+  // Starts the engine when there is none and returns at once: voicesListed
+  // follows when it has named its voices (queued, when it has already), or
+  // listingFailed when it cannot start and no request fails with it.
+  void listVoices();
 
   // Requests that may wait behind the one the engine has, as many as the
   // engine itself lets wait: each holds its whole text, so a key held down
@@ -65,9 +66,9 @@ class SpeechChannel : public QObject {
   // purge(), if any; taking it clears it.
   std::optional<QString> takeFailure();
 
-  // Limits, changeable for tests.
-  void setHangTimeout(int ms) { hangTimeoutMs_ = ms; }
-  void setStartTimeout(int ms) { startTimeoutMs_ = ms; }
+  // For engines started from now on, for the hang check and for the
+  // output.
+  void setLimits(const SpeechLimits& limits);
   void setPieces(RequestPieces pieces) { pieces_ = pieces; }
 
  signals:
@@ -85,6 +86,9 @@ class SpeechChannel : public QObject {
   // before.
   void voiceLoading(int streamNumber, const QString& voiceName);
   void voiceLoaded(int streamNumber);
+  // Every engine of the channel names its voices once it has started.
+  void voicesListed(const std::vector<Vexlora::EngineProtocol::VoiceInfo>& voices);
+  void listingFailed(const QString& message);
 
  private:
   EngineProcess* ensureEngine();
@@ -132,9 +136,8 @@ class SpeechChannel : public QObject {
   std::int64_t creditOutstanding_ = 0;
   QElapsedTimer sinceLastFrame_;
   QTimer hangTimer_;
-  int hangTimeoutMs_ = 10000;
-  int startTimeoutMs_ = 5000;
-  QString lastEngineFailure_;
+  SpeechLimits limits_;
+  bool listing_ = false;  // listVoices() waits for an engine's start
   std::optional<QString> failure_;
 };
 

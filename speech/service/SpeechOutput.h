@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "SpeechLimits.h"
 #include "SpeechRequest.h"
 #include "SpeechState.h"
 
@@ -39,6 +40,8 @@ class SpeechOutput : public QObject {
   // Holds what is handed over without losing it, or lets it go on. Only a
   // sound device has anything to hold.
   virtual void setPaused(bool /*paused*/) {}
+  // The limits the output keeps to (the sound device's open timeout).
+  virtual void setLimits(const SpeechLimits& /*limits*/) {}
   // Scales what is heard from now on (0..100), on top of each request's
   // volume: a fade that reaches the audio already queued. Only a device
   // that plays has something to fade.

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
@@ -18,6 +17,7 @@
 #include "FileWriteQueue.h"
 #include "SoundFileStream.h"
 #include "SpeechChannel.h"
+#include "SpeechFailure.h"
 
 namespace Vexlora {
 
@@ -29,7 +29,7 @@ constexpr int kMaxExportJobs = 16;
 // take their share, and every process holds its voices in memory.
 constexpr int kDefaultExportJobsAtMost = 4;
 
-[[noreturn]] void throwMessage(const QString& message) { throw std::runtime_error(message.toStdString()); }
+[[noreturn]] void refuse(const QString& message) { throw SpeechFailure(SpeechError::Request, message); }
 }  // namespace
 
 SpeechService::SpeechService(QObject* parent)
@@ -47,9 +47,15 @@ void SpeechService::setEnginePath(const QString& path) { enginePath_ = path; }
 
 void SpeechService::setExportJobs(int jobs) {
   if (jobs < 1 || jobs > kMaxExportJobs) {
-    throwMessage(QStringLiteral("同时合成的进程数应在 1 到 %1 之间，而不是 %2。").arg(kMaxExportJobs).arg(jobs));
+    refuse(tr("同时合成的进程数应在 1 到 %1 之间，而不是 %2。").arg(kMaxExportJobs).arg(jobs));
   }
   exportJobs_ = jobs;
+}
+
+void SpeechService::setLimits(const SpeechLimits& limits) {
+  limits_ = limits;
+  if (device_) device_->setLimits(limits);
+  if (file_) file_->setLimits(limits);
 }
 
 QString SpeechService::enginePath() const {
@@ -61,7 +67,7 @@ QString SpeechService::enginePath() const {
 }
 
 std::vector<InstalledVoice> SpeechService::voices() {
-  if (catalogue_.empty()) catalogue_ = (stream_ ? fileChannel() : deviceChannel()).voices();
+  if (!listed_) (stream_ ? fileChannel() : deviceChannel()).listVoices();
   std::vector<InstalledVoice> voices;
   voices.reserve(catalogue_.size());
   for (const auto& info : catalogue_)
@@ -75,6 +81,7 @@ void SpeechService::reloadVoices() {
   device_.reset();
   file_.reset();
   catalogue_.clear();
+  listed_ = false;
   // Nothing is left to pause or to have failed.
   paused_ = false;
   failed_ = false;
@@ -84,23 +91,23 @@ void SpeechService::reloadVoices() {
 void SpeechService::setEventInterests(int interests) { eventInterests_ = interests; }
 
 void SpeechService::setVoice(int index) {
-  if (index < 0) throwMessage(QStringLiteral("无效的语音"));
+  if (index < 0) refuse(tr("无效的语音"));
   voice_ = index;
 }
 
 void SpeechService::setRate(int rate) {
-  if (rate < -10 || rate > 10) throwMessage(QStringLiteral("语速超出范围：%1（应在 -10 到 10 之间）").arg(rate));
+  if (rate < -10 || rate > 10) refuse(tr("语速超出范围：%1（应在 -10 到 10 之间）").arg(rate));
   rate_ = rate;
 }
 
 void SpeechService::setFadeLevel(int percent) {
-  if (percent < 0 || percent > 100) throwMessage(QStringLiteral("淡出音量超出范围：%1（应在 0 到 100 之间）").arg(percent));
+  if (percent < 0 || percent > 100) refuse(tr("淡出音量超出范围：%1（应在 0 到 100 之间）").arg(percent));
   fadeLevel_ = percent;
   if (device_) device_->setGain(percent);
 }
 
 void SpeechService::setVolume(int volume) {
-  if (volume < 0 || volume > 100) throwMessage(QStringLiteral("音量超出范围：%1（应在 0 到 100 之间）").arg(volume));
+  if (volume < 0 || volume > 100) refuse(tr("音量超出范围：%1（应在 0 到 100 之间）").arg(volume));
   volume_ = volume;
 }
 
@@ -118,6 +125,7 @@ int SpeechService::speak(const QString& text, bool purgeFirst) {
       }
     }
     channel.purge();
+    clearError();
     // The export ends here for its listeners, though the engine may still
     // be finishing the cancelled request: an export spoken right after this
     // one is reported on its own.
@@ -128,9 +136,10 @@ int SpeechService::speak(const QString& text, bool purgeFirst) {
   // The engine gets a long text piece by piece; only the word positions,
   // which are ints, bound it.
   if (text.size() > qsizetype(std::numeric_limits<int>::max())) {
-    throwMessage(QStringLiteral("文本太长：%1 个字符，一次最多能朗读 %2 个字符").arg(text.size()).arg(std::numeric_limits<int>::max()));
+    refuse(tr("文本太长：%1 个字符，一次最多能朗读 %2 个字符").arg(text.size()).arg(std::numeric_limits<int>::max()));
   }
-  if (stream_ && !stream_->writeQueue().hasFile()) throwMessage(QStringLiteral("无法写入声音文件：文件流没有打开"));
+  if (stream_ && !stream_->writeQueue().hasFile())
+    throw SpeechFailure(SpeechError::OutputFile, tr("无法写入声音文件：文件流没有打开"));
   SpeechRequest request;
   request.stream = nextStream_;
   request.text = text;
@@ -139,8 +148,8 @@ int SpeechService::speak(const QString& text, bool purgeFirst) {
   request.volume = volume_;
   request.file = stream_;
   failed_ = false;
+  clearError();  // a failure belongs to the requests it ended, not to this one
   if (stream_) {
-    completionFailure_.reset();  // it belongs to the export it ended
     if (!exporting_) exportSpoiled_ = false;
     exporting_ = true;
     exportStream_ = nextStream_;
@@ -175,33 +184,6 @@ void SpeechService::resume() {
 
 void SpeechService::setOutputStream(SoundFileStream* stream) { stream_ = stream; }
 
-bool SpeechService::waitUntilDone(int msTimeout) {
-  SpeechChannel* channel = currentChannel();
-  if (!channel) return true;
-  if (isBusy()) {
-    QEventLoop loop;
-    connect(this, &SpeechService::exportFinished, &loop, &QEventLoop::quit);
-    connect(channel, &SpeechChannel::idle, &loop, &QEventLoop::quit);
-    connect(channel, &SpeechChannel::streamEnded, &loop, &QEventLoop::quit);
-    connect(channel, &SpeechChannel::failed, &loop, &QEventLoop::quit);
-    QTimer timeout;
-    if (msTimeout >= 0) {
-      timeout.setSingleShot(true);
-      connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-      timeout.start(msTimeout);
-    }
-    // The channel may be destroyed with the voice while the loop runs.
-    QPointer<SpeechChannel> guard(channel);
-    while (guard && isBusy() && (msTimeout < 0 || timeout.isActive())) loop.exec();
-    if (!guard) return true;
-  }
-  if (std::optional<QString> failure = channel->takeFailure()) throwMessage(*failure);
-  if (stream_) {
-    if (std::optional<QString> failure = std::exchange(completionFailure_, std::nullopt)) throwMessage(*failure);
-  }
-  return !isBusy();
-}
-
 bool SpeechService::isBusy() const {
   const SpeechChannel* channel = currentChannel();
   // An export's files being completed are part of the export.
@@ -211,6 +193,7 @@ bool SpeechService::isBusy() const {
 SpeechChannel& SpeechService::deviceChannel() {
   if (!device_) {
     device_ = std::make_unique<SpeechChannel>([this] { return enginePath(); }, std::make_unique<DeviceOutput>());
+    device_->setLimits(limits_);
     device_->setPaused(paused_);
     device_->setGain(fadeLevel_);
     wire(*device_);
@@ -225,12 +208,12 @@ SpeechChannel& SpeechService::fileChannel() {
   if (!file_) {
     file_ = std::make_unique<SpeechChannel>([this] { return enginePath(); }, std::make_unique<FileOutput>(),
                                             [this] { return QStringList{QStringLiteral("--jobs"), QString::number(exportJobs_)}; });
+    file_->setLimits(limits_);
     // Idle starts the completion of the export's files before the state is
     // worked out, so the state stays Synthesizing until they are complete.
     connect(file_.get(), &SpeechChannel::idle, this, &SpeechService::onExportIdle);
     wire(*file_);
-    // An export's failure goes to its own listeners (and is thrown by
-    // waitUntilDone), not to errorOccurred.
+    // An export's failure goes to its own listeners, not to errorOccurred.
     connect(file_.get(), &SpeechChannel::failed, this, &SpeechService::onExportFailure);
     connect(file_.get(), &SpeechChannel::streamStarted, this, &SpeechService::exportStarted);
     connect(file_.get(), &SpeechChannel::word, this, [this](int stream, int position, int length) {
@@ -251,10 +234,27 @@ void SpeechService::wire(SpeechChannel& channel) {
   connect(&channel, &SpeechChannel::idle, this, &SpeechService::updateState);
   connect(&channel, &SpeechChannel::voiceLoading, this, &SpeechService::voiceLoading);
   connect(&channel, &SpeechChannel::voiceLoaded, this, &SpeechService::voiceLoaded);
+  connect(&channel, &SpeechChannel::voicesListed, this, [this](const std::vector<EngineProtocol::VoiceInfo>& voices) {
+    if (listed_) return;
+    catalogue_ = voices;
+    listed_ = true;
+    emit voicesChanged();
+  });
+  connect(&channel, &SpeechChannel::listingFailed, this,
+          [this](const QString& message) { emit errorOccurred(SpeechError::EngineStart, message); });
+}
+
+void SpeechService::clearError() {
+  errorReason_ = SpeechError::None;
+  errorString_.clear();
 }
 
 void SpeechService::onFailure(SpeechError reason, const QString& message, bool report) {
   failed_ = true;
+  if (errorReason_ == SpeechError::None) {
+    errorReason_ = reason;
+    errorString_ = message;
+  }
   updateState();
   if (report) emit errorOccurred(reason, message);
 }
@@ -277,7 +277,6 @@ void SpeechService::onExportIdle() {
 // threads (the final flush, fsync and rename of a big file take seconds),
 // and the export finishes when they report.
 void SpeechService::completeExportFiles() {
-  completionFailure_.reset();
   for (const auto& file : exportFiles_) {
     if (!file || !file->writeQueue().hasFile()) continue;
     FileWriteQueue& queue = file->writeQueue();
@@ -291,10 +290,7 @@ void SpeechService::onFileCompleted(bool ok, const QString& message, quint64 tic
   // A completion given up by a purge may still report, even while a later
   // export on the same file stream waits for its own.
   if (completions_.erase(ticket) == 0) return;
-  if (!ok && !message.isEmpty()) {
-    if (!completionFailure_) completionFailure_ = message;
-    onExportFailure(SpeechError::OutputFile, message);
-  }
+  if (!ok && !message.isEmpty()) onExportFailure(SpeechError::OutputFile, message);
   // Not ok without a message: the file was discarded meanwhile.
   if (!ok) exportSpoiled_ = true;
   // Requests spoken meanwhile to another stream finish the export later.

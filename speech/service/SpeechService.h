@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EngineProtocol.h"
+#include "SpeechLimits.h"
 #include "SpeechState.h"
 
 namespace Vexlora {
@@ -38,12 +39,17 @@ class SpeechService : public QObject {
   // Applies to file engines started from now on. Throws outside the range.
   void setExportJobs(int jobs);
   int exportJobs() const { return exportJobs_; }
+  // For both channels, now and later.
+  void setLimits(const SpeechLimits& limits);
+  const SpeechLimits& limits() const { return limits_; }
 
   // The installed voices, in the engines' order: one catalogue, learnt from
-  // whichever engine is asked first (that of the current output, started for
-  // it), since every engine lists the same voices. Throws when the engine
-  // cannot start.
+  // whichever engine names them first, since every engine lists the same
+  // voices. Never waits: before any engine has named them the list is empty
+  // and the engine of the current output is started; voicesChanged follows
+  // once it has named them (errorOccurred when it cannot start).
   std::vector<InstalledVoice> voices();
+  bool voicesListed() const { return listed_; }
   // Drops both engines with whatever they hold and forgets their voices: the
   // next engine lists the voices installed now.
   void reloadVoices();
@@ -71,9 +77,13 @@ class SpeechService : public QObject {
   // nullptr: the sound device.
   void setOutputStream(SoundFileStream* stream);
 
-  bool waitUntilDone(int msTimeout);
   bool isBusy() const;
   SpeechState state() const { return state_; }
+  // The first failure since the last speak() or purge on either output
+  // (SpeechError::None and an empty message when there was none): what a
+  // program without a window reports once the voice has nothing left.
+  SpeechError errorReason() const { return errorReason_; }
+  QString errorString() const { return errorString_; }
 
  signals:
   void streamStarted(int streamNumber);
@@ -87,6 +97,8 @@ class SpeechService : public QObject {
   // voiceLoaded once it is loaded or the request ended first.
   void voiceLoading(int streamNumber, const QString& voiceName);
   void voiceLoaded(int streamNumber);
+  // The catalogue was learnt, after the start or a reloadVoices.
+  void voicesChanged();
   // Speech to file streams (an export). Started when its first request
   // begins rendering; progress for every word rendered (UTF-16 length of the
   // request's text rendered so far, and the whole length); failed with the
@@ -108,6 +120,7 @@ class SpeechService : public QObject {
   void onFileCompleted(bool ok, const QString& message, quint64 ticket);
   void onExportFailure(SpeechError reason, const QString& message);
   void finishExport(bool ok);
+  void clearError();
   SpeechChannel& deviceChannel();
   SpeechChannel& fileChannel();
   SpeechChannel* currentChannel() const;
@@ -115,6 +128,7 @@ class SpeechService : public QObject {
 
   QString enginePath_;
   int exportJobs_;
+  SpeechLimits limits_;
   int eventInterests_ = 0;
   int voice_ = 0;
   int rate_ = 0;
@@ -130,13 +144,14 @@ class SpeechService : public QObject {
   bool exportSpoiled_ = false;
   int exportStream_ = 0;
   std::map<int, int> exportLengths_;
-  // The file streams spoken to in the export, completed as it ends; the
-  // completions still under way, and the first that failed (thrown by
-  // waitUntilDone).
+  // The file streams spoken to in the export, completed as it ends, and the
+  // completions still under way.
   std::vector<QPointer<SoundFileStream>> exportFiles_;
   std::set<quint64> completions_;  // tickets of the completions under way
-  std::optional<QString> completionFailure_;
+  SpeechError errorReason_ = SpeechError::None;
+  QString errorString_;
   std::vector<EngineProtocol::VoiceInfo> catalogue_;
+  bool listed_ = false;  // catalogue_ holds what an engine named
   std::unique_ptr<SpeechChannel> device_;
   std::unique_ptr<SpeechChannel> file_;
   QPointer<SoundFileStream> stream_;

@@ -12,9 +12,11 @@
 #include "Resampler.h"
 #include "SoundFileDescriptorIo.h"
 #include "SoundFileType.h"
+#include "SpeechFailure.h"
 #include "WavPcmHeader.h"
 #include "WriteFully.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -39,8 +41,9 @@ namespace {
 // Frames handed to a compressed type's encoder per call (see writeFrames).
 constexpr int kEncoderFrames = 2048;
 
-std::runtime_error fileError(const char* pattern, const QString& fileName, const QString& reason) {
-  return std::runtime_error(QString::fromUtf8(pattern).arg(fileName, reason).toStdString());
+SpeechFailure fileError(const char* pattern, const QString& fileName, const QString& reason) {
+  return SpeechFailure(SpeechError::OutputFile,
+                       QCoreApplication::translate("Vexlora::WavFileWriter", pattern).arg(fileName, reason));
 }
 
 // ".NAME.XXXXXX.part" beside the target, NAME shortened so the whole name

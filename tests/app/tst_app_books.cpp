@@ -18,6 +18,7 @@
 #include "BookOpening.h"
 #include "ChapterPanel.h"
 #include "FakeEngineScript.h"
+#include "FormStart.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
 
@@ -52,6 +53,7 @@ class AppBooksTest : public QObject {
     const QByteArray original = bytesOf(book);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QSignalSpy finished(form.bookOpening(), &Vexlora::BookOpening::finished);
@@ -88,6 +90,7 @@ class AppBooksTest : public QObject {
 
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Memo1->setPlainText(QStringLiteral("原来的文字"));
@@ -117,6 +120,7 @@ class AppBooksTest : public QObject {
     const QString book = BookFixtures::fb2(folder.path());
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QSignalSpy finished(form.bookOpening(), &Vexlora::BookOpening::finished);

@@ -21,6 +21,7 @@
 #include "BookFixtures.h"
 #include "BookOpening.h"
 #include "ChapterExportDialog.h"
+#include "FormStart.h"
 #include "ScriptedDialogs.h"
 #include "SpeechLib_TLB.h"
 #include "SpeechOnset.h"
@@ -77,6 +78,7 @@ class AppChaptersTest : public QObject {
   void itemFollowsTheWaveExport() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     const QList<QAction*> items = form.N6->actions();
     QCOMPARE(items.indexOf(chapterItem(form)), items.indexOf(form.MP31) + 1);
     QCOMPARE(chapterItem(form)->text(), QStringLiteral("按章节导出…"));
@@ -86,6 +88,7 @@ class AppChaptersTest : public QObject {
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->setPlainText(kBook);
     QStringList listed;
     answerChapterDialog(folder.path(), 1, [&](QDialog* dialog) {
@@ -156,6 +159,7 @@ class AppChaptersTest : public QObject {
     for (const bool saved : {false, true}) {
       ScriptedDialogs dialogs;
       TForm1 form(dialogs);
+      AppTest::waitUntilStarted(form, dialogs);
       if (saved) form.openFile(book);
       else form.Memo1->setPlainText(kBook);
       QString proposed;
@@ -183,6 +187,7 @@ class AppChaptersTest : public QObject {
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     const QString longChapter = QStringLiteral("中华人民共和国，北京欢迎你。").repeated(3000);
     form.Memo1->setPlainText(QStringLiteral("第一章\n短。\n第二章\n") + longChapter + QStringLiteral("\n第三章\n短。"));
     answerChapterDialog(folder.path(), 2);  // Ogg Vorbis
@@ -205,6 +210,7 @@ class AppChaptersTest : public QObject {
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->setPlainText(QStringLiteral("一段没有标题的话。"));
     bool offered = false;
     answerChapterDialog(folder.path(), 4, [&](QDialog* dialog) {
@@ -224,6 +230,7 @@ class AppChaptersTest : public QObject {
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.ComboBox2->setCurrentIndex(4);
     form.Memo1->setPlainText(QStringLiteral(
         "第一章\n今天我们一起去公园。我们一起唱歌吧！\n第二章 海\n大海很大。Good morning, everyone. Nice to meet you.\n"));
@@ -262,6 +269,7 @@ class AppChaptersTest : public QObject {
   void unwritableFolderGoesToTheErrorBox() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->setPlainText(kBook);
     answerChapterDialog(QStringLiteral("/proc"), 1);
     chapterItem(form)->trigger();

@@ -13,6 +13,7 @@
 
 #include "VexloraVersion.h"
 #include "ChineseQtTranslations.h"
+#include "FormStart.h"
 #include "QtUserDialogs.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -68,6 +69,7 @@ class AppDocumentTest : public QObject {
     QFETCH(QByteArray, saved);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     dialogs.errors.clear();
     const QString in = dir_.filePath(QStringLiteral("in.txt")), out = dir_.filePath(QStringLiteral("out.txt"));
     writeFile(in, file);
@@ -92,6 +94,7 @@ class AppDocumentTest : public QObject {
   void saveProposesTheSelectionAndWritesEverything() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->setPlainText(QStringLiteral("标题\n正文"));
     QTextCursor cursor = form.Memo1->textCursor();
     cursor.setPosition(0);
@@ -111,6 +114,7 @@ class AppDocumentTest : public QObject {
   void failuresGoToTheErrorBox() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     dialogs.errors.clear();
     form.Memo1->setPlainText(QStringLiteral("不变"));
     const QString missing = dir_.filePath(QStringLiteral("missing.txt"));
@@ -142,6 +146,7 @@ class AppDocumentTest : public QObject {
   void aboutMessage() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     form.SpeedButton9Click();
     QCOMPARE(dialogs.messages, QStringList{QStringLiteral(" Vexlora   \n\n\n     Zemrowa 软件工作室 出品   ")});
   }
@@ -152,6 +157,7 @@ class AppDocumentTest : public QObject {
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     std::unique_ptr<QMenu> menu(form.Memo1->createStandardContextMenu());
     QStringList texts;
     for (QAction* action : menu->actions())
@@ -169,6 +175,7 @@ class AppDocumentTest : public QObject {
     qunsetenv("VEXLORA_DICTIONARY");
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     dialogs.errors.clear();
     auto* item = form.findChild<QAction*>(QStringLiteral("DictionaryItem"));
     QVERIFY(item);
@@ -199,6 +206,7 @@ class AppDocumentTest : public QObject {
   void webLinks() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     form.N13->trigger();

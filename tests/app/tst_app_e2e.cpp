@@ -12,10 +12,11 @@
 #include <sndfile.h>
 #include <vector>
 
+#include "FormStart.h"
 #include "ScriptedDialogs.h"
+#include "SoundServer.h"
 #include "SpeechLib_TLB.h"
 #include "SpeechObserver.h"
-#include "SoundServer.h"
 #include "Unit1.h"
 #include "WavFile.h"
 #include "WordHighlighter.h"
@@ -35,6 +36,7 @@ class AppEndToEndTest : public QObject {
 
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
@@ -78,6 +80,7 @@ class AppEndToEndTest : public QObject {
     const QString document = before + heardText + u'\n' + blank.repeated(46000);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Memo1->setPlainText(document);

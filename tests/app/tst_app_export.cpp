@@ -13,13 +13,14 @@
 #include <QToolButton>
 #include <sndfile.h>
 
-#include "TestFiles.h"
 #include "ExportProgressDialog.h"
+#include "FormStart.h"
 #include "PanelStatusBar.h"
 #include "ScriptedDialogs.h"
 #include "SoundServer.h"
 #include "SpeechLib_TLB.h"
 #include "SpeechObserver.h"
+#include "TestFiles.h"
 #include "Unit1.h"
 #include "WavFile.h"
 
@@ -74,6 +75,7 @@ class AppExportTest : public QObject {
     QFETCH(int, subtype);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.ComboBox2->setCurrentIndex(index);
     const QString target = path(QStringLiteral("format%1.wav").arg(index));
     dialogs.answerFile(target);
@@ -94,6 +96,7 @@ class AppExportTest : public QObject {
   void selectionNamesTheFileButTheWholeTextIsExported() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.ComboBox2->setCurrentIndex(4);
     form.Memo1->setPlainText(QStringLiteral("中国人\n北京欢迎你"));
     const QString whole = path(QStringLiteral("whole.wav")), named = path(QStringLiteral("named.wav"));
@@ -128,6 +131,7 @@ class AppExportTest : public QObject {
   void cancelInTheDialogOnlySetsTheHint() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     QCOMPARE(form.StatusBar1->panelText(1), QString());
     dialogs.answerFile(std::nullopt);
     form.SpeedButton8Click();
@@ -141,6 +145,7 @@ class AppExportTest : public QObject {
   void emptyTextStillGivesAFile() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->clear();
     const QString target = path(QStringLiteral("empty.wav"));
     dialogs.answerFile(target);
@@ -167,6 +172,7 @@ class AppExportTest : public QObject {
     }
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.ComboBox2->setCurrentIndex(9);
     form.Memo1->setPlainText(QStringLiteral("中华人民共和国，北京欢迎你。").repeated(3000));
     dialogs.answerFile(target);
@@ -190,6 +196,7 @@ class AppExportTest : public QObject {
     const QString target = folder.filePath(QStringLiteral("closed.wav"));
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->setPlainText(QStringLiteral("中华人民共和国，北京欢迎你。").repeated(3000));
     form.Memo1->document()->setModified(false);
     dialogs.answerFile(target);
@@ -219,6 +226,7 @@ class AppExportTest : public QObject {
     }
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.openFile(book);
     form.ComboBox2->setCurrentIndex(5);  // 22 kHz stereo
     const QString target = path(QStringLiteral("听书.mp3"));
@@ -250,6 +258,7 @@ class AppExportTest : public QObject {
   void unwritableTargetGoesToTheErrorBox() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     dialogs.answerFile(QStringLiteral("/nonexistent-folder/out.wav"));
     QTest::mouseClick(form.SpeedButton8, Qt::LeftButton);
     QCOMPARE(dialogs.errors.size(), 1);
@@ -263,6 +272,7 @@ class AppExportTest : public QObject {
     REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.TrackBar1->setValue(20);
     dialogs.answerFile(path(QStringLiteral("before-reading.wav")));
     form.SpeedButton8Click();
@@ -280,6 +290,7 @@ class AppExportTest : public QObject {
     REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.SpeedButton5Click();
     form.SpeedButton4Click();
     QCOMPARE(dialogs.messages.size(), 1);  // the pause message

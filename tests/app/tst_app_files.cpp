@@ -20,12 +20,13 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "TestFiles.h"
 #include "ChineseQtTranslations.h"
 #include "FileNameProposal.h"
+#include "FormStart.h"
 #include "ModalDriver.h"
 #include "QtUserDialogs.h"
 #include "SpeechLib_TLB.h"
+#include "TestFiles.h"
 #include "Unit1.h"
 
 using Vexlora::TextEncoding;
@@ -52,6 +53,7 @@ class AppFilesTest : public QObject {
   TForm1& newForm() {
     form_.reset();
     form_ = std::make_unique<TForm1>(*dialogs_);
+    AppTest::waitUntilStarted(*form_);
     form_->show();
     [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(form_.get());
     return *form_;

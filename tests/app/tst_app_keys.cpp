@@ -20,13 +20,14 @@
 #include <sndfile.h>
 #include <vector>
 
+#include "FormStart.h"
 #include "PanelStatusBar.h"
 #include "ReadingSession.h"
 #include "ReadingState.h"
 #include "ReadingStatus.h"
 #include "ScriptedDialogs.h"
-#include "SpeechLib_TLB.h"
 #include "SoundServer.h"
+#include "SpeechLib_TLB.h"
 #include "SpeechObserver.h"
 #include "Unit1.h"
 #include "WordHighlighter.h"
@@ -101,6 +102,7 @@ class AppKeysTest : public QObject {
       const QString row = QString::fromLatin1(c.key);
       ScriptedDialogs dialogs;
       TForm1 form(dialogs);
+      AppTest::waitUntilStarted(form, dialogs);
       showActive(form);
       const QString text = QStringLiteral("一二三四五六七八九十");
       form.Memo1->setPlainText(text);
@@ -158,6 +160,7 @@ class AppKeysTest : public QObject {
   void focusStaysInText() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     showActive(form);
     QCOMPARE(QApplication::focusWidget(), form.Memo1);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
@@ -177,6 +180,7 @@ class AppKeysTest : public QObject {
     REQUIRE_SINK();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     showActive(form);
     Vexlora::ReadingStatus* status = statusOf(form);
     QCOMPARE(status->text(), QStringLiteral("已停止"));
@@ -231,6 +235,7 @@ class AppKeysTest : public QObject {
     REQUIRE_SINK();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     showActive(form);
     form.Memo1->setPlainText(kStory);
 
@@ -277,6 +282,7 @@ class AppKeysTest : public QObject {
     REQUIRE_SINK();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     showActive(form);
     QApplication::clipboard()->clear();
     press(form, QKeySequence(QStringLiteral("Ctrl+Shift+V")));
@@ -296,6 +302,7 @@ class AppKeysTest : public QObject {
   void voiceListShowsWholeNames() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     showActive(form);
     QCOMPARE(form.ComboBox1->width(), 169);
     QVERIFY(form.ComboBox1->count() > 0);

@@ -13,11 +13,17 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QLabel>
+#include <QLineEdit>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "ChapterPanel.h"
+#include "FormStart.h"
 
+#include "Bookmarks.h"
 #include "FakeEngineScript.h"
+#include "FindBar.h"
+#include "MemoZoom.h"
 #include "LiveControls.h"
 #include "SentenceStart.h"
 #include "SleepTimer.h"
@@ -103,6 +109,11 @@ qint64 speechSpanMs(const TestSupport::WavInfo& wav) {
   return first < 0 ? 0 : (last - first) * 1000 / wav.sampleRate;
 }
 
+// Types Chinese text as an input method hands it over: key events with text.
+void typeText(QWidget* widget, const QString& text) {
+  for (QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 // Root mean square of the recording between two times, full scale 1.
 double rmsBetween(const TestSupport::WavInfo& wav, qint64 fromMs, qint64 toMs) {
   const std::size_t from = std::size_t(fromMs * wav.sampleRate / 1000);
@@ -135,6 +146,7 @@ class AppListeningTest : public QObject {
     QFETCH(QString, how);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QString story = longStory();
@@ -176,6 +188,7 @@ class AppListeningTest : public QObject {
     REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Memo1->setPlainText(longStory());
@@ -201,6 +214,7 @@ class AppListeningTest : public QObject {
     REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
     showWindow(form);
     form.Memo1->setPlainText(kBook);
     form.chapterPanel()->textReplaced();
@@ -252,6 +266,7 @@ class AppListeningTest : public QObject {
   void chaptersOfABook() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->setPlainText(QStringLiteral("封面\n卷一\n甲\n乙\n卷二\n丙\n"));
     Vexlora::ChapterPanel& panel = *form.chapterPanel();
     panel.setChapters({{QStringLiteral("卷一"), 3, 1}, {QStringLiteral("甲"), 6, 2}, {QStringLiteral("乙"), 8, 2},
@@ -278,6 +293,7 @@ class AppListeningTest : public QObject {
     REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     showWindow(form);
     const QString text = QStringLiteral(
         "第一段讲的是早上的事情。早上大家都去上班了。路上的车很多。\n"
@@ -326,6 +342,7 @@ class AppListeningTest : public QObject {
   void contextMenuReadsFromThePlaceClicked() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
     showWindow(form);
     form.Memo1->setPlainText(kBook);
     const int second = int(kBook.indexOf(QStringLiteral("第二章")));
@@ -512,6 +529,148 @@ class AppListeningTest : public QObject {
     QVERIFY(stopped.wait(10000));
     QTRY_VERIFY_WITH_TIMEOUT(!form.readingState()->isReading(), 2000);
     QCOMPARE(form.Memo1->textCursor().position(), int(kBook.indexOf(QStringLiteral("第二章"))));
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+  }
+
+  // The find bar, by key, while a reading goes on: it finds forward and
+  // back, round the ends, says when nothing is there, and Esc in it closes
+  // the bar without stopping the reading.
+  void findBar() {
+    REQUIRE_SOUND_SERVER();
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    showWindow(form);
+    form.Memo1->setPlainText(longStory() + kBook);
+    form.N8->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(form.readingState()->isReading(), 5000);
+    auto* bar = form.findChild<Vexlora::FindBar*>();
+    QVERIFY(!bar->isVisible());
+    form.Memo1->setFocus();
+    QTest::keySequence(form.Memo1, QKeySequence(QStringLiteral("Ctrl+F")));
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), bar->field());
+    typeText(bar->field(), QStringLiteral("风"));
+    const int first = int(form.Memo1->toPlainText().indexOf(u'风'));
+    const int second = int(form.Memo1->toPlainText().indexOf(u'风', first + 1));
+    QVERIFY(first > 0 && second > first);
+    QCOMPARE(form.Memo1->textCursor().selectionStart(), first);
+    struct Step {
+      const char* key;
+      int at;
+      const char* status;
+    };
+    for (const Step& step : {Step{"F3", second, ""}, Step{"F3", first, "已从头开始"}, Step{"Shift+F3", second, "已从末尾开始"},
+                             Step{"Shift+F3", first, ""}}) {
+      QTest::keySequence(QApplication::focusWidget(), QKeySequence(QString::fromLatin1(step.key)));
+      QCOMPARE(form.Memo1->textCursor().selectionStart(), step.at);
+      QCOMPARE(bar->status(), QString::fromUtf8(step.status));
+    }
+    typeText(bar->field(), QStringLiteral("马"));  // 风马: not in the text
+    QCOMPARE(bar->status(), QStringLiteral("未找到"));
+    QCOMPARE(form.Memo1->textCursor().selectionStart(), first);
+    QTest::keyClick(bar->field(), Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), form.Memo1);
+    QVERIFY(form.readingState()->isReading());  // Esc in the bar is not 停止
+    form.SpeedButton7Click();
+  }
+
+  // Ctrl+plus, Ctrl+minus and Ctrl+wheel change the text's size, within
+  // limits, and the next start of the window has the same size.
+  void fontSizeIsRemembered() {
+    QTemporaryDir dir;
+    TForm1::Options options(FakeEngineScript::program());
+    options.settingsFile = dir.filePath(QStringLiteral("vexlora.conf"));
+    int chosen = 0;
+    {
+      ScriptedDialogs dialogs;
+      TForm1 form(dialogs, options);
+      showWindow(form);
+      Vexlora::MemoZoom* zoom = form.memoZoom();
+      const int usual = zoom->pixelSize();
+      QCOMPARE(usual, zoom->usualSize());
+      form.Memo1->setFocus();
+      QTest::keySequence(form.Memo1, QKeySequence(QStringLiteral("Ctrl++")));
+      QCOMPARE(zoom->pixelSize(), usual + 2);
+      QTest::keySequence(form.Memo1, QKeySequence(QStringLiteral("Ctrl+-")));
+      QTest::keySequence(form.Memo1, QKeySequence(QStringLiteral("Ctrl+-")));
+      QCOMPARE(zoom->pixelSize(), usual - 2);
+      // Two notches of the wheel with Ctrl held; without Ctrl it scrolls.
+      const QPoint at = form.Memo1->viewport()->rect().center();
+      for (int notch = 0; notch < 2; ++notch) {
+        QWheelEvent wheel(at, form.Memo1->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form.Memo1->viewport(), &wheel);
+      }
+      QCOMPARE(zoom->pixelSize(), usual + 2);
+      QCOMPARE(form.Memo1->font().pixelSize(), usual + 2);
+      for (int i = 0; i < 100; ++i) zoom->step(1);
+      QCOMPARE(zoom->pixelSize(), Vexlora::MemoZoom::kLargest);
+      zoom->step(-2);
+      chosen = zoom->pixelSize();
+      form.close();
+    }
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, options);
+    QCOMPARE(form.memoZoom()->pixelSize(), chosen);
+    form.findChild<QAction*>(QStringLiteral("UsualFontItem"))->trigger();
+    QCOMPARE(form.memoZoom()->pixelSize(), form.memoZoom()->usualSize());
+  }
+
+  // Bookmarks belong to a file: added at the caret, listed in the order of
+  // the text, there again in the next run, and a jump goes to the place.
+  void bookmarksPerFile() {
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("book.txt"));
+    {
+      QFile file(book);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(kBook.toUtf8());
+    }
+    TForm1::Options options(FakeEngineScript::program());
+    options.settingsFile = dir.filePath(QStringLiteral("vexlora.conf"));
+    options.fileToOpen = book;
+    const int second = int(kBook.indexOf(QStringLiteral("第二章")));
+    const int third = int(kBook.indexOf(QStringLiteral("第三章")));
+    const auto placeCaret = [](TForm1& form, int position) {
+      QTextCursor caret = form.Memo1->textCursor();
+      caret.setPosition(position);
+      form.Memo1->setTextCursor(caret);
+    };
+    const auto listed = [](TForm1& form) {
+      auto* marks = form.findChild<Vexlora::Bookmarks*>();
+      emit marks->menu()->aboutToShow();
+      QStringList texts;
+      for (QAction* action : marks->menu()->actions())
+        if (action->data().isValid()) texts << action->text();
+      return texts;
+    };
+    {
+      ScriptedDialogs dialogs;
+      TForm1 form(dialogs, options);
+      auto* marks = form.findChild<Vexlora::Bookmarks*>();
+      placeCaret(form, third);
+      QVERIFY(marks->add());
+      placeCaret(form, second);
+      QVERIFY(marks->add());
+      QVERIFY(marks->add());  // the same place once
+      QCOMPARE(listed(form), (QStringList{"第 3 行  第二章 云涌", "第 5 行  第三章 雨落"}));
+      form.close();
+    }
+    ScriptedDialogs dialogs;
+    options.fileToOpen.clear();  // the last file comes back by itself
+    TForm1 form(dialogs, options);
+    QCOMPARE(listed(form), (QStringList{"第 3 行  第二章 云涌", "第 5 行  第三章 雨落"}));
+    placeCaret(form, 0);
+    auto* marks = form.findChild<Vexlora::Bookmarks*>();
+    for (QAction* action : marks->menu()->actions())
+      if (action->data().toInt() == third) action->trigger();
+    QCOMPARE(form.Memo1->textCursor().position(), third);
+    // Another text, not yet a file, has none and gets none.
+    form.SpeedButton1Click();
+    QCOMPARE(listed(form), QStringList());
+    QVERIFY(!marks->add());
+    QCOMPARE(dialogs.messages.size(), 1);
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
   }
 

@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "FormStart.h"
 #include "VexloraVersion.h"
 #include "ReadingSession.h"
 #include "ReadingState.h"
@@ -31,6 +32,7 @@
 #include "SpeechLib_TLB.h"
 #include "SpeechObserver.h"
 #include "Unit1.h"
+#include "VoiceWaits.h"
 
 namespace {
 
@@ -76,6 +78,7 @@ bool drop(QWidget* target, const QMimeData* data, QPoint where = QPoint(20, 10))
 QString openedByOpen(const QString& path, QString* error) {
   ScriptedDialogs dialogs;
   TForm1 form(dialogs);
+  AppTest::waitUntilStarted(form, dialogs);
   dialogs.answerFile(path);
   form.N3->trigger();
   *error = dialogs.errors.value(0);
@@ -120,6 +123,7 @@ class AppReopenTest : public QObject {
 
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const auto data = filesData(paths);
@@ -141,6 +145,7 @@ class AppReopenTest : public QObject {
   void dropTextAndUnreadableFiles() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const auto text = textData(QStringLiteral("拖进来的字"));
@@ -188,6 +193,7 @@ class AppReopenTest : public QObject {
       ScriptedDialogs dialogs;
       options.fileToOpen = book;  // as `vexlora book.txt`
       TForm1 form(dialogs, options);
+      AppTest::waitUntilStarted(form, dialogs);
       form.show();
       QVERIFY(QTest::qWaitForWindowExposed(&form));
       QCOMPARE(form.Memo1->toPlainText(), story);
@@ -215,7 +221,7 @@ class AppReopenTest : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(!form.readingState()->isReading(), 2000);
       heardAt = form.session()->lastHeardPosition();
       form.ComboBox1->setCurrentIndex(1);
-      yue = form.SpVoice1->GetVoices().Item(1).Id();
+      yue = TestSupport::listedVoices(*form.SpVoice1).Item(1).Id();
       form.close();
       QVERIFY(dialogs.errors.isEmpty());
     }
@@ -223,6 +229,7 @@ class AppReopenTest : public QObject {
       ScriptedDialogs dialogs;
       options.fileToOpen.clear();
       TForm1 form(dialogs, options);
+      AppTest::waitUntilStarted(form, dialogs);
       form.show();
       QVERIFY(QTest::qWaitForWindowExposed(&form));
       QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
@@ -248,6 +255,7 @@ class AppReopenTest : public QObject {
     }
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, options);
+    AppTest::waitUntilStarted(form, dialogs);
     QCOMPARE(form.ComboBox1->currentIndex(), 0);
     QCOMPARE(form.TrackBar1->value(), 13);
   }
@@ -260,6 +268,7 @@ class AppReopenTest : public QObject {
     options.settingsFile = dir.filePath(QStringLiteral("vexlora.conf"));
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, options);
+    AppTest::waitUntilStarted(form, dialogs);
     QMenu* recent = form.session()->recentMenu();
     QCOMPARE(form.N1->actions().indexOf(recent->menuAction()), form.N1->actions().indexOf(form.N4) + 1);
     QVERIFY(!recent->isEnabled());
@@ -307,6 +316,7 @@ class AppReopenTest : public QObject {
     options.settingsFile = dir.filePath(QStringLiteral("vexlora.conf"));
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, options);
+    AppTest::waitUntilStarted(form, dialogs);
     const QString folder = dir.filePath(QStringLiteral("Tom & Jerry.txt"));
     const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
     for (const QString& path : {folder, fifo}) {
@@ -346,6 +356,7 @@ class AppReopenTest : public QObject {
     options.fileToOpen = book;  // opening it saves the settings
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, options);
+    AppTest::waitUntilStarted(form, dialogs);
     QCOMPARE(dialogs.errors, QStringList());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -372,6 +383,7 @@ class AppReopenTest : public QObject {
     }
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, options);  // a blocking open would never return
+    AppTest::waitUntilStarted(form, dialogs);
     QCOMPARE(form.windowTitle(), kBase);
     QCOMPARE(dialogs.errors, QStringList());
   }
@@ -387,6 +399,7 @@ class AppReopenTest : public QObject {
     {
       ScriptedDialogs dialogs;
       TForm1 form(dialogs);
+      AppTest::waitUntilStarted(form, dialogs);
       form.move(30, 40);
       startGeometry = form.geometry();
       startSize = form.saveGeometry();
@@ -402,6 +415,7 @@ class AppReopenTest : public QObject {
     {
       ScriptedDialogs dialogs;
       TForm1 form(dialogs, options);
+      AppTest::waitUntilStarted(form, dialogs);
       QCOMPARE(form.geometry(), startGeometry);
     }
     {
@@ -411,6 +425,7 @@ class AppReopenTest : public QObject {
     }
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, options);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (QWidget* control : std::initializer_list<QWidget*>{form.ComboBox1, form.TrackBar1, form.TrackBar2, form.ComboBox2,

@@ -15,11 +15,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "TestFiles.h"
+#include "FormStart.h"
 #include "ScriptedDialogs.h"
 #include "SpeechLib_TLB.h"
 #include "SpeechOnset.h"
 #include "SubtitleOption.h"
+#include "TestFiles.h"
 #include "Unit1.h"
 
 namespace {
@@ -51,6 +52,7 @@ class AppSubtitlesTest : public QObject {
     {
       ScriptedDialogs dialogs;
       TForm1 form(dialogs, options);
+      AppTest::waitUntilStarted(form, dialogs);
       const QList<QAction*> items = form.N6->actions();
       const QAction* submenu = form.subtitleOption()->menu()->menuAction();
       QCOMPARE(items.indexOf(submenu), items.indexOf(form.findChild<QAction*>(QStringLiteral("ChapterExportItem"))) + 1);
@@ -63,6 +65,7 @@ class AppSubtitlesTest : public QObject {
     }
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, options);
+    AppTest::waitUntilStarted(form, dialogs);
     QVERIFY(choice(form, "srt")->isChecked());
     QCOMPARE(form.subtitleOption()->format(), Vexlora::SubtitleFiles::Srt);
   }
@@ -71,6 +74,7 @@ class AppSubtitlesTest : public QObject {
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.ComboBox2->setCurrentIndex(8);  // 44 kHz mono: resampled from the engine's rate
     form.Memo1->setPlainText(kText);
     choice(form, "both")->trigger();
@@ -110,6 +114,7 @@ class AppSubtitlesTest : public QObject {
     TestSupport::putFile(lrc, "earlier lyrics");
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->setPlainText(QStringLiteral("你好。"));
     choice(form, "lrc")->trigger();
     dialogs.answerFile(target);
@@ -131,6 +136,7 @@ class AppSubtitlesTest : public QObject {
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("书.srt")));
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     choice(form, "srt")->trigger();
     dialogs.answerFile(folder.filePath(QStringLiteral("书.wav")));
     dialogs.answerQuestion(QStringLiteral("替换"));
@@ -146,6 +152,7 @@ class AppSubtitlesTest : public QObject {
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->setPlainText(QStringLiteral("中华人民共和国，北京欢迎你。").repeated(3000));
     choice(form, "both")->trigger();
     dialogs.answerFile(folder.filePath(QStringLiteral("长.wav")));

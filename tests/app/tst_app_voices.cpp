@@ -21,11 +21,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "FormStart.h"
 #include "ReadingStatus.h"
 #include "ScriptedDialogs.h"
 #include "SoundServer.h"
 #include "SpeechLib_TLB.h"
 #include "Unit1.h"
+#include "VoiceWaits.h"
 
 namespace {
 
@@ -86,6 +88,7 @@ class AppVoicesTest : public QObject {
   void archiveInstalledAndListed() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
@@ -109,7 +112,8 @@ class AppVoicesTest : public QObject {
     for (const char* type : {"*.tar.bz2", "*.tar.gz", "*.tar.xz", "*.tar"})
       QVERIFY2(dialogs.fileRequests[0].request.filter.contains(QLatin1String(type)), type);
     QVERIFY(QFile::exists(voices_ + QStringLiteral("/vits-tiny-zh/model.onnx")));
-    QCOMPARE(dialogs.messages.size(), 1);
+    // The message names the new voices once the restarted engine has listed them.
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), 1, 20000);
     QVERIFY2(dialogs.messages[0].contains(QStringLiteral("中文 (VITS)")), qPrintable(dialogs.messages[0]));
 
     QCOMPARE(form.ComboBox1->count(), countBefore + 1);
@@ -119,7 +123,7 @@ class AppVoicesTest : public QObject {
 
     // The list the service gives and the chooser agree, and the voice speaks.
     TSpVoice& voice = *form.SpVoice1;
-    const ISpeechObjectTokens tokens = voice.GetVoices();
+    const ISpeechObjectTokens tokens = TestSupport::listedVoices(voice);
     QCOMPARE(tokens.Count() + 1, form.ComboBox1->count());  // and 下载自然语音… at the end
     QCOMPARE(tokens.Item(1).Id(), QStringLiteral("neural:vits-tiny-zh:0"));
     TSpFileStream stream;
@@ -129,7 +133,7 @@ class AppVoicesTest : public QObject {
     voice.setAudioOutputStream(&stream);
     voice.setVoice(tokens.Item(1));
     voice.Speak(QStringLiteral("你好世界。"), SVSFlagsAsync);
-    QVERIFY(voice.WaitUntilDone(30000));
+    QVERIFY(TestSupport::waitUntilDone(voice, 30000));
     stream.Close();
     voice.setAudioOutputStream(nullptr);
     QVERIFY(QFileInfo(wave).size() > 44 + 2 * 16000 / 10);
@@ -148,6 +152,7 @@ class AppVoicesTest : public QObject {
   void folderInstalled() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     dialogs.answerQuestion(QStringLiteral("文件夹…"));
     dialogs.answerFile(downloads_ + QStringLiteral("/vits-tiny-en"));
     installItem(form)->trigger();
@@ -155,7 +160,7 @@ class AppVoicesTest : public QObject {
     QCOMPARE(dialogs.fileRequests.size(), 1);
     QVERIFY(dialogs.fileRequests[0].request.folder);
     QVERIFY(QFile::exists(voices_ + QStringLiteral("/vits-tiny-en/tokens.txt")));
-    QVERIFY(indexOfVoice(form.ComboBox1, QStringLiteral("英语 (VITS)")) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(indexOfVoice(form.ComboBox1, QStringLiteral("英语 (VITS)")) > 0, 20000);
     QCOMPARE(form.ComboBox1->currentIndex(), 0);
     form.close();
   }
@@ -175,6 +180,7 @@ class AppVoicesTest : public QObject {
 
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     const auto entries = [this] { return QDir(voices_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
     const QStringList before = entries();
     const int count = form.ComboBox1->count();
@@ -238,6 +244,7 @@ class AppVoicesTest : public QObject {
 
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     const int count = form.ComboBox1->count();
     const QStringList before = QDir(voices_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const QStringList aroundBefore = QDir(dir_.filePath(QStringLiteral("data/vexlora"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -267,10 +274,11 @@ class AppVoicesTest : public QObject {
              qPrintable(error));
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // The chooser lists the service's voices in its order.
-    const ISpeechObjectTokens tokens = form.SpVoice1->GetVoices();
+    const ISpeechObjectTokens tokens = TestSupport::listedVoices(*form.SpVoice1);
     int big = -1;
     for (int i = 0; i < tokens.Count(); ++i)
       if (tokens.Item(i).Id() == QStringLiteral("neural:vits-big-zh:0")) big = i;

@@ -18,6 +18,7 @@
 
 #include "VexloraVersion.h"
 #include "ErrorBox.h"
+#include "FormStart.h"
 #include "PanelStatusBar.h"
 #include "ScriptedDialogs.h"
 #include "SoundServer.h"
@@ -25,6 +26,7 @@
 #include "SpeechObserver.h"
 #include "Unit1.h"
 #include "VisualStyle.h"
+#include "VoiceWaits.h"
 
 namespace {
 
@@ -55,13 +57,14 @@ class AppWindowTest : public QObject {
   void startUpState() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
     QCOMPARE(form.windowTitle(), QStringLiteral("Vexlora" VEXLORA_VERSION));
     QCOMPARE(form.Edit_SoftVer->text(), QStringLiteral(VEXLORA_VERSION));
     QVERIFY(!form.Edit_SoftVer->isVisibleTo(&form));
     QCOMPARE(form.SpVoice1->EventInterests(), 33790);
 
-    const ISpeechObjectTokens voices = form.SpVoice1->GetVoices();
+    const ISpeechObjectTokens voices = TestSupport::listedVoices(*form.SpVoice1);
     QVERIFY(voices.Count() > 0);
     // The voices, then the entry that opens the voice catalogue.
     QCOMPARE(form.ComboBox1->count(), voices.Count() + 1);
@@ -114,6 +117,7 @@ class AppWindowTest : public QObject {
     const QString missing = folder.filePath(QStringLiteral("vexlora-engine"));
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {missing});
+    AppTest::waitUntilStarted(form, dialogs);
     QCOMPARE(dialogs.errors.size(), 1);
     QVERIFY2(dialogs.errors[0].contains(missing), qPrintable(dialogs.errors[0]));
     QCOMPARE(dialogs.errors[0], Vexlora::ErrorBox::text(dialogs.errors[0].chopped(1)));
@@ -131,7 +135,7 @@ class AppWindowTest : public QObject {
     // the error box, one that does not just works.
     form.show();
     QTest::mouseClick(form.SpeedButton4, Qt::LeftButton);
-    QCOMPARE(dialogs.errors.size(), 2);
+    QTRY_COMPARE(dialogs.errors.size(), 2);
     QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
     QCOMPARE(form.Memo1->toPlainText(), QString());
     QCOMPARE(dialogs.errors.size(), 2);
@@ -141,9 +145,10 @@ class AppWindowTest : public QObject {
     form.Memo1->setPlainText(QStringLiteral("中国人"));
     QTest::mouseClick(form.SpeedButton4, Qt::LeftButton);
     QVERIFY2(dialogs.errors.size() == 2, qPrintable(dialogs.errors.join(QLatin1Char('\n'))));
-    QVERIFY(form.ComboBox1->count() > 1);
+    // The engine that reads names the voices: the chooser fills then.
+    QTRY_VERIFY_WITH_TIMEOUT(form.ComboBox1->count() > 1, 20000);
     QCOMPARE(form.ComboBox1->currentIndex(), 0);
-    QVERIFY(form.SpVoice1->WaitUntilDone(20000));
+    QVERIFY(TestSupport::waitUntilDone(*form.SpVoice1, 20000));
     QCOMPARE(dialogs.errors.size(), 2);
   }
 
@@ -210,6 +215,7 @@ class AppWindowTest : public QObject {
     QFETCH(bool, visible);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* button = form.ToolBar1->findChild<QToolButton*>(name);
@@ -228,6 +234,7 @@ class AppWindowTest : public QObject {
   void toolBarOrderAndFit() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QStringList order;
@@ -259,7 +266,9 @@ class AppWindowTest : public QObject {
                             "ReadClipboardItem=朗读剪贴板;N6Separator4=-;FasterItem=加快语速;SlowerItem=减慢语速;"
                             "LouderItem=增大音量;SofterItem=减小音量;SleepTimerItem=定时停止";
     QTest::newRow("A1") << "A1=关于(&A)" << "AboutH1=About(&H)";
-    QTest::newRow("ViewMenu") << "ViewMenu=查看(&V)" << "ChapterPanelItem=目录;PreviousChapterItem=上一章;NextChapterItem=下一章";
+    QTest::newRow("ViewMenu") << "ViewMenu=查看(&V)" << "ChapterPanelItem=目录;PreviousChapterItem=上一章;NextChapterItem=下一章;ViewSeparator1=-;"
+                                   "FindItem=查找…;FindNextItem=查找下一个;FindPreviousItem=查找上一个;ViewSeparator2=-;"
+                                   "LargerFontItem=放大字体;SmallerFontItem=缩小字体;UsualFontItem=默认字号;ViewSeparator3=-;BookmarksItem=书签";
     QTest::newRow("N11") << "N11=语音包"
                          << "N12=微软TTS语音引擎 (TTS Engines) 5.1版，包括 Sam / Mary / Mike 三种美国英语语音包下载;"
                             "MicrosftTTS1=Microsft TTS 男声简体中文朗读语音库;"
@@ -271,6 +280,7 @@ class AppWindowTest : public QObject {
     QFETCH(QString, items);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {QStringLiteral("/nonexistent/engine")});
+    AppTest::waitUntilStarted(form, dialogs);
     const QStringList head = menu.split(u'=');
     auto* popup = form.menuBar()->findChild<QMenu*>(head[0]);
     QVERIFY(popup);
@@ -306,6 +316,7 @@ class AppWindowTest : public QObject {
     QFETCH(QString, effect);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (auto* button = form.findChild<QToolButton*>(control))
@@ -354,6 +365,7 @@ class AppWindowTest : public QObject {
     QFETCH(QString, spoken);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const int english = indexOfVoice(form.ComboBox1, QStringLiteral("slt"));
@@ -382,6 +394,7 @@ class AppWindowTest : public QObject {
     REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->setPlainText(QStringLiteral("中国人\n你好"));
     select(form.Memo1, 6, 6);
     SpeechObserver observer(*form.SpVoice1);
@@ -410,6 +423,7 @@ class AppWindowTest : public QObject {
     QFETCH(int, volume);
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.Memo1->clear();  // nothing to hear
     const int last = form.ComboBox1->count() - 2;  // the last voice; after it comes 下载自然语音…
     form.ComboBox1->setCurrentIndex(last);
@@ -431,6 +445,7 @@ class AppWindowTest : public QObject {
     REQUIRE_SOUND_SERVER();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.SpeedButton5Click();
     QCOMPARE(form.SpVoice1->state(), TSpVoice::State::Paused);
     form.SpeedButton7Click();
@@ -454,6 +469,7 @@ class AppWindowTest : public QObject {
   void closeFreesTheVoice() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.N7Click();

@@ -15,12 +15,14 @@
 #include <QtTest>
 
 #include "CatalogueFixture.h"
+#include "FormStart.h"
 #include "ScriptedDialogs.h"
 #include "SpeechLib_TLB.h"
 #include "Unit1.h"
 #include "VoiceCatalogueDialog.h"
 #include "VoiceChooser.h"
 #include "VoiceDownload.h"
+#include "VoiceWaits.h"
 
 using Vexlora::VoiceCatalogueDialog;
 using Vexlora::Catalogue::VoiceDownload;
@@ -80,6 +82,7 @@ class AppCatalogueTest : public QObject {
     useCatalogue("files");
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QList<QAction*> items = form.N11->actions();
@@ -89,7 +92,7 @@ class AppCatalogueTest : public QObject {
     QComboBox* chooser = form.ComboBox1;
     const int last = chooser->count() - 1;
     QCOMPARE(chooser->itemText(last), "下载自然语音…");
-    QCOMPARE(form.SpVoice1->GetVoices().Count(), last);
+    QCOMPARE(TestSupport::listedVoices(*form.SpVoice1).Count(), last);
     chooser->setCurrentIndex(2);
     chooser->setCurrentIndex(last);
     QCOMPARE(chooser->currentIndex(), 2);
@@ -105,6 +108,7 @@ class AppCatalogueTest : public QObject {
     useCatalogue("drop");
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     form.show();
     VoiceCatalogueDialog* catalogue = openFromMenu(form);
     QVERIFY(catalogue);
@@ -124,7 +128,7 @@ class AppCatalogueTest : public QObject {
     stream.Open(wave);
     form.SpVoice1->setAudioOutputStream(&stream);
     form.SpVoice1->Speak("你好世界。", SVSFlagsAsync);
-    QVERIFY(form.SpVoice1->WaitUntilDone(30000));
+    QVERIFY(TestSupport::waitUntilDone(*form.SpVoice1, 30000));
     stream.Close();
     form.SpVoice1->setAudioOutputStream(nullptr);
     QVERIFY(QFileInfo(wave).size() > 44 + 2 * 16000 / 10);
@@ -134,7 +138,8 @@ class AppCatalogueTest : public QObject {
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join('\n')));
     QVERIFY2(messageOf(catalogue).contains("释放了"), qPrintable(messageOf(catalogue)));
     QVERIFY(!QFileInfo::exists(voices() + "/vits-tiny-zh"));
-    QCOMPARE(form.ComboBox1->currentText(), "普通话 (eSpeak NG)");
+    // The restarted engine lists the voices again a moment later.
+    QTRY_COMPARE_WITH_TIMEOUT(form.ComboBox1->currentText(), "普通话 (eSpeak NG)", 20000);
     QCOMPARE(form.SpVoice1->Voice().Id(), "mandarin");
     QCOMPARE(form.ComboBox1->findText("中文 (VITS)"), -1);
   }
@@ -143,6 +148,7 @@ class AppCatalogueTest : public QObject {
     useCatalogue("slow");
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     VoiceCatalogueDialog* catalogue = openFromMenu(form);
     catalogue->select("vits-tiny-zh");
     QTest::mouseClick(buttonOf(catalogue, "DownloadButton"), Qt::LeftButton);
@@ -157,6 +163,7 @@ class AppCatalogueTest : public QObject {
     useCatalogue("missing");
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     VoiceCatalogueDialog* catalogue = openFromMenu(form);
     catalogue->select("vits-tiny-zh");
     QTest::mouseClick(buttonOf(catalogue, "DownloadButton"), Qt::LeftButton);
@@ -169,6 +176,7 @@ class AppCatalogueTest : public QObject {
     qputenv("VEXLORA_VOICE_CATALOGUE", QFile::encodeName(host_.writeCatalogue("{\"format\":1,\"voices\":[{")));
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
     VoiceCatalogueDialog* catalogue = openFromMenu(form);
     QVERIFY2(messageOf(catalogue).contains("已改用程序自带的语音目录"), qPrintable(messageOf(catalogue)));
     auto* table = catalogue->findChild<QTableWidget*>("VoiceTable");

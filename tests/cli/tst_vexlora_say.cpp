@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "SpeechLib_TLB.h"
+#include "VoiceWaits.h"
 #include "WavFile.h"
 
 namespace {
@@ -72,7 +73,7 @@ class TestVexloraSay : public QObject {
     const Run run = say({QStringLiteral("--list-voices")});
     QCOMPARE(run.exitCode, 0);
     TSpVoice voice;
-    const ISpeechObjectTokens tokens = voice.GetVoices();
+    const ISpeechObjectTokens tokens = TestSupport::listedVoices(voice);
     QStringList expected;
     for (int i = 0; i < tokens.Count(); ++i) expected << QStringLiteral("%1\t%2").arg(i).arg(tokens.Item(i).GetDescription());
     QCOMPARE(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);

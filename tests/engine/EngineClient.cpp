@@ -106,7 +106,11 @@ bool EngineClient::readAvailable() {
     } else if (const auto* done = std::get_if<EP::DoneMessage>(&message)) {
       r.cancelled = done->status == EP::DoneStatus::Cancelled;
     } else if (const auto* failed = std::get_if<EP::FailedMessage>(&message)) {
-      r.failure = failed->message;
+      std::string joined;
+      for (const std::string& field : failed->fields) joined += (joined.empty() ? "" : ": ") + field;
+      r.failure = joined;
+      r.failureReason = failed->reason;
+      r.failureFields = failed->fields;
     } else if (const auto* loading = std::get_if<EP::LoadingMessage>(&message)) {
       r.loading.push_back(loading->stage);
     } else {

@@ -21,7 +21,10 @@ class EngineClient {
     std::vector<std::int16_t> samples;
     std::vector<Vexlora::EngineProtocol::WordEvent> words;
     std::optional<bool> cancelled;    // set by Done
-    std::optional<std::string> failure;  // set by Failed
+    // Set by Failed: its fields, joined by ": ", and its reason.
+    std::optional<std::string> failure;
+    Vexlora::EngineProtocol::FailureReason failureReason = Vexlora::EngineProtocol::FailureReason::Synthesis;
+    std::vector<std::string> failureFields;
     std::vector<Vexlora::EngineProtocol::LoadingStage> loading;  // the Loading frames, in turn
     int audioFramesAfterEnd = 0;
     std::size_t largestAudioFrame = 0;  // in samples

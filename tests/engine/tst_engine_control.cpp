@@ -87,8 +87,8 @@ class TestEngineControl : public QObject {
     for (std::uint32_t r = 2; r <= 5; ++r) engine.speak(r, mandarin, 0, u"等待中的请求");
     engine.speak(6, mandarin, 0, u"多出来的请求");
     QVERIFY(engine.waitForEnd(6, 10000));
-    QCOMPARE(QString::fromStdString(*engine.result(6).failure),
-             QStringLiteral("语音引擎忙：已有 5 个朗读请求在处理或等待，这个请求未被接受。"));
+    QCOMPARE(engine.result(6).failureReason, Vexlora::EngineProtocol::FailureReason::Busy);
+    QCOMPARE(engine.result(6).failureFields, std::vector<std::string>{"5"});
     QVERIFY(!engine.result(6).begun);
     for (std::uint32_t r = 1; r <= 5; ++r) QVERIFY(!engine.result(r).ended());
 
@@ -146,8 +146,9 @@ class TestEngineControl : public QObject {
     QVERIFY(engine.waitForEnd(1));
     QVERIFY(engine.result(1).failure.has_value());
     QVERIFY(!engine.result(1).begun);
-    const QString message = QString::fromStdString(*engine.result(1).failure);
-    QVERIFY2(message.contains(QString::fromUtf16(u"语音")), qPrintable(message));
+    // The reason and the index asked for; the program words them.
+    QCOMPARE(engine.result(1).failureReason, Vexlora::EngineProtocol::FailureReason::UnknownVoice);
+    QCOMPARE(engine.result(1).failureFields, std::vector<std::string>{std::to_string(engine.voices().size())});
 
     const EngineClient::Result next = engine.render(engine.voiceIndex("mandarin"), 0, u"你好");
     QCOMPARE(next.cancelled, std::optional<bool>(false));

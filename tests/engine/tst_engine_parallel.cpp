@@ -157,7 +157,8 @@ class TestEngineParallel : public QObject {
     ::kill(static_cast<pid_t>(pieces.first()), SIGKILL);
     QVERIFY(engine.waitForEnd(1, 10000));
     QVERIFY(engine.result(1).failure.has_value());
-    QVERIFY2(QString::fromStdString(*engine.result(1).failure).contains("SIGKILL"), engine.result(1).failure->c_str());
+    QCOMPARE(engine.result(1).failureReason, Vexlora::EngineProtocol::FailureReason::RenderProcess);
+    QCOMPARE(engine.result(1).failureFields, (std::vector<std::string>{"signal", "9", "SIGKILL"}));
 
     const EngineClient::Result next = engine.render(mandarin, 0, repeat(u"下一段文字也要读完。", 500));
     QCOMPARE(next.cancelled, std::optional<bool>(false));
@@ -179,7 +180,8 @@ class TestEngineParallel : public QObject {
     ::kill(static_cast<pid_t>(childrenOf(engine.process().processId()).first()), SIGKILL);
     QVERIFY(engine.waitForEnd(1, 10000));
     QVERIFY(engine.result(1).failure.has_value());
-    QVERIFY2(QString::fromStdString(*engine.result(1).failure).contains("子进程意外退出"), engine.result(1).failure->c_str());
+    QCOMPARE(engine.result(1).failureReason, Vexlora::EngineProtocol::FailureReason::RenderProcess);
+    QCOMPARE(engine.result(1).failureFields, std::vector<std::string>{"helper"});
 
     const EngineClient::Result next = engine.render(mandarin, 0, repeat(u"下一段文字也要读完。", 500));
     QCOMPARE(next.cancelled, std::optional<bool>(false));

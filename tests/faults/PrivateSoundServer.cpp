@@ -113,6 +113,10 @@ void PrivateSoundServer::stop(bool hard) {
   QFile::remove(runtime_.filePath(QStringLiteral("pulse/pid")));
 }
 
+void PrivateSoundServer::freeze(bool frozen) {
+  if (pid_ > 0) ::kill(pid_, frozen ? SIGSTOP : SIGCONT);
+}
+
 bool PrivateSoundServer::isRunning() const { return pid_ > 0 && TestSupport::isRunning(pid_); }
 
 int PrivateSoundServer::playingStreams() const {

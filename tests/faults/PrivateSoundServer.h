@@ -35,6 +35,9 @@ class PrivateSoundServer {
   // Ends the server: politely (pulseaudio --kill) or with SIGKILL. Waits
   // until its process is gone.
   void stop(bool hard);
+  // Stops the server's process where it stands (SIGSTOP): it keeps its
+  // socket and connections but answers nothing, until thawed (SIGCONT).
+  void freeze(bool frozen);
   bool isRunning() const;
   // How many client streams play on the server now.
   int playingStreams() const;

@@ -15,14 +15,15 @@
 //           recovered but the voice reported an error while nothing played.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QLoggingCategory>
-#include <QTimer>
+#include <QSignalSpy>
+#include <QTest>
 #include <QStringList>
 #include <cstdio>
 #include <exception>
 
 #include "SpeechLib_TLB.h"
+#include "VoiceWaits.h"
 
 namespace {
 
@@ -37,12 +38,11 @@ bool speakAgainUntilItWorks(TSpVoice& voice) {
   while (!deadline.hasExpired()) {
     try {
       voice.Speak(QStringLiteral("中国人"), SVSFPurgeBeforeSpeak);
-      if (voice.WaitUntilDone(20000)) return true;
+      if (TestSupport::waitUntilDone(voice, 20000)) return true;
     } catch (const std::exception&) {
     }
-    QEventLoop wait;
-    QTimer::singleShot(500, &wait, &QEventLoop::quit);
-    wait.exec();
+    // A person tries again now and then; so does this.
+    QTest::qWait(500);
   }
   return false;
 }
@@ -66,15 +66,14 @@ int main(int argc, char* argv[]) {
     });
     try {
       voice.Speak(QStringLiteral("中国人"), SVSFlagsAsync);
-      if (!voice.WaitUntilDone(20000)) return 3;
+      if (!TestSupport::waitUntilDone(voice, 20000)) return 3;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "faults-speaker: %s\n", e.what());
       return 3;
     }
     say("idle");
-    QEventLoop wait;
-    QTimer::singleShot(3000, &wait, &QEventLoop::quit);
-    wait.exec();
+    // The test takes the server away and brings it back meanwhile.
+    QTest::qWait(3000);
     if (!speakAgainUntilItWorks(voice)) return 3;
     say("recovered");
     return reported ? 5 : 0;
@@ -87,7 +86,7 @@ int main(int argc, char* argv[]) {
   });
   try {
     voice.Speak(text, SVSFlagsAsync);
-    voice.WaitUntilDone(-1);
+    TestSupport::waitUntilDone(voice, -1);
     say("done");
     return 0;
   } catch (const std::exception& e) {
@@ -98,11 +97,15 @@ int main(int argc, char* argv[]) {
     say("recovered");
     return 4;
   }
+  // Speaking again fails too, by errorOccurred, once the device cannot be
+  // opened.
+  QSignalSpy errors(&voice, &TSpVoice::errorOccurred);
   try {
     voice.Speak(QStringLiteral("中国人"), SVSFlagsAsync);
-    say("again: accepted");
+    if (errors.wait(10000)) std::printf("again: %s\n", qPrintable(errors.at(0).at(1).toString()));
+    else say("again: accepted");
   } catch (const std::exception& e) {
-    std::printf("again: %s\n", e.what());
+    std::printf("again: threw %s\n", e.what());
   }
   return 3;
 }

@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "ProcessTable.h"
-#include "WavFile.h"
 #include "SpeechLib_TLB.h"
+#include "VoiceWaits.h"
+#include "WavFile.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ QByteArray readAll(const QString& path) {
 
 
 // The export as the window runs it: Open, output to the stream, Speak,
-// WaitUntilDone, Close; on an error the stream is discarded. Returns the
+// waits until it is done, Close; on an error the stream is discarded. Returns the
 // error's message, empty when the export succeeded.
 QString exportText(TSpVoice& voice, TSpFileStream& stream, const QString& target, const QString& text, int format) {
   QString error;
@@ -74,7 +75,7 @@ QString exportText(TSpVoice& voice, TSpFileStream& stream, const QString& target
     voice.setAllowAudioOutputFormatChangesOnNextSet(false);
     voice.setAudioOutputStream(&stream);
     voice.Speak(text, SVSFlagsAsync);
-    if (!voice.WaitUntilDone(60000)) return QStringLiteral("(the export did not finish in 60 s)");
+    if (!TestSupport::waitUntilDone(voice, 60000)) return QStringLiteral("(the export did not finish in 60 s)");
     stream.Close();
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
@@ -183,7 +184,7 @@ class TestFaultsExport : public QObject {
 
   void hungEngineFailsExport() {
     TSpVoice voice;
-    voice.GetVoices();  // starts the sound device's engine, the output in use
+    TestSupport::listedVoices(voice);  // starts the sound device's engine, the output in use
     const QList<pid_t> deviceEngines = TestSupport::ownEngines();
     QCOMPARE(deviceEngines.size(), 1);
     QTemporaryDir dir;
@@ -203,7 +204,7 @@ class TestFaultsExport : public QObject {
 
     QString error;
     try {
-      error = voice.WaitUntilDone(30000) ? QStringLiteral("(finished)") : QStringLiteral("(no answer in 30 s)");
+      error = TestSupport::waitUntilDone(voice, 30000) ? QStringLiteral("(finished)") : QStringLiteral("(no answer in 30 s)");
     } catch (const std::exception& e) {
       error = QString::fromUtf8(e.what());
     }

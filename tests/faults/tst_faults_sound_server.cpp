@@ -4,14 +4,21 @@
 // server of its own; the caller's server is never touched.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "PrivateSoundServer.h"
 #include "ProcessTable.h"
+#include "SpeechLib_TLB.h"
+#include "VoiceWaits.h"
 
 using FaultsTest::PrivateSoundServer;
 
@@ -86,6 +93,54 @@ QString startServer(PrivateSoundServer& server) {
   }
   return {};
 }
+
+// Points this process's own sound server clients at another server while
+// it lives, and puts the variables back after.
+class ClientEnvironment {
+ public:
+  explicit ClientEnvironment(const QProcessEnvironment& env) {
+    for (const char* name : {"XDG_RUNTIME_DIR", "HOME", "XDG_CONFIG_HOME", "PULSE_SERVER", "PULSE_RUNTIME_PATH",
+                             "PULSE_STATE_PATH", "PULSE_COOKIE", "PULSE_SINK"}) {
+      saved_.push_back({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+      const QString key = QString::fromLatin1(name);
+      if (env.contains(key)) qputenv(name, env.value(key).toLocal8Bit());
+      else qunsetenv(name);
+    }
+  }
+  ~ClientEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) qputenv(name, *value);
+      else qunsetenv(name);
+    }
+  }
+  ClientEnvironment(const ClientEnvironment&) = delete;
+  ClientEnvironment& operator=(const ClientEnvironment&) = delete;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
+
+// The longest the thread's event loop went without running a timer that
+// asks every few milliseconds: how long a window on this thread would not
+// have answered.
+class EventLoopGap : public QObject {
+ public:
+  EventLoopGap() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(2);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      largest_ = std::max(largest_, sinceLast_.restart());
+    });
+    sinceLast_.start();
+    timer_.start();
+  }
+  qint64 largest() const { return largest_; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer sinceLast_;
+  qint64 largest_ = 0;
+};
 
 }  // namespace
 
@@ -189,6 +244,61 @@ class TestFaultsSoundServer : public QObject {
     QVERIFY2(run.out.contains(QStringLiteral("recovered")), qPrintable(run.out + run.err));
     QVERIFY2(!run.out.contains(QStringLiteral("error:")), qPrintable(run.out));
     QCOMPARE(run.exitCode, 0);
+  }
+
+  // The sound server stops where it stands (SIGSTOP): its socket still takes
+  // connections, but nothing answers. Whether a stream has to be opened (a
+  // first reading) or the one left open from the last reading is written
+  // into, the voice's thread (the window's) keeps answering, the reading
+  // fails by errorOccurred within 5 s with a clear message, and once the
+  // server goes on (SIGCONT) reading works again.
+  void serverStoppedWithSigstop_data() {
+    QTest::addColumn<bool>("playedBefore");
+    QTest::newRow("stream to open") << false;
+    QTest::newRow("stream left open") << true;
+  }
+
+  void serverStoppedWithSigstop() {
+    QFETCH(bool, playedBefore);
+    PrivateSoundServer server;
+    QCOMPARE(startServer(server), QString());
+    const ClientEnvironment client(server.environment());
+    TSpVoice voice;
+    QSignalSpy errors(&voice, &TSpVoice::errorOccurred);
+    QVERIFY(TestSupport::listedVoices(voice).Count() > 0);
+    if (playedBefore) {
+      voice.Speak(QStringLiteral("中国人"), SVSFlagsAsync);
+      QVERIFY(TestSupport::waitUntilDone(voice, 20000));
+    }
+
+    server.freeze(true);
+    struct Thaw {
+      PrivateSoundServer& server;
+      ~Thaw() { server.freeze(false); }
+    } thaw{server};
+    const EventLoopGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    voice.Speak(QString::fromUtf8(kLongText), SVSFlagsAsync);
+    QVERIFY(errors.wait(10000));
+    const qint64 failedAfter = clock.elapsed();
+    QCOMPARE(errors.at(0).at(0).value<TSpVoice::ErrorReason>(), TSpVoice::ErrorReason::AudioDevice);
+    const QString message = errors.at(0).at(1).toString();
+    QVERIFY2(message.contains(QStringLiteral("声音服务器没有响应")), qPrintable(message));
+    qInfo("failed after %lld ms; the event loop stood still for at most %lld ms", failedAfter, gap.largest());
+    QVERIFY2(failedAfter <= 5000, qPrintable(QStringLiteral("failed after %1 ms").arg(failedAfter)));
+    // The window's goal is 50 ms, and it is met with room to spare (under
+    // 10 ms as a rule); a thread on a machine busy with other work may wait
+    // for a core for a few tens of milliseconds more, which is no fault of
+    // the program's. A wait for the sound server would take seconds.
+    QVERIFY2(gap.largest() < 100, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(gap.largest())));
+    // The engine still ends the request it was told to cancel.
+    QTRY_VERIFY(!voice.isBusy());
+
+    server.freeze(false);
+    voice.Speak(QStringLiteral("中国人"), SVSFlagsAsync);
+    QVERIFY(TestSupport::waitUntilDone(voice, 20000));
+    QCOMPARE(errors.size(), 1);
   }
 
   void serverAbsentAtStart_data() {

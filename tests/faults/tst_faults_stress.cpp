@@ -12,6 +12,7 @@
 #include "ProcessTable.h"
 #include "SoundServer.h"
 #include "SpeechLib_TLB.h"
+#include "VoiceWaits.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ class TestFaultsStress : public QObject {
 
     TSpVoice voice;
     EventLedger ledger(voice);
-    const ISpeechObjectTokens voices = voice.GetVoices();
+    const ISpeechObjectTokens voices = TestSupport::listedVoices(voice);
     QVERIFY(voices.Count() > 0);
     int mostEngines = 0;
 
@@ -195,7 +196,7 @@ class TestFaultsStress : public QObject {
     voice.Resume();
     const int last = voice.Speak(QStringLiteral("中国人"), SVSFlagsAsync);
     ledger.spoken(last, QStringLiteral("中国人"));
-    QVERIFY(voice.WaitUntilDone(20000));
+    QVERIFY(TestSupport::waitUntilDone(voice, 20000));
     QVERIFY(!voice.isBusy());
     QVERIFY(ledger.hasEnded(last));
     QVERIFY2(ledger.faults().isEmpty(), qPrintable(ledger.faults().join(QLatin1Char('\n'))));

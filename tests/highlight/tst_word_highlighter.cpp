@@ -7,6 +7,7 @@
 
 #include "SoundServer.h"
 #include "SpeechLib_TLB.h"
+#include "VoiceWaits.h"
 #include "WordHighlighter.h"
 #include "WordMarkOverlay.h"
 
@@ -424,7 +425,7 @@ class TestWordHighlighter : public QObject {
     QSignalSpy words(&reader.voice, &TSpVoice::Word);
     connect(&reader.voice, &TSpVoice::Word, this, [&] { markedWords += !mark(reader.memo).isNull(); });
     reader.voice.Speak(reader.memo.toPlainText(), SVSFlagsAsync);
-    QVERIFY(reader.voice.WaitUntilDone(60000));
+    QVERIFY(TestSupport::waitUntilDone(reader.voice, 60000));
     file.Close();
     reader.voice.setAudioOutputStream(nullptr);
     QVERIFY(words.size() > 0);

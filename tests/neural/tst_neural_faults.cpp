@@ -17,6 +17,7 @@
 
 #include "ProcessTable.h"
 #include "SpeechLib_TLB.h"
+#include "VoiceWaits.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int indexOf(const ISpeechObjectTokens& tokens, const QString& id) {
 ISpeechObjectTokens voicesOf(TSpVoice& voice) {
   TSpFileStream stream;
   voice.setAudioOutputStream(&stream);
-  const ISpeechObjectTokens tokens = voice.GetVoices();
+  const ISpeechObjectTokens tokens = TestSupport::listedVoices(voice);
   voice.setAudioOutputStream(nullptr);
   return tokens;
 }
@@ -79,7 +80,7 @@ class TestNeuralFaults : public QObject {
     const QString path = data_.filePath(QStringLiteral("export-%1.wav").arg(++exports_));
     stream.Open(path);
     voice.setAudioOutputStream(&stream);
-    voice.setVoice(voice.GetVoices().Item(index));
+    voice.setVoice(TestSupport::listedVoices(voice).Item(index));
     QSignalSpy progress(&voice, &TSpVoice::exportProgress);
     QSignalSpy failed(&voice, &TSpVoice::exportFailed);
     QSignalSpy finished(&voice, &TSpVoice::exportFinished);

@@ -160,7 +160,8 @@ class TestEngineProtocol : public QObject {
     row("word", encode(WordEvent{8, 100, 2, 3}), Direction::ToProgram);
     row("done rendered", encode(DoneMessage{8, DoneStatus::Rendered}), Direction::ToProgram);
     row("done cancelled", encode(DoneMessage{8, DoneStatus::Cancelled}), Direction::ToProgram);
-    row("failed", encode(FailedMessage{8, "出错了"}), Direction::ToProgram);
+    row("failed", encode(FailedMessage{8, FailureReason::RenderProcess, {"signal", "9", "SIGKILL"}}), Direction::ToProgram);
+    row("failed without fields", encode(FailedMessage{8, FailureReason::Busy, {}}), Direction::ToProgram);
     row("loading started", encode(LoadingMessage{8, LoadingStage::Started}), Direction::ToProgram);
     row("loading loaded", encode(LoadingMessage{8, LoadingStage::Loaded}), Direction::ToProgram);
   }
@@ -201,7 +202,7 @@ class TestEngineProtocol : public QObject {
     row("audio", encodeAudio(8, std::array<std::int16_t, 2>{1, -2}.data(), 2), Direction::ToProgram);
     row("word", encode(WordEvent{8, 100, 2, 3}), Direction::ToProgram);
     row("done", encode(DoneMessage{8, DoneStatus::Cancelled}), Direction::ToProgram);
-    row("failed", encode(FailedMessage{8, "出错了"}), Direction::ToProgram);
+    row("failed", encode(FailedMessage{8, FailureReason::Synthesis, {"出错了"}}), Direction::ToProgram);
     row("loading", encode(LoadingMessage{8, LoadingStage::Loaded}), Direction::ToProgram);
   }
   void payloadsMustEndWhereTheirMessageEnds() {
@@ -218,6 +219,40 @@ class TestEngineProtocol : public QObject {
   }
 
   // The one-byte status of Done and the stage of Loading: known values only.
+  // A Failed frame carries a reason the program knows and its fields as
+  // they were sent; an unknown reason or more fields than any reason has
+  // are a fault of the sender.
+  void failureReasonAndFieldsAreRead_data() {
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("synthesis, one field") << 0 << QStringList{QStringLiteral("合成出错")} << true;
+    QTest::newRow("unknown voice") << 1 << QStringList{QStringLiteral("7")} << true;
+    QTest::newRow("voice model, empty field") << int(kLastFailureReason) << QStringList{QString()} << true;
+    QTest::newRow("no fields") << 2 << QStringList{} << true;
+    QTest::newRow("unknown reason") << int(kLastFailureReason) + 1 << QStringList{} << false;
+    QTest::newRow("too many fields") << 3 << QStringList(int(kMaxFailureFields) + 1, QStringLiteral("x")) << false;
+  }
+  void failureReasonAndFieldsAreRead() {
+    QFETCH(int, reason);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, valid);
+    FrameBuilder frame(FrameType::Failed);
+    frame.u32(9).u8(std::uint8_t(reason)).u32(std::uint32_t(fields.size()));
+    for (const QString& field : fields) frame.str(field.toStdString());
+    const std::string payload = frame.finish().substr(5);
+    if (!valid) {
+      QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeFailed(payload));
+      return;
+    }
+    const FailedMessage failed = decodeFailed(payload);
+    QCOMPARE(failed.request, 9u);
+    QCOMPARE(int(failed.reason), reason);
+    QStringList read;
+    for (const std::string& field : failed.fields) read << QString::fromStdString(field);
+    QCOMPARE(read, fields);
+  }
+
   void doneStatusIsRead_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("status");

@@ -19,6 +19,7 @@
 #include "SoundServer.h"
 #include "SpeechChannel.h"
 #include "SpeechLib_TLB.h"
+#include "VoiceWaits.h"
 #include "WavFile.h"
 
 namespace {
@@ -59,7 +60,7 @@ class TestSpeechLongTexts : public QObject {
     voice.setAudioOutputStream(&stream);
     connect(&voice, &TSpVoice::Word, this, [&out](int, int position, int length) { out.words.append({position, length}); });
     voice.Speak(text, SVSFlagsAsync);
-    if (!voice.WaitUntilDone(240000)) throw std::runtime_error("the export did not finish");
+    if (!TestSupport::waitUntilDone(voice, 240000)) throw std::runtime_error("the export did not finish");
     stream.Close();
     out.wav = TestSupport::readWav(path);
     return out;
@@ -112,7 +113,9 @@ class TestSpeechLongTexts : public QObject {
     const qsizetype third = text.indexOf(kSentences.at(2));
     Vexlora::SpeechChannel channel(enginePath, std::make_unique<Vexlora::DeviceOutput>());
     channel.setPieces(Vexlora::RequestPieces(kSentences.at(1).size()));
-    QVERIFY(!channel.voices().empty());
+    QSignalSpy listed(&channel, &Vexlora::SpeechChannel::voicesListed);
+    channel.listVoices();
+    QVERIFY(listed.wait(20000));
 
     const QString recording = dir_.filePath(QStringLiteral("pieces-heard.wav"));
     QProcess recorder;

@@ -8,14 +8,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "AudioFormat.h"
 #include "EngineProtocol.h"
 #include "FakeEngineScript.h"
-#include "AudioFormat.h"
 #include "FileOutput.h"
 #include "RequestPieces.h"
 #include "SoundFileStream.h"
 #include "SpeechChannel.h"
 #include "SpeechLib_TLB.h"
+#include "VoiceWaits.h"
 #include "WavFile.h"
 
 using Vexlora::RequestPieces;
@@ -98,7 +99,7 @@ class TestSpeechPieces : public QObject {
     }
     QString thrown;
     try {
-      QVERIFY(voice.WaitUntilDone(20000));
+      QVERIFY(TestSupport::waitUntilDone(voice, 20000));
     } catch (const std::exception& e) {
       thrown = QString::fromUtf8(e.what());
     }
@@ -124,7 +125,7 @@ class TestSpeechPieces : public QObject {
     // The voice goes on with the next request.
     stream.Open(path);
     voice.Speak(QStringLiteral("好"), SVSFlagsAsync);
-    QVERIFY(voice.WaitUntilDone(20000));
+    QVERIFY(TestSupport::waitUntilDone(voice, 20000));
     QCOMPARE(voice.state(), TSpVoice::State::Ready);
   }
 
@@ -158,7 +159,9 @@ class TestSpeechPieces : public QObject {
     QSignalSpy ended(&channel, &Vexlora::SpeechChannel::streamEnded);
     QSignalSpy failed(&channel, &Vexlora::SpeechChannel::failed);
     QSignalSpy idle(&channel, &Vexlora::SpeechChannel::idle);
-    QCOMPARE(channel.voices().size(), std::size_t(1));
+    QSignalSpy listed(&channel, &Vexlora::SpeechChannel::voicesListed);
+    channel.listVoices();
+    QVERIFY(listed.wait(10000));
     Vexlora::SpeechRequest request;
     request.stream = 1;
     request.text = text;

@@ -15,9 +15,15 @@
 #include "FakeEngineScript.h"
 #include "SoundServer.h"
 #include "SpeechLib_TLB.h"
+#include "VoiceWaits.h"
 #include "WavFile.h"
 
 namespace {
+
+// Time limits far below the program's own, so that a provoked start
+// failure or hang shows within a second; the scripts' delays are measured
+// against these.
+constexpr Vexlora::SpeechLimits kLimits{1000, 2000, 1000, 3000};
 
 // What became of the requests on the file stream.
 struct Outcome {
@@ -36,7 +42,7 @@ class TestSpeechScripted : public QObject {
   Outcome waitForEnd(TSpVoice& voice, int ms = 20000) {
     Outcome outcome;
     try {
-      outcome.finished = voice.WaitUntilDone(ms);
+      outcome.finished = TestSupport::waitUntilDone(voice, ms);
     } catch (const std::exception& e) {
       outcome.finished = true;
       outcome.failure = QString::fromUtf8(e.what());
@@ -51,6 +57,7 @@ class TestSpeechScripted : public QObject {
   };
   void openExport(Export& e, const QString& name) {
     e.voice.setEnginePath(FakeEngineScript::program());
+    e.voice.setLimits(kLimits);
     e.path = dir_.filePath(name);
     e.stream.Format().setType(22);  // 22050 Hz mono 16-bit, the fake voice's rate: no resampling
     e.stream.Open(e.path);
@@ -74,7 +81,7 @@ class TestSpeechScripted : public QObject {
     this->fake_.play(script);
     Export e;
     openExport(e, QStringLiteral("cancel-before-begin.wav"));
-    if (engineReady) QCOMPARE(e.voice.GetVoices().Count(), 1);
+    if (engineReady) QCOMPARE(TestSupport::listedVoices(e.voice).Count(), 1);
     QSignalSpy started(&e.voice, &TSpVoice::StartStream);
     QSignalSpy ended(&e.voice, &TSpVoice::EndStream);
     const int first = e.voice.Speak(QStringLiteral("第一"), SVSFlagsAsync);
@@ -123,16 +130,29 @@ class TestSpeechScripted : public QObject {
   void engineFaultsFailOnlyTheirRequest_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<TSpVoice::ErrorReason>("reason");
+    using R = TSpVoice::ErrorReason;
     QTest::newRow("crash mid-word") << QStringLiteral("word 0 0 1\nstderr 字典损坏\ncrash")
-                                    << QStringLiteral("语音引擎意外退出（进程被信号终止：SIGABRT，程序自行中止：字典损坏）");
-    QTest::newRow("exit mid-request") << QStringLiteral("exit 7") << QStringLiteral("语音引擎意外退出（退出码 7）");
+                                    << QStringLiteral("语音引擎意外退出（进程被信号终止：SIGABRT，程序自行中止：字典损坏）") << R::Engine;
+    QTest::newRow("exit mid-request") << QStringLiteral("exit 7") << QStringLiteral("语音引擎意外退出（退出码 7）") << R::Engine;
     QTest::newRow("garbage") << QStringLiteral("garbage 0500000063000000ff")
-                             << QStringLiteral("语音引擎的输出无法识别（未知的帧类型 99）");
+                             << QStringLiteral("语音引擎的输出无法识别（未知的帧类型 99）") << R::Engine;
     QTest::newRow("frame of the other direction") << QStringLiteral("garbage 050000000101000000")
-                                                  << QStringLiteral("语音引擎的输出无法识别（帧类型 1 不该发往这一方）");
+                                                  << QStringLiteral("语音引擎的输出无法识别（帧类型 1 不该发往这一方）") << R::Engine;
     QTest::newRow("Done with an unknown status") << QStringLiteral("garbage 06000000680100000007")
-                                                 << QStringLiteral("语音引擎的输出无法识别（未知的结束状态）");
-    QTest::newRow("engine's own failure") << QStringLiteral("failed 合成出错\nserve") << QStringLiteral("合成出错");
+                                                 << QStringLiteral("语音引擎的输出无法识别（未知的结束状态）") << R::Engine;
+    // The engine sends a reason and its details; the sentence is the program's.
+    QTest::newRow("engine's own failure") << QStringLiteral("failed 合成出错\nserve") << QStringLiteral("合成出错") << R::Engine;
+    QTest::newRow("unknown voice") << QStringLiteral("failed-because 1 3\nserve") << QStringLiteral("找不到所选的语音（编号 3）。")
+                                   << R::Request;
+    QTest::newRow("engine busy") << QStringLiteral("failed-because 2 5\nserve")
+                                 << QStringLiteral("语音引擎忙：已有 5 个朗读请求在处理或等待，这个请求未被接受。") << R::Request;
+    QTest::newRow("piece's process killed") << QStringLiteral("failed-because 3 signal|9|SIGKILL\nserve")
+                                            << QStringLiteral("合成这段文字的进程被信号 9（SIGKILL）终止，这段文字未能转换。") << R::Engine;
+    QTest::newRow("piece's process exited") << QStringLiteral("failed-because 3 exit|2\nserve")
+                                            << QStringLiteral("合成这段文字的进程意外退出（退出码 2），这段文字未能转换。") << R::Engine;
+    QTest::newRow("synthesizer said nothing") << QStringLiteral("failed-because 0 \nserve")
+                                              << QStringLiteral("语音引擎未能转换这段文字。") << R::Engine;
   }
   void engineFaultsFailOnlyTheirRequest() {
     QFETCH(QString, fault);
@@ -141,9 +161,12 @@ class TestSpeechScripted : public QObject {
     Export e;
     openExport(e, QStringLiteral("fault.wav"));
     e.voice.Speak(QStringLiteral("出错的请求"), SVSFlagsAsync);
+    QFETCH(TSpVoice::ErrorReason, reason);
     const Outcome failed = waitForEnd(e.voice);
     QVERIFY(failed.finished);
     QCOMPARE(failed.failure, message);
+    QCOMPARE(e.voice.errorReason(), reason);
+    QCOMPARE(e.voice.errorString(), message);
     QVERIFY(!e.voice.isBusy());
     // A new export on the same voice works and reports no stale failure.
     e.stream.Open(e.path);
@@ -246,7 +269,7 @@ class TestSpeechScripted : public QObject {
     QTest::addColumn<bool>("waitUntilDone");
     QTest::newRow("completed") << false << false;
     QTest::newRow("name taken meanwhile") << true << false;
-    QTest::newRow("name taken meanwhile, WaitUntilDone") << true << true;
+    QTest::newRow("name taken meanwhile, waited for") << true << true;
   }
   void exportFinishesWithTheFileComplete() {
     QFETCH(bool, nameTaken);
@@ -255,6 +278,7 @@ class TestSpeechScripted : public QObject {
     QTemporaryDir folder;
     Export e;
     e.voice.setEnginePath(FakeEngineScript::program());
+    e.voice.setLimits(kLimits);
     e.path = folder.filePath(QStringLiteral("完成.wav"));
     e.stream.Format().setType(22);
     e.stream.Open(e.path);
@@ -334,7 +358,7 @@ class TestSpeechScripted : public QObject {
   // Speak never waits for an engine that is starting: requests wait in the
   // queue and are rendered in order once the engine has said Hello.
   void requestsWaitForASlowStart() {
-    fake_.play(QStringLiteral("sleep 2500\nhello\nserve\n"));
+    fake_.play(QStringLiteral("sleep 600\nhello\nserve\n"));
     Export e;
     openExport(e, QStringLiteral("slow-start.wav"));
     QSignalSpy ended(&e.voice, &TSpVoice::EndStream);
@@ -342,7 +366,7 @@ class TestSpeechScripted : public QObject {
     clock.start();
     const int a = e.voice.Speak(QStringLiteral("一二"), SVSFlagsAsync);
     const int b = e.voice.Speak(QStringLiteral("三"), SVSFlagsAsync);
-    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(e.voice.state(), TSpVoice::State::Synthesizing);
     const Outcome outcome = waitForEnd(e.voice);
     QCOMPARE(outcome.failure, QString());
@@ -392,13 +416,12 @@ class TestSpeechScripted : public QObject {
     QVERIFY(plain.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     const QString program = dir_.filePath(name);
     Vexlora::EngineProcess engine(program);
-    engine.start(5000);
-    try {
-      engine.waitForReady();
-      QFAIL("the engine started");
-    } catch (const std::runtime_error& e) {
-      QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("无法启动语音引擎 %1：%2").arg(program, reason));
-    }
+    QSignalSpy ready(&engine, &Vexlora::EngineProcess::ready);
+    QSignalSpy failed(&engine, &Vexlora::EngineProcess::failed);
+    engine.start(kLimits.engineStartMs, kLimits.voiceListMs);
+    QTRY_VERIFY(!failed.isEmpty() || !ready.isEmpty());
+    QVERIFY(ready.isEmpty());
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("无法启动语音引擎 %1：%2").arg(program, reason));
   }
 
   // An engine that cannot start fails the requests waiting for it, with
@@ -434,7 +457,7 @@ class TestSpeechScripted : public QObject {
     fake_.play(QStringLiteral("hello mandarin:22050 slt:16000\nserve\n"));
     Export e;
     openExport(e, QStringLiteral("voices.wav"));
-    const ISpeechObjectTokens voices = e.voice.GetVoices();
+    const ISpeechObjectTokens voices = TestSupport::listedVoices(e.voice);
     QCOMPARE(voices.Count(), 2);
     QCOMPARE(voices.Item(1).Id(), QStringLiteral("slt"));
     QCOMPARE(fake_.log().count(QStringLiteral("start")), 1);
@@ -449,8 +472,8 @@ class TestSpeechScripted : public QObject {
   void stillWorkingIsNoHang_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<bool>("hung");
-    QTest::newRow("still working") << QStringLiteral("hello\nspeak\nbegin\nworking 11500 1000\naudio 2205\ndone\n") << false;
-    QTest::newRow("silent") << QStringLiteral("hello\nspeak\nbegin\nsleep 11500\naudio 2205\ndone\n") << true;
+    QTest::newRow("still working") << QStringLiteral("hello\nspeak\nbegin\nworking 1500 200\naudio 2205\ndone\n") << false;
+    QTest::newRow("silent") << QStringLiteral("hello\nspeak\nbegin\nsleep 1500\naudio 2205\ndone\n") << true;
   }
   void stillWorkingIsNoHang() {
     QFETCH(QString, script);
@@ -485,7 +508,7 @@ class TestSpeechScripted : public QObject {
     // The engine cannot stop a load halfway: it ends the cancelled request
     // long after 停止, and the loading is over for the listeners at once.
     QTest::newRow("cancelled") << QStringLiteral("hello mandarin:22050 neural:22050\nspeak\nbegin\nloading\n"
-                                                 "cancel-wait\nsleep 2000\ndone\n")
+                                                 "cancel-wait\nsleep 500\ndone\n")
                                << true << QString();
     QTest::newRow("engine died") << start + QStringLiteral("crash\n") << false << QStringLiteral("语音引擎意外退出");
   }
@@ -496,7 +519,7 @@ class TestSpeechScripted : public QObject {
     this->fake_.play(script + QStringLiteral("next-start\nhello mandarin:22050 neural:22050\nserve\n"));
     Export e;
     openExport(e, QStringLiteral("loading.wav"));
-    e.voice.setVoice(e.voice.GetVoices().Item(1));
+    e.voice.setVoice(TestSupport::listedVoices(e.voice).Item(1));
     QSignalSpy loading(&e.voice, &TSpVoice::voiceLoading);
     QSignalSpy loaded(&e.voice, &TSpVoice::voiceLoaded);
     QSignalSpy progress(&e.voice, &TSpVoice::exportProgress);
@@ -533,11 +556,12 @@ class TestSpeechScripted : public QObject {
     this->fake_.play(script);
     TSpVoice voice;
     voice.setEnginePath(FakeEngineScript::program());
+    voice.setLimits(kLimits);
     QSignalSpy errors(&voice, &TSpVoice::errorOccurred);
     voice.Pause();
     voice.Speak(QStringLiteral("暂停中"), SVSFlagsAsync);
-    // The hang check allows 10 s without a frame.
-    const bool reported = errors.wait(13000);
+    // Well past the hang limit.
+    const bool reported = errors.wait(3 * kLimits.hangMs);
     QCOMPARE(reported, hung);
     QCOMPARE(voice.state(), TSpVoice::State::Paused);
     if (hung) {

@@ -10,8 +10,9 @@
 #include <cstdio>
 
 #include "ProcessTable.h"
-#include "SpeechLib_TLB.h"
 #include "SoundServer.h"
+#include "SpeechLib_TLB.h"
+#include "VoiceWaits.h"
 #include "WavFile.h"
 
 using TestSupport::WavInfo;
@@ -54,7 +55,7 @@ class TestSpeechService : public QObject {
     voice.setRate(rate);
     voice.setVolume(volume);
     voice.Speak(text, SVSFlagsAsync);
-    const bool done = voice.WaitUntilDone(60000);
+    const bool done = TestSupport::waitUntilDone(voice, 60000);
     voice.setAudioOutputStream(nullptr);
     if (!done) throw std::runtime_error("export did not finish");
     stream.Close();
@@ -66,8 +67,8 @@ class TestSpeechService : public QObject {
     TSpVoice voice;
     voice.setEventInterests(SVEAllEvents);
     QCOMPARE(voice.EventInterests(), SVEAllEvents);
-    const ISpeechObjectTokens first = voice.GetVoices();
-    const ISpeechObjectTokens second = voice.GetVoices({}, {});
+    const ISpeechObjectTokens first = TestSupport::listedVoices(voice);
+    const ISpeechObjectTokens second = TestSupport::listedVoices(voice);
     QVERIFY(first.Count() > 1);
     QCOMPARE(second.Count(), first.Count());
     for (int i = 0; i < first.Count(); ++i) {
@@ -154,7 +155,7 @@ class TestSpeechService : public QObject {
     const int b = voice.Speak(kShortText, SVSFlagsAsync);
     QVERIFY(b > a);
     QVERIFY(voice.isBusy());
-    QVERIFY(voice.WaitUntilDone(30000));
+    QVERIFY(TestSupport::waitUntilDone(voice, 30000));
     QVERIFY(!voice.isBusy());
     QCOMPARE(started.size(), 2);
     QCOMPARE(ended.size(), 2);
@@ -174,7 +175,7 @@ class TestSpeechService : public QObject {
     voice.Speak(longText(), SVSFlagsAsync);
     QVERIFY(waitForStream(started, a));
     QCOMPARE(voice.Speak(QString(), SVSFPurgeBeforeSpeak), 0);
-    QVERIFY(voice.WaitUntilDone(5000));
+    QVERIFY(TestSupport::waitUntilDone(voice, 5000));
     QVERIFY(!voice.isBusy());
     QTest::qWait(300);
     QCOMPARE(ended.size(), 0);
@@ -226,7 +227,9 @@ class TestSpeechService : public QObject {
     QCOMPARE(ended.size(), 1);
   }
 
-  void withoutSoundServerSpeakThrows() {
+  // Speak returns at once and the failure comes by errorOccurred, as
+  // AudioDevice with a clear message.
+  void withoutSoundServerSpeakFails() {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("no-runtime")));
@@ -265,7 +268,7 @@ class TestSpeechService : public QObject {
     QVERIFY(errors.wait(30000));
     QCOMPARE(errors.at(0).at(0).value<TSpVoice::ErrorReason>(), TSpVoice::ErrorReason::Engine);
     QVERIFY2(errors.at(0).at(1).toString().contains(message), qPrintable(errors.at(0).at(1).toString()));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, voice.WaitUntilDone(30000));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, TestSupport::waitUntilDone(voice, 30000));
     QTRY_VERIFY_WITH_TIMEOUT(TestSupport::ownEngines().isEmpty(), 5000);
     const int b = voice.Speak(kShortText, SVSFPurgeBeforeSpeak);
     QVERIFY(waitForStream(ended, b));
@@ -288,10 +291,10 @@ class TestSpeechService : public QObject {
     for (const auto& args : ended) QVERIFY(args.at(0).toInt() != a);
     // The reading is still there, still paused.
     QVERIFY(voice.isBusy());
-    QVERIFY(!voice.WaitUntilDone(1000));
+    QVERIFY(!TestSupport::waitUntilDone(voice, 1000));
     voice.Resume();
     voice.Speak(QString(), SVSFPurgeBeforeSpeak);
-    QVERIFY(voice.WaitUntilDone(5000));
+    QVERIFY(TestSupport::waitUntilDone(voice, 5000));
   }
 
   void speechReachesNullSink() {
@@ -303,7 +306,7 @@ class TestSpeechService : public QObject {
     QVERIFY2(TestSupport::startRecordingSink(recorder, recording), "parecord did not start");
     QTest::qWait(300);
     voice.Speak(kMediumText, SVSFlagsAsync);
-    QVERIFY(voice.WaitUntilDone(30000));
+    QVERIFY(TestSupport::waitUntilDone(voice, 30000));
     QTest::qWait(300);
     recorder.terminate();
     QVERIFY(recorder.waitForFinished(5000));
@@ -315,19 +318,27 @@ class TestSpeechService : public QObject {
   }
 };
 
-// With VEXLORA_SPEAK_ONCE set, the test binary only tries to speak once and
-// reports: exit 3 and the message when Speak threw, 0 when it did not.
+// With VEXLORA_SPEAK_ONCE set, the test binary only speaks once and reports
+// the first error: exit 3 and the message for an AudioDevice error that came
+// by errorOccurred, 2 when Speak threw or held the caller up, 4 for another
+// reason, 0 when no error came.
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsSet("VEXLORA_SPEAK_ONCE")) {
     QCoreApplication app(argc, argv);
     TSpVoice voice;
+    QSignalSpy errors(&voice, &TSpVoice::errorOccurred);
+    QElapsedTimer call;
+    call.start();
     try {
       voice.Speak(kShortText, SVSFlagsAsync);
     } catch (const std::exception& e) {
       std::printf("%s", e.what());
-      return 3;
+      return 2;
     }
-    return 0;
+    if (call.elapsed() > 1000) return 2;
+    if (!errors.wait(10000)) return 0;
+    std::printf("%s", qPrintable(errors.at(0).at(1).toString()));
+    return errors.at(0).at(0).value<TSpVoice::ErrorReason>() == TSpVoice::ErrorReason::AudioDevice ? 3 : 4;
   }
   QCoreApplication app(argc, argv);
   TestSpeechService test;

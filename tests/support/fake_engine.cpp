@@ -13,7 +13,9 @@
 //   word OFFSET POS LEN   a Word of the current request
 //   done                  Done: "cancelled" when a Cancel for the current
 //                         request has come, "rendered" otherwise
-//   failed TEXT           Failed of the current request
+//   failed TEXT           Failed of the current request, the synthesizer's
+//                         reason with TEXT as its one field
+//   failed-because R F|F  Failed with reason number R and the fields F
 //   cancel-wait           read frames until the current request is cancelled
 //   sleep MS              wait, reading nothing
 //   working MS [EVERY]    wait as sleep does, sending an Audio frame without
@@ -101,7 +103,19 @@ class FakeEngine {
       } else if (command == "failed") {
         std::string text;
         std::getline(words >> std::ws, text);
-        send(EP::encode(EP::FailedMessage{current_, text}));
+        send(EP::encode(EP::FailedMessage{current_, EP::FailureReason::Synthesis, {text}}));
+      } else if (command == "failed-because") {
+        int reason = 0;
+        std::string fields;
+        words >> reason >> std::ws;
+        std::getline(words, fields);
+        EP::FailedMessage failed{current_, static_cast<EP::FailureReason>(reason), {}};
+        for (std::size_t start = 0; start <= fields.size();) {
+          const std::size_t bar = std::min(fields.find('|', start), fields.size());
+          failed.fields.push_back(fields.substr(start, bar - start));
+          start = bar + 1;
+        }
+        send(EP::encode(failed));
       } else if (command == "cancel-wait") {
         while (!cancelled_) readFrame();
       } else if (command == "sleep") {

@@ -32,7 +32,6 @@ namespace {
 constexpr std::int64_t kWaitingBudget = 4 * 1024 * 1024;
 constexpr int kPollMs = 1000;
 
-const std::string kHelperDied = "一个朗读子进程意外退出，这段文字未能全部转换。";
 }  // namespace
 
 struct ParallelRenderer::Piece {
@@ -114,7 +113,7 @@ void ParallelRenderer::handOut(Run& run) {
     run.names.learn(run.text.codePoints(), run.namesLearnedTo, run.nextCut, Lexicon::builtIn());
     run.namesLearnedTo = run.nextCut;
     if (!helper.send(EP::encodeSpeak(piece->id, *voice, run.request.rate, piece->piece.text(), run.names.write()))) {
-      throw std::runtime_error(kHelperDied);
+      throw EP::RequestFailure(EP::FailureReason::RenderProcess, {"helper"});
     }
     run.pieces.push_back(std::move(piece));
     run.nextCut = end;
@@ -198,7 +197,7 @@ void ParallelRenderer::wait(Run& run) {
     // count on it any more; the next request starts a new one.
     if (!alive) {
       helper.busyWith.reset();
-      throw std::runtime_error(kHelperDied);
+      throw EP::RequestFailure(EP::FailureReason::RenderProcess, {"helper"});
     }
   }
 }
@@ -224,7 +223,7 @@ void ParallelRenderer::take(Run& run, std::size_t h, EP::Frame&& frame) {
   } else if (const auto* failed = std::get_if<EP::FailedMessage>(&message)) {
     // The request cannot be whole any more: it fails now rather than once
     // the pieces before this one have been sent.
-    throw std::runtime_error(failed->message);
+    throw EP::RequestFailure(failed->reason, failed->fields);
   } else if (ends) {
     piece->ended = true;
   }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <variant>
 
 #include "FrameWriter.h"
@@ -29,14 +30,15 @@ namespace {
 constexpr int kRendered = 0;
 constexpr int kFailureWritten = 3;
 
-std::string endedBadly(int status) {
+// How the child ended, as fields: "signal", its number and name, or "exit"
+// and the code.
+std::vector<std::string> endedBadly(int status) {
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
     const char* name = sigabbrev_np(signal);
-    return "合成这段文字的进程被信号 " + std::to_string(signal) + (name ? std::string("（SIG") + name + "）" : std::string(" ")) +
-           "终止，这段文字未能转换。";
+    return {"signal", std::to_string(signal), name ? std::string("SIG") + name : std::string()};
   }
-  return "合成这段文字的进程意外退出（退出码 " + std::to_string(WEXITSTATUS(status)) + "），这段文字未能转换。";
+  return {"exit", std::to_string(WEXITSTATUS(status))};
 }
 }  // namespace
 
@@ -62,7 +64,7 @@ void PieceServer::serve(const EP::SpeakRequest& request) {
       try {
         synthesizer->loadVoice();
       } catch (const std::exception& e) {
-        out_.write(EP::encode(EP::FailedMessage{request.request, e.what()}));
+        out_.write(EP::encode(EP::failedMessage(request.request, e, EP::FailureReason::VoiceModel)));
         return;
       }
     }
@@ -74,7 +76,7 @@ void PieceServer::serve(const EP::SpeakRequest& request) {
   const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child < 0) {
-    out_.write(EP::encode(EP::FailedMessage{request.request, std::string("无法为这段文字启动合成进程：") + std::strerror(errno)}));
+    out_.write(EP::encode(EP::FailedMessage{request.request, EP::FailureReason::RenderProcess, {"start", std::strerror(errno)}}));
     return;
   }
   if (child == 0) {
@@ -92,7 +94,7 @@ void PieceServer::serve(const EP::SpeakRequest& request) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == kRendered) {
     out_.write(EP::encode(EP::DoneMessage{request.request, EP::DoneStatus::Rendered}));
   } else if (!(WIFEXITED(status) && WEXITSTATUS(status) == kFailureWritten)) {
-    out_.write(EP::encode(EP::FailedMessage{request.request, endedBadly(status)}));
+    out_.write(EP::encode(EP::FailedMessage{request.request, EP::FailureReason::RenderProcess, endedBadly(status)}));
   }
 }
 
@@ -102,7 +104,7 @@ int PieceServer::renderInChild(const EP::SpeakRequest& request) {
   FrameWriter out(out_.fd(), 64 * 1024);
   try {
     Synthesizer* synthesizer = voices_.synthesizer(request.voice);
-    if (!synthesizer) throw std::runtime_error("找不到所选的语音（编号 " + std::to_string(request.voice) + "）。");
+    if (!synthesizer) throw EP::RequestFailure(EP::FailureReason::UnknownVoice, {std::to_string(request.voice)});
     RequestQueue queue;
     queue.push(request);
     queue.takeNext();
@@ -116,7 +118,7 @@ int PieceServer::renderInChild(const EP::SpeakRequest& request) {
     out.flush();
     return kRendered;
   } catch (const std::exception& e) {
-    out.write(EP::encode(EP::FailedMessage{request.request, e.what()}));
+    out.write(EP::encode(EP::failedMessage(request.request, e)));
     out.flush();
     return kFailureWritten;
   }

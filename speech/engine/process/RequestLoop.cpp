@@ -66,7 +66,7 @@ void RequestLoop::run() {
 void RequestLoop::render(const EP::SpeakRequest& request) {
   Synthesizer* synthesizer = voices_.synthesizer(request.voice);
   if (!synthesizer) {
-    out_.write(EP::encode(EP::FailedMessage{request.request, "找不到所选的语音（编号 " + std::to_string(request.voice) + "）。"}));
+    out_.write(EP::encode(EP::FailedMessage{request.request, EP::FailureReason::UnknownVoice, {std::to_string(request.voice)}}));
     return;
   }
   try {
@@ -89,7 +89,7 @@ void RequestLoop::render(const EP::SpeakRequest& request) {
     out_.write(EP::encode(EP::DoneMessage{request.request, queue_.cancelled() ? EP::DoneStatus::Cancelled : EP::DoneStatus::Rendered}));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexlora-engine: request %u failed: %s\n", request.request, e.what());
-    out_.write(EP::encode(EP::FailedMessage{request.request, e.what()}));
+    out_.write(EP::encode(EP::failedMessage(request.request, e)));
   }
 }
 

@@ -33,10 +33,6 @@ void StdinReader::run() {
   }
 }
 
-std::string StdinReader::busyMessage() {
-  return "语音引擎忙：已有 " + std::to_string(RequestQueue::kMaxWaiting + 1) + " 个朗读请求在处理或等待，这个请求未被接受。";
-}
-
 void StdinReader::dispatch(const EP::Frame& frame) {
   std::visit(
       [this](auto&& message) {
@@ -44,7 +40,9 @@ void StdinReader::dispatch(const EP::Frame& frame) {
         if constexpr (std::is_same_v<Message, EP::SpeakRequest>) {
           const std::uint32_t request = message.request;
           if (!queue_.push(std::move(message))) {
-            out_.write(EP::encode(EP::FailedMessage{request, busyMessage()}));
+            // The one in progress and those waiting.
+            out_.write(EP::encode(EP::FailedMessage{request, EP::FailureReason::Busy,
+                                                    {std::to_string(RequestQueue::kMaxWaiting + 1)}}));
           }
         } else if constexpr (std::is_same_v<Message, EP::CancelRequest>) {
           if (queue_.cancel(message.request)) out_.write(EP::encode(EP::DoneMessage{message.request, EP::DoneStatus::Cancelled}));

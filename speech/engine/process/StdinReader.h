@@ -18,9 +18,6 @@ class StdinReader {
   // Starts the thread; it never returns control, it ends the process.
   void start();
 
-  // The reason a request is refused while the queue is full.
-  static std::string busyMessage();
-
  private:
   [[noreturn]] void run();
   void dispatch(const EngineProtocol::Frame& frame);
