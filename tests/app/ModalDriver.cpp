@@ -49,13 +49,13 @@ void ModalDriver::poll() {
     if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();
     return;
   }
-  if (steps_.empty()) return;
   // Progress dialogs are not for the person to answer.
   if (!qobject_cast<QMessageBox*>(window) && !qobject_cast<QFileDialog*>(window)) return;
   if (!window->isVisible()) return;
   if (window == last_) {
     // A completion list that opened late may have taken the Enter: close it
-    // and press Enter again, as a person would.
+    // and press Enter again, as a person would. Also when the name was the
+    // last step: a dialog that did not take it is still waiting for it.
     auto* dialog = qobject_cast<QFileDialog*>(window);
     if (dialog && typedLast_ && clock_.elapsed() > 1500) {
       clock_.start();
@@ -72,6 +72,7 @@ void ModalDriver::poll() {
     }
     return;
   }
+  if (steps_.empty()) return;
   // Acted on from the event loop, not inside this timer: the step may open
   // another modal window, which this timer must be free to answer.
   acting_ = true;
