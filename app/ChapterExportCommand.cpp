@@ -21,6 +21,7 @@
 #include "SoundFileType.h"
 #include "SpeechLib_TLB.h"
 #include "SubtitleOption.h"
+#include "VoiceChooser.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
 
@@ -65,7 +66,7 @@ ExportProgressDialog::Outcome exportOne(TForm1& form, const QString& fileName, c
     speech->setAudioOutputStream(&stream);
     // Before the engine has named the voices its first one reads.
     const ISpeechObjectTokens voices = speech->GetVoices(QString(), QString());
-    if (voices.Count() > 0) speech->setVoice(voices.Item(form.ComboBox1->currentIndex()));
+    if (voices.Count() > 0) speech->setVoice(voices.Item(VoiceChooser::chosenVoice(form.ComboBox1, voices.Count())));
     speech->setRate(form.TrackBar1->value() - 10);
     speech->setVolume(form.TrackBar2->value());
     const int request = speech->Speak(text, SVSFlagsAsync);

@@ -211,7 +211,7 @@ void TForm1::applyVoice() {
   const ISpeechObjectTokens voices = voice().GetVoices(QString(), QString());
   if (voices.Count() == 0) return;
   // The chooser's position is the token's index in the enumeration.
-  voice().setVoice(voices.Item(ComboBox1->currentIndex()));
+  voice().setVoice(voices.Item(VoiceChooser::chosenVoice(ComboBox1, voices.Count())));
 }
 
 void TForm1::SpeedButton4Click() {

@@ -43,6 +43,11 @@ bool VoiceChooser::isCatalogueEntry(const QComboBox* chooser, int index) {
   return index >= 0 && chooser->itemData(index, kEntryRole).toBool();
 }
 
+int VoiceChooser::chosenVoice(const QComboBox* chooser, int voiceCount) {
+  const int index = chooser->currentIndex();
+  return index >= 0 && index < voiceCount ? index : 0;
+}
+
 void VoiceChooser::whenVoicesKnown(TSpVoice& voice, QObject* owner, std::function<void()> then) {
   voice.GetVoices();  // starts the engine when the voices are not known
   if (voice.voicesKnown()) {

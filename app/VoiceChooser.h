@@ -23,6 +23,11 @@ class VoiceChooser {
   static void addCatalogueEntry(QComboBox* chooser);
   // Whether the item at index is that entry and no voice.
   static bool isCatalogueEntry(const QComboBox* chooser, int index);
+  // The index of the chosen voice among voiceCount voices: the chooser's
+  // position, or the first voice while the chooser has not been filled yet
+  // (the engine may have named its voices a moment before the chooser hears
+  // of it) or rests on the catalogue entry.
+  static int chosenVoice(const QComboBox* chooser, int voiceCount);
 
   // Asks voice for its voices and calls then() once the engine has named
   // them (at once, queued, if it has); nothing is called when `owner` goes
