@@ -13,10 +13,18 @@ using namespace Vexlora::EngineProtocol;
 
 namespace {
 
+// A Voices frame decodes as the HelloMessage it shares its payload with, so
+// it is encoded back under its own type.
+std::string encodeAgain(const Frame& frame, Direction direction) {
+  if (direction == Direction::ToEngine)
+    return std::visit([](const auto& m) { return encode(m); }, decodeToEngine(frame));
+  const ToProgram message = decodeToProgram(frame);
+  if (frame.type == FrameType::Voices) return encodeVoices(std::get<HelloMessage>(message));
+  return std::visit([](const auto& m) { return encode(m); }, message);
+}
+
 void decodeAndCheck(const Frame& frame, Direction direction) {
-  const std::string again = direction == Direction::ToEngine
-                                ? std::visit([](const auto& m) { return encode(m); }, decodeToEngine(frame))
-                                : std::visit([](const auto& m) { return encode(m); }, decodeToProgram(frame));
+  const std::string again = encodeAgain(frame, direction);
   if (again.size() < 5 || static_cast<std::uint8_t>(again[4]) != static_cast<std::uint8_t>(frame.type) ||
       again.compare(5, std::string::npos, frame.payload) != 0) {
     std::abort();
