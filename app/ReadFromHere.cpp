@@ -7,14 +7,14 @@
 
 namespace Vexlora {
 
-ReadFromHere::ReadFromHere(QPlainTextEdit& memo, QAction& command) : QObject(&memo), memo_(memo), command_(command) {
+ReadFromHere::ReadFromHere(QPlainTextEdit& memo, QAction& command) : QObject(&memo), memo_(memo), command_(command), viewport_(memo.viewport()) {
   memo.viewport()->installEventFilter(this);
   memo.setContextMenuPolicy(Qt::CustomContextMenu);
   connect(&memo, &QPlainTextEdit::customContextMenuRequested, this, &ReadFromHere::showContextMenu);
 }
 
 bool ReadFromHere::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == memo_.viewport() && event->type() == QEvent::MouseButtonDblClick) {
+  if (watched == viewport_ && event->type() == QEvent::MouseButtonDblClick) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton && command_.isEnabled()) {
       // Taken instead of selecting the word: the caret goes to the place, so

@@ -29,6 +29,9 @@ class ReadFromHere : public QObject {
 
   QPlainTextEdit& memo_;
   QAction& command_;
+  // Compared by address only: the viewport still sends events while the
+  // text area is being destroyed, when it is no longer a text area.
+  const QObject* viewport_;
 };
 
 }  // namespace Vexlora
