@@ -8,27 +8,19 @@
 #include <stdexcept>
 
 #include "BookLimits.h"
+#include "XmlNodeText.h"
 
 namespace Vexlora {
 
 namespace {
 
-QString str(const xmlChar* text) { return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString(); }
-
-QString attribute(xmlNode* node, const char* name) {
-  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-  const QString result = str(value);
-  xmlFree(value);
-  return result;
-}
-
 bool isElement(xmlNode* node, const char* name) {
-  return node->type == XML_ELEMENT_NODE && str(node->name).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+  return node->type == XML_ELEMENT_NODE && xmlString(node->name).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
 xmlNode* findTocNav(xmlNode* node) {
   for (; node; node = node->next) {
-    if (isElement(node, "nav") && attribute(node, "epub:type").split(u' ').contains(QLatin1String("toc"))) return node;
+    if (isElement(node, "nav") && xmlAttribute(node, "epub:type").split(u' ').contains(QLatin1String("toc"))) return node;
     if (xmlNode* inside = findTocNav(node->children)) return inside;
   }
   return nullptr;
@@ -43,8 +35,8 @@ void readList(xmlNode* list, int level, QList<EpubTocEntry>& entries) {
       if (entries.size() >= BookLimits::kMaxChapters) return;
       if (isElement(child, "a") || isElement(child, "span")) {
         xmlChar* content = xmlNodeGetContent(child);
-        const QString href = isElement(child, "a") ? attribute(child, "href") : QString();
-        if (!href.isEmpty()) entries.append({str(content).simplified(), href, level});
+        const QString href = isElement(child, "a") ? xmlAttribute(child, "href") : QString();
+        if (!href.isEmpty()) entries.append({xmlString(content).simplified(), href, level});
         xmlFree(content);
       } else if (isElement(child, "ol") || isElement(child, "ul")) {
         readList(child, level + 1, entries);

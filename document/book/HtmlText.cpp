@@ -9,21 +9,13 @@
 #include <memory>
 
 #include "BookText.h"
+#include "XmlNodeText.h"
 
 namespace Vexlora {
 
 namespace {
 
-QString str(const xmlChar* text) { return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString(); }
-
-QString attribute(xmlNode* node, const char* name) {
-  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-  const QString result = str(value);
-  xmlFree(value);
-  return result;
-}
-
-QString name(xmlNode* node) { return str(node->name).toLower(); }
+QString name(xmlNode* node) { return xmlString(node->name).toLower(); }
 
 bool isBlock(const QString& tag) {
   static const QSet<QString> kBlocks = {
@@ -41,7 +33,7 @@ bool isSkipped(const QString& tag) {
 
 QString textOf(xmlNode* node) {
   xmlChar* content = xmlNodeGetContent(node);
-  const QString result = str(content);
+  const QString result = xmlString(content);
   xmlFree(content);
   return result;
 }
@@ -52,10 +44,10 @@ QString textOf(xmlNode* node) {
 // the book.
 bool isNoteReference(xmlNode* node, const QString& tag) {
   if (tag != QLatin1String("a")) return false;
-  const QString type = attribute(node, "epub:type") + u' ' + attribute(node, "role");
+  const QString type = xmlAttribute(node, "epub:type") + u' ' + xmlAttribute(node, "role");
   if (type.contains(QLatin1String("noteref"))) return true;
   static const QRegularExpression kMark(QStringLiteral(R"(^[\[(（〔【]?(?:\d{1,3}|[*＊†‡])[\])）〕】]?$)"));
-  const QString href = attribute(node, "href");
+  const QString href = xmlAttribute(node, "href");
   return href.contains(u'#') && !href.contains(QLatin1String("://")) && kMark.match(textOf(node).trimmed()).hasMatch();
 }
 
@@ -66,7 +58,7 @@ class Walker {
   void walk(xmlNode* node) {
     for (; node; node = node->next) {
       if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-        text_.append(str(node->content));
+        text_.append(xmlString(node->content));
         continue;
       }
       if (node->type != XML_ELEMENT_NODE) continue;
@@ -75,7 +67,7 @@ class Walker {
       if (isSkipped(tag) || isNoteReference(node, tag)) continue;
       const bool block = isBlock(tag);
       if (block) text_.endParagraph();
-      const QString id = attribute(node, "id");
+      const QString id = xmlAttribute(node, "id");
       if (!id.isEmpty()) text_.mark(options_.markPrefix + u'#' + id);
       if (tag == QLatin1String("br")) {
         text_.endParagraph();
