@@ -14,6 +14,8 @@ MemoFile::MemoFile(QPlainTextEdit* memo) : memo_(memo) {
   changes_ = QObject::connect(memo->document(), &QTextDocument::contentsChange, [this] {
     textFrom_ = QString();
     textFromPosition_ = -1;
+    textBefore_ = QString();
+    textBeforePosition_ = -1;
   });
 }
 
@@ -74,6 +76,15 @@ QString MemoFile::textFrom(qsizetype position) {
     textFromPosition_ = position;
   }
   return textFrom_;
+}
+
+QString MemoFile::textBefore(qsizetype position) {
+  if (position != textBeforePosition_) {
+    textBefore_ = QString();
+    textBefore_ = memo_->document()->toRawText().left(std::max<qsizetype>(position, 0));
+    textBeforePosition_ = position;
+  }
+  return textBefore_;
 }
 
 bool MemoFile::isModified() const { return memo_->document()->isModified(); }

@@ -40,6 +40,10 @@ class MemoFile {
   // string, shared rather than copied: readings queued by pressing 朗读 again
   // and again hold one copy of a large text between them, not one each.
   QString textFrom(qsizetype position);
+  // The text area's text before a position, which reading from there learns
+  // the document's names from (a family name introduced earlier); shared
+  // the same way.
+  QString textBefore(qsizetype position);
 
   bool isModified() const;
   void markSaved();
@@ -52,6 +56,8 @@ class MemoFile {
   // The last textFrom() and its position; dropped at every change of the text.
   QString textFrom_;
   qsizetype textFromPosition_ = -1;
+  QString textBefore_;
+  qsizetype textBeforePosition_ = -1;
   QMetaObject::Connection changes_;
 };
 

@@ -277,7 +277,7 @@ int TForm1::listeningPosition() const {
 int TForm1::memoCursorStart() const { return Memo1->textCursor().selectionStart(); }
 
 void TForm1::speakAloud(const QString& text, int documentStart) {
-  const int stream = voice().Speak(text, SVSFlagsAsync);
+  const int stream = voice().Speak(text, SVSFlagsAsync, memoFile_->textBefore(documentStart));
   highlighter_->track(stream, documentStart, text);
   emit readingQueued(stream, text);
 }

@@ -149,7 +149,8 @@ void SayCommand::writeSubtitles(const QString& audioFile, const QString& text, T
   }
 }
 
-void SayCommand::render(TSpVoice& voice, TSpFileStream& stream, const QString& text, const QString& label) {
+void SayCommand::render(TSpVoice& voice, TSpFileStream& stream, const QString& text, const QString& label,
+                        const QString& textBefore) {
   // Progress on a terminal: how far into the text the rendering is.
   const bool showProgress = isatty(STDERR_FILENO) && !text.isEmpty();
   const QByteArray prefix = label.toUtf8();
@@ -165,7 +166,7 @@ void SayCommand::render(TSpVoice& voice, TSpFileStream& stream, const QString& t
   try {
     voice.setAllowAudioOutputFormatChangesOnNextSet(false);
     voice.setAudioOutputStream(&stream);
-    voice.Speak(text, SVSFlagsAsync);
+    voice.Speak(text, SVSFlagsAsync, textBefore);
     VoiceWaits::untilDone(voice);
     if (showProgress) std::fprintf(stderr, "\r%s100%%\n", prefix.constData());
     stream.Close();
@@ -220,7 +221,7 @@ void SayCommand::speakChapters(TSpVoice& voice, const QString& text) {
     stream.Open(folder.filePath(names[i]), SSFMCreateForWrite, false);
     const QString label = QStringLiteral("[%1/%2] %3 ").arg(i + 1).arg(chapters.size()).arg(names[i]);
     const QString chapter = text.mid(chapters[i].start, chapters[i].length);
-    render(voice, stream, chapter, label);
+    render(voice, stream, chapter, label, text.left(chapters[i].start));
     writeSubtitles(folder.filePath(names[i]), chapter, stream);
   }
   QSaveFile list(playlist);  // written beside and renamed, as the sound files

@@ -45,8 +45,10 @@ class SayCommand {
   void speakToFile(TSpVoice& voice, const QString& text);
   void speakChapters(TSpVoice& voice, const QString& text);
   // Renders text into the open stream and completes it; `label` goes before the
-  // percentage shown on a terminal.
-  static void render(TSpVoice& voice, TSpFileStream& stream, const QString& text, const QString& label);
+  // percentage shown on a terminal; `textBefore`: the document's text before
+  // `text` (a chapter's), whose names it is read with.
+  static void render(TSpVoice& voice, TSpFileStream& stream, const QString& text, const QString& label,
+                     const QString& textBefore = {});
   // The subtitles of `text`, just rendered into `stream` as `audioFile`.
   void writeSubtitles(const QString& audioFile, const QString& text, TSpFileStream& stream) const;
   bool writesToStandardOutput() const;

@@ -64,6 +64,9 @@ void TSpVoice::setFadeLevel(int percent) { service_->setFadeLevel(percent); }
 int TSpVoice::Speak(const QString& text, int flags) {
   return service_->speak(text, (flags & SVSFPurgeBeforeSpeak) != 0);
 }
+int TSpVoice::Speak(const QString& text, int flags, const QString& textBefore) {
+  return service_->speak(text, (flags & SVSFPurgeBeforeSpeak) != 0, textBefore);
+}
 void TSpVoice::Pause() { service_->pause(); }
 void TSpVoice::Resume() { service_->resume(); }
 

@@ -198,6 +198,10 @@ class TSpVoice : public QObject {
   // that cannot be opened fails the request through errorOccurred
   // (AudioDevice) within the device open limit.
   int Speak(const QString& text, int flags);
+  // As above, for a text taken from a document at some place: textBefore is
+  // the document before it, where names the text uses may have been
+  // introduced (姓解 … 解先生 is read Xiè).
+  int Speak(const QString& text, int flags, const QString& textBefore);
   void Pause();
   void Resume();
 

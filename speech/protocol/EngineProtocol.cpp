@@ -37,6 +37,7 @@ std::optional<Direction> directionOf(std::uint8_t type) {
     case FrameType::Speak:
     case FrameType::Cancel:
     case FrameType::Credit:
+    case FrameType::Context:
       return Direction::ToEngine;
     case FrameType::Hello:
     case FrameType::Begin:
@@ -196,6 +197,16 @@ std::string encode(const CancelRequest& m) { return FrameBuilder(FrameType::Canc
 
 std::string encode(const CreditGrant& m) { return FrameBuilder(FrameType::Credit).u32(m.bytes).finish(); }
 
+std::string encode(const ContextText& m) { return encodeContext(m.continues, m.text); }
+
+std::string encodeContext(bool continues, std::u16string_view text) {
+  if (text.size() > kMaxTextUnits) throw ProtocolError("上文太长：一帧最多 " + std::to_string(kMaxTextUnits) + " 个字符（UTF-16 单元）");
+  FrameBuilder b(FrameType::Context);
+  b.reserve(5 + text.size() * sizeof(char16_t));
+  b.u8(continues ? 1 : 0).u32(static_cast<std::uint32_t>(text.size())).u16s(text);
+  return b.finish();
+}
+
 namespace {
 std::string encodeVoiceList(FrameType type, const HelloMessage& m) {
   FrameBuilder b(type);
@@ -280,21 +291,29 @@ std::string encode(const LoadingMessage& m) {
   return FrameBuilder(FrameType::Loading).u32(m.request).u8(static_cast<std::uint8_t>(m.stage)).finish();
 }
 
+namespace {
+// u32 n, n x u16: a text of code units as they were sent.
+std::u16string readUnits(PayloadReader& in) {
+  const std::uint32_t n = in.u32();
+  if (n > kMaxTextUnits) throw ProtocolError("文本长度超出上限");
+  const std::string_view units = in.take(static_cast<std::size_t>(n) * 2);
+  std::u16string text(n, u'\0');
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(text.data(), units.data(), units.size());
+  } else {
+    for (std::uint32_t i = 0; i < n; ++i) text[i] = static_cast<char16_t>(getLE<std::uint16_t>(units.substr(2 * i)));
+  }
+  return text;
+}
+}  // namespace
+
 SpeakRequest decodeSpeak(std::string_view payload) {
   PayloadReader in(payload);
   SpeakRequest r;
   r.request = in.u32();
   r.voice = in.u32();
   r.rate = in.i32();
-  const std::uint32_t n = in.u32();
-  if (n > kMaxTextUnits) throw ProtocolError("文本长度超出上限");
-  const std::string_view units = in.take(static_cast<std::size_t>(n) * 2);
-  r.text.resize(n);
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(r.text.data(), units.data(), units.size());
-  } else {
-    for (std::uint32_t i = 0; i < n; ++i) r.text[i] = static_cast<char16_t>(getLE<std::uint16_t>(units.substr(2 * i)));
-  }
+  r.text = readUnits(in);
   if (!in.atEnd()) {
     // The field is written only when there are names: an empty one present
     // is no frame this side writes.
@@ -303,6 +322,17 @@ SpeakRequest decodeSpeak(std::string_view payload) {
   }
   in.expectEnd();
   return r;
+}
+
+ContextText decodeContext(std::string_view payload) {
+  PayloadReader in(payload);
+  ContextText m;
+  const std::uint8_t continues = in.u8();
+  if (continues > 1) throw ProtocolError("上文帧的接续标记无效");
+  m.continues = continues == 1;
+  m.text = readUnits(in);
+  in.expectEnd();
+  return m;
 }
 
 CancelRequest decodeCancel(std::string_view payload) {
@@ -404,6 +434,7 @@ ToEngine decodeToEngine(const Frame& frame) {
     case FrameType::Speak: return decodeSpeak(frame.payload);
     case FrameType::Cancel: return decodeCancel(frame.payload);
     case FrameType::Credit: return decodeCredit(frame.payload);
+    case FrameType::Context: return decodeContext(frame.payload);
     default: throw ProtocolError("这种帧不该发给语音引擎");
   }
 }

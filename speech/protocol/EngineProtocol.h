@@ -15,6 +15,13 @@
 //           and full names the text's document established before it, one
 //           "name<TAB>pinyin" a line (a piece of a long request gets those of
 //           the text before it)
+//   Context u8 continues (0 or 1), u32 n, n x u16 text: the text of the
+//           document before the next Speak, which it learns names from
+//           (so that a reading that starts after a family name was
+//           introduced reads it the document's way). 0 starts the text,
+//           1 continues it (a text longer than a frame, or the piece before
+//           the next piece of a long reading). Applies to the next Speak
+//           only; a Speak without Context frames before it has none.
 //   Cancel  u32 request           stop that request as soon as possible
 //   Credit  u32 bytes             the engine may send that many more bytes of
 //                                 audio samples (flow control)
@@ -56,7 +63,7 @@
 
 namespace Vexlora::EngineProtocol {
 
-inline constexpr std::uint32_t kVersion = 5;
+inline constexpr std::uint32_t kVersion = 6;
 inline constexpr std::uint32_t kMaxFrameSize = 8u * 1024u * 1024u;
 // The longest text one Speak frame carries, in UTF-16 code units.
 inline constexpr std::uint32_t kMaxTextUnits = (kMaxFrameSize - 1 - 16) / 2;
@@ -64,11 +71,16 @@ inline constexpr std::uint32_t kMaxTextUnits = (kMaxFrameSize - 1 - 16) / 2;
 // and in the program alike: every request can hold megabytes of text, so
 // beyond this a queue would only grow its process without bound.
 inline constexpr std::size_t kMaxWaitingRequests = 4;
+// The most text of a document's Context frames taken along with one Speak,
+// in UTF-16 code units: the program sends at most the last this many, the
+// engine ignores what goes beyond.
+inline constexpr std::size_t kMaxContextUnits = 16u * 1024u * 1024u;
 
 enum class FrameType : std::uint8_t {
   Speak = 1,
   Cancel = 2,
   Credit = 3,
+  Context = 4,
   Hello = 100,
   Begin = 101,
   Audio = 102,
@@ -158,20 +170,29 @@ class FrameParser {
 
 // --- Program -> engine -------------------------------------------------------
 
+// The document's text before the next Speak, in one frame or several.
+struct ContextText {
+  bool continues = false;
+  std::u16string text;
+};
 struct SpeakRequest {
   std::uint32_t request = 0;
   std::uint32_t voice = 0;
   std::int32_t rate = 0;
   std::u16string text;
   std::string names;  // empty: none known
+  // Not on the wire: the text of the Context frames that came just before
+  // this Speak, gathered by the engine's reader; none when none came.
+  std::optional<ContextText> before = std::nullopt;
 };
+
 struct CancelRequest {
   std::uint32_t request = 0;
 };
 struct CreditGrant {
   std::uint32_t bytes = 0;
 };
-using ToEngine = std::variant<SpeakRequest, CancelRequest, CreditGrant>;
+using ToEngine = std::variant<SpeakRequest, CancelRequest, CreditGrant, ContextText>;
 
 // --- Engine -> program -------------------------------------------------------
 
@@ -253,6 +274,9 @@ std::string encodeSpeak(std::uint32_t request, std::uint32_t voice, std::int32_t
                         std::string_view names = {});
 std::string encode(const CancelRequest& m);
 std::string encode(const CreditGrant& m);
+std::string encode(const ContextText& m);
+// The same frame from a text held elsewhere; at most kMaxTextUnits units.
+std::string encodeContext(bool continues, std::u16string_view text);
 std::string encode(const HelloMessage& m);
 // The Voices frame: a Hello's payload under its own type.
 std::string encodeVoices(const HelloMessage& m);
@@ -277,6 +301,7 @@ std::string encode(const LoadingMessage& m);
 SpeakRequest decodeSpeak(std::string_view payload);
 CancelRequest decodeCancel(std::string_view payload);
 CreditGrant decodeCredit(std::string_view payload);
+ContextText decodeContext(std::string_view payload);
 // Decodes a Hello's or a Voices frame's payload.
 HelloMessage decodeHello(std::string_view payload);
 BeginMessage decodeBegin(std::string_view payload);

@@ -158,6 +158,7 @@ bool SpeechChannel::sendNextPiece() {
   const qsizetype start = pieceEnd_;
   const qsizetype end = pieces_.pieceEnd(text, start);
   try {
+    sendTextBefore(start);
     engine_->send(EngineProtocol::encodeSpeak(static_cast<std::uint32_t>(inHand_->stream),
                                               static_cast<std::uint32_t>(inHand_->voice), inHand_->rate,
                                               std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()) + start,
@@ -180,6 +181,26 @@ bool SpeechChannel::sendNextPiece() {
   hangTimer_.start();
   grantCredit();
   return true;
+}
+
+// What the engine learns names from before the piece starting at `start`:
+// the document's text before the request with its first piece, then the
+// piece before (the engine goes on from what it learned for that one).
+void SpeechChannel::sendTextBefore(qsizetype start) {
+  const auto units = [](const QString& s, qsizetype from, qsizetype length) {
+    return std::u16string_view(reinterpret_cast<const char16_t*>(s.constData()) + from, static_cast<std::size_t>(length));
+  };
+  if (start > 0) {
+    engine_->send(EngineProtocol::encodeContext(true, units(inHand_->text, pieceStart_, start - pieceStart_)));
+    return;
+  }
+  const QString& before = inHand_->textBefore;
+  const qsizetype kept = std::min<qsizetype>(before.size(), qsizetype(EngineProtocol::kMaxContextUnits));
+  for (qsizetype from = before.size() - kept; from < before.size();) {
+    const qsizetype length = std::min<qsizetype>(before.size() - from, qsizetype(EngineProtocol::kMaxTextUnits));
+    engine_->send(EngineProtocol::encodeContext(from != before.size() - kept, units(before, from, length)));
+    from += length;
+  }  inHand_->textBefore = QString();  // sent: the engine holds what it learned
 }
 
 void SpeechChannel::grantCredit() {

@@ -97,6 +97,7 @@ class SpeechChannel : public QObject {
   // it had. A piece that cannot be sent fails the request and the queue goes
   // on: false then.
   bool sendNextPiece();
+  void sendTextBefore(qsizetype start);
   void grantCredit();
   void onFrame(const EngineProtocol::Frame& frame);
   void onAudio(std::string_view samples);

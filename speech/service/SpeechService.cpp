@@ -111,7 +111,7 @@ void SpeechService::setVolume(int volume) {
   volume_ = volume;
 }
 
-int SpeechService::speak(const QString& text, bool purgeFirst) {
+int SpeechService::speak(const QString& text, bool purgeFirst, const QString& textBefore) {
   SpeechChannel& channel = stream_ ? fileChannel() : deviceChannel();
   if (purgeFirst) {
     if (stream_ && exporting_) {
@@ -143,6 +143,7 @@ int SpeechService::speak(const QString& text, bool purgeFirst) {
   SpeechRequest request;
   request.stream = nextStream_;
   request.text = text;
+  request.textBefore = textBefore;
   request.voice = voice_;
   request.rate = rate_;
   request.volume = volume_;

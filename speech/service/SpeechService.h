@@ -72,7 +72,8 @@ class SpeechService : public QObject {
   // Queues text behind earlier requests on the current output, first
   // discarding what it holds when purgeFirst. Returns the stream number (0
   // when nothing was queued).
-  int speak(const QString& text, bool purgeFirst);
+  // textBefore: the document's text before text (see SpeechRequest).
+  int speak(const QString& text, bool purgeFirst, const QString& textBefore = {});
   void pause();
   void resume();
 

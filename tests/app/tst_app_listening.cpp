@@ -182,6 +182,30 @@ class AppListeningTest : public QObject {
     QTest::newRow("reloaded while paused") << QStringLiteral("pause+reload");
   }
 
+  // Reading from a place in the text hands the voice the text before it, so
+  // that a family name introduced there (姓解) is read the text's way; a
+  // reading from the start has none to hand over.
+  void readingFromAPlaceTakesTheTextBeforeAlong() {
+    REQUIRE_SOUND_SERVER();
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
+    AppTest::waitUntilStarted(form, dialogs);
+    form.Memo1->setPlainText(QStringLiteral("他姓解。\n小解来了。"));
+    const auto lastSpeakAndBefore = [this] {
+      const QStringList log = engine_.log();
+      for (qsizetype i = log.size() - 1; i > 0; --i)
+        if (log[i].startsWith(QStringLiteral("speak"))) return log[i - 1];
+      return QString();
+    };
+    QSignalSpy ended(form.SpVoice1.get(), &TSpVoice::EndStream);
+    form.readFrom(5);
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(lastSpeakAndBefore(), QStringLiteral("context start units 5"));
+    form.readFrom(0);
+    QVERIFY(ended.wait(5000));
+    QVERIFY2(!lastSpeakAndBefore().startsWith(QStringLiteral("context")), qPrintable(lastSpeakAndBefore()));
+  }
+
   // 停止 followed at once by a new reading: the late news of the stop does
   // not end the new one in the window.
   void stopThenReadAtOnceStaysReading() {

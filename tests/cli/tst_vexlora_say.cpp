@@ -400,6 +400,24 @@ class TestVexloraSay : public QObject {
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
   }
 
+  // A chapter exported on its own is read with the names the chapters
+  // before it introduced: 小解 in the second chapter is Xiǎo Xiè after 他姓解
+  // in the first, and the same whichever other family name came first.
+  void chaptersKeepTheNamesOfTheChaptersBefore() {
+    const auto secondChapter = [](const QString& firstChapter) {
+      QTemporaryDir folder;
+      const QByteArray book = (QStringLiteral("第一章\n") + firstChapter + QStringLiteral("\n第二章\n小解来了。\n")).toUtf8();
+      const Run run = say({QStringLiteral("--chapters"), folder.path(), QStringLiteral("--type"), QStringLiteral("wav")}, book);
+      return run.exitCode == 0 ? bytesOf(folder.filePath(QStringLiteral("002 第二章.wav"))) : QByteArray(run.err.toUtf8());
+    };
+    const QByteArray afterXie = secondChapter(QStringLiteral("他姓解。"));
+    const QByteArray afterWang = secondChapter(QStringLiteral("他姓王。"));
+    const QByteArray afterLi = secondChapter(QStringLiteral("他姓李。"));
+    QVERIFY(afterXie.size() > 1000);
+    QCOMPARE(afterWang, afterLi);
+    QVERIFY(afterXie != afterWang);
+  }
+
   void failedExportLeavesNoFile() {
     // A folder that does not exist.
     const Run missing = say({QStringLiteral("--output"), dir_.filePath(QStringLiteral("nowhere/out.wav"))}, QByteArray("中国人"));

@@ -168,6 +168,36 @@ class TestEngineVoices : public QObject {
     QVERIFY(named.samples != plain.samples);
   }
 
+  // The program sends the document's text before a reading in Context
+  // frames: a family name introduced there (姓解) is read the document's way
+  // in the reading, as if the request had carried the name, also when the
+  // introduction is cut between two frames and when the engine renders in
+  // parallel pieces; the next request without Context frames forgets it.
+  void mandarinLearnsNamesFromTheTextBefore_data() {
+    QTest::addColumn<QStringList>("engineArguments");
+    QTest::addColumn<QStringList>("before");  // one Context frame each, the first starting the text
+    QTest::newRow("one frame") << QStringList() << QStringList{QStringLiteral("他姓解，我们叫他小解。")};
+    QTest::newRow("cut between frames") << QStringList() << QStringList{QStringLiteral("大家都说他姓"), QStringLiteral("解。")};
+    QTest::newRow("parallel pieces") << QStringList{QStringLiteral("--jobs"), QStringLiteral("2")} << QStringList{QStringLiteral("他姓解。")};
+  }
+  void mandarinLearnsNamesFromTheTextBefore() {
+    QFETCH(QStringList, engineArguments);
+    QFETCH(QStringList, before);
+    const auto expected = espeakCommandSamples("cmn-Latn-pinyin", QStringLiteral(" xiao3  xie4  lai2  le5 "));
+    if (!expected) QSKIP("espeak-ng command not available");
+    const auto readsXie = [&](const EngineClient::Result& r) {
+      return !r.samples.empty() && r.samples.size() <= expected->size() &&
+             std::equal(r.samples.begin(), r.samples.end(), expected->begin());
+    };
+    EngineClient engine({}, 30000, engineArguments);
+    const int mandarin = engine.voiceIndex("mandarin");
+    for (qsizetype i = 0; i < before.size(); ++i) {
+      engine.sendRaw(EP::encode(EP::ContextText{i > 0, before[i].toStdU16String()}));
+    }
+    QVERIFY(readsXie(engine.render(mandarin, 0, u"小解来了")));
+    QVERIFY(!readsXie(engine.render(mandarin, 0, u"小解来了")));
+  }
+
   void wordPositionsAreUtf16InTheText_data() {
     QTest::addColumn<std::string>("voice");
     QTest::addColumn<std::u16string>("text");

@@ -154,6 +154,8 @@ class TestEngineProtocol : public QObject {
     row("speak", encode(SpeakRequest{1, 2, -3, u"中文", {}}), Direction::ToEngine);
     row("cancel", encode(CancelRequest{7}), Direction::ToEngine);
     row("credit", encode(CreditGrant{65536}), Direction::ToEngine);
+    row("context starts", encode(ContextText{false, u"他姓解。"}), Direction::ToEngine);
+    row("context continues", encode(ContextText{true, u"解先生"}), Direction::ToEngine);
     row("hello", encode(HelloMessage{{{"mandarin", "普通话", 22050}}}), Direction::ToProgram);
     row("begin", encode(BeginMessage{8}), Direction::ToProgram);
     row("audio", encodeAudio(8, std::array<std::int16_t, 3>{1, -2, 3}.data(), 3), Direction::ToProgram);
@@ -197,6 +199,8 @@ class TestEngineProtocol : public QObject {
     row("speak", encode(SpeakRequest{1, 2, -3, u"中文", {}}), Direction::ToEngine);
     row("cancel", encode(CancelRequest{7}), Direction::ToEngine);
     row("credit", encode(CreditGrant{65536}), Direction::ToEngine);
+    row("context starts", encode(ContextText{false, u"他姓解。"}), Direction::ToEngine);
+    row("context continues", encode(ContextText{true, u"解先生"}), Direction::ToEngine);
     row("hello", encode(HelloMessage{{{"mandarin", "普通话", 22050}}}), Direction::ToProgram);
     row("begin", encode(BeginMessage{8}), Direction::ToProgram);
     row("audio", encodeAudio(8, std::array<std::int16_t, 2>{1, -2}.data(), 2), Direction::ToProgram);

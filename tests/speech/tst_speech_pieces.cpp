@@ -129,6 +129,39 @@ class TestSpeechPieces : public QObject {
     QCOMPARE(voice.state(), TSpVoice::State::Ready);
   }
 
+  // The engine learns a document's names from the text before what is read:
+  // the text before the request goes ahead of its first piece (none when
+  // there is none), each piece ahead of the next, so that a name introduced
+  // anywhere before is known in every piece.
+  void textBeforeGoesAheadOfEachPiece() {
+    fake_.play(QStringLiteral("hello\n") + QStringLiteral("speak\nbegin\naudio 10\ndone\n").repeated(3) +
+               QStringLiteral("serve\n"));
+    const QString text = twoPieceText();
+    TSpVoice voice;
+    voice.setEnginePath(FakeEngineScript::program());
+    TSpFileStream stream;
+    stream.Format().setType(22);
+    stream.Open(dir_.filePath(QStringLiteral("before-%1.wav").arg(++files_)));
+    voice.setAudioOutputStream(&stream);
+    const int named = voice.Speak(text, SVSFlagsAsync, QStringLiteral("他姓解，人称解先生。"));
+    const int plain = voice.Speak(QStringLiteral("小解来了。"), SVSFlagsAsync);
+    QVERIFY(TestSupport::waitUntilDone(voice, 20000));
+    QStringList sent;
+    for (const QString& line : fake_.log()) {
+      if (line.startsWith(QStringLiteral("context")) || line.startsWith(QStringLiteral("speak")))
+        sent << line.section(u' ', 0, 1) + u' ' + line.section(u' ', -1);
+    }
+    const QStringList expected{
+        QStringLiteral("context start 10"),
+        QStringLiteral("speak %1 %2").arg(named).arg(kPiece),
+        QStringLiteral("context continues %1").arg(kPiece),
+        QStringLiteral("speak %1 %2").arg(named).arg(text.size() - kPiece),
+        QStringLiteral("speak %1 5").arg(plain),
+    };
+    QCOMPARE(sent, expected);
+    stream.Close();
+  }
+
   // A piece the channel cannot send (here one too large for a frame, as a
   // piece length beyond it would make) fails its request alone, whether it
   // is the first piece or a later one: the failure is reported with its

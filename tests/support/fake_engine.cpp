@@ -32,7 +32,7 @@
 // within one test; the last script serves every later start. Starts are
 // counted in the file VEXLORA_FAKE_ENGINE_LOG, which also receives a line for
 // every frame the program sends ("speak 3 voice 0 rate 0 units 12",
-// "cancel 3", "credit 4096").
+// "cancel 3", "credit 4096", "context start units 40").
 #include <unistd.h>
 
 #include <algorithm>
@@ -203,6 +203,9 @@ class FakeEngine {
       log("cancel " + std::to_string(cancel->request));
       cancels_.push_back(cancel->request);
       if (cancel->request == current_) cancelled_ = true;
+    } else if (auto* context = std::get_if<EP::ContextText>(&message)) {
+      log(std::string("context ") + (context->continues ? "continues" : "start") + " units " +
+          std::to_string(context->text.size()));
     } else if (auto* credit = std::get_if<EP::CreditGrant>(&message)) {
       log("credit " + std::to_string(credit->bytes));
       credit_ += credit->bytes;

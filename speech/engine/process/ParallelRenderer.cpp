@@ -47,13 +47,14 @@ struct ParallelRenderer::Piece {
 
 struct ParallelRenderer::Run {
   Run(const EP::SpeakRequest& request, const PreparedText& text, const std::string& voiceId)
-      : request(request), text(text), voiceId(voiceId) {}
+      : request(request), text(text), voiceId(voiceId), names(DocumentNames::read(text.documentNames)) {}
   const EP::SpeakRequest& request;
   const PreparedText& text;
   const std::string& voiceId;
   std::size_t nextCut = 0;  // where the next piece to hand out starts
-  // The names established before nextCut, which every piece is read with, as
-  // it would be in one process reading the pieces one after another.
+  // The names established before nextCut (and those the request brought
+  // along), which every piece is read with, as it would be in one process
+  // reading the pieces one after another.
   DocumentNames names;
   std::size_t namesLearnedTo = 0;
   std::deque<std::unique_ptr<Piece>> pieces;  // handed out, not yet sent whole; in order

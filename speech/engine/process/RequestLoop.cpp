@@ -63,6 +63,19 @@ void RequestLoop::run() {
   }
 }
 
+// The names of the text the program sent before the request; each request
+// brings its own (a new reading forgets the last one's), continuing the
+// previous request's only when its text says so.
+std::string RequestLoop::namesBefore(const EP::SpeakRequest& request) {
+  if (!request.before) {
+    namesBefore_.restart();
+    return {};
+  }
+  if (!request.before->continues) namesBefore_.restart();
+  namesBefore_.learn(request.before->text);
+  return namesBefore_.write();
+}
+
 void RequestLoop::render(const EP::SpeakRequest& request) {
   Synthesizer* synthesizer = voices_.synthesizer(request.voice);
   if (!synthesizer) {
@@ -71,7 +84,7 @@ void RequestLoop::render(const EP::SpeakRequest& request) {
   }
   try {
     PreparedText text(request.text);
-    text.documentNames = request.names;
+    text.documentNames = request.names.empty() ? namesBefore(request) : request.names;
     const std::string& voiceId = voices_.info(request.voice).id;
     out_.write(EP::encode(EP::BeginMessage{request.request}));
     if (parallel_ && rendersInPieces(voiceId)) {

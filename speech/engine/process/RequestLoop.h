@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "EngineProtocol.h"
+#include "NamesBefore.h"
 
 namespace Vexlora::Engine {
 
@@ -31,6 +32,7 @@ class RequestLoop {
 
  private:
   void render(const EngineProtocol::SpeakRequest& request);
+  std::string namesBefore(const EngineProtocol::SpeakRequest& request);
 
   RequestQueue& queue_;
   FrameWriter& out_;
@@ -40,6 +42,7 @@ class RequestLoop {
   std::unique_ptr<ParallelRenderer> parallel_;
   // For espeak-ng voices the character scan did not cover.
   std::unique_ptr<ParallelRenderer> isolated_;
+  NamesBefore namesBefore_;
 };
 
 }  // namespace Vexlora::Engine

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <type_traits>
@@ -39,6 +40,8 @@ void StdinReader::dispatch(const EP::Frame& frame) {
         using Message = std::decay_t<decltype(message)>;
         if constexpr (std::is_same_v<Message, EP::SpeakRequest>) {
           const std::uint32_t request = message.request;
+          message.before = std::move(before_);
+          before_.reset();
           if (!queue_.push(std::move(message))) {
             // The one in progress and those waiting.
             out_.write(EP::encode(EP::FailedMessage{request, EP::FailureReason::Busy,
@@ -46,6 +49,15 @@ void StdinReader::dispatch(const EP::Frame& frame) {
           }
         } else if constexpr (std::is_same_v<Message, EP::CancelRequest>) {
           if (queue_.cancel(message.request)) out_.write(EP::encode(EP::DoneMessage{message.request, EP::DoneStatus::Cancelled}));
+        } else if constexpr (std::is_same_v<Message, EP::ContextText>) {
+          // Text longer than a frame comes in several; a text that starts
+          // anew replaces what came before it.
+          if (before_ && message.continues) {
+            const std::size_t room = EP::kMaxContextUnits - std::min(EP::kMaxContextUnits, before_->text.size());
+            before_->text.append(message.text, 0, std::min(room, message.text.size()));
+          } else {
+            before_ = std::move(message);
+          }
         } else {
           queue_.addCredit(message.bytes);
         }

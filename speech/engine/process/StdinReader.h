@@ -2,6 +2,7 @@
 // the RequestQueue. End of input or a frame it cannot trust ends the process.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -26,6 +27,8 @@ class StdinReader {
   RequestQueue& queue_;
   FrameWriter& out_;
   std::thread thread_;
+  // Context frames since the last Speak; the next Speak takes them along.
+  std::optional<EngineProtocol::ContextText> before_;
 };
 
 }  // namespace Vexlora::Engine
