@@ -14,6 +14,7 @@
 
 #include "ChapterFiles.h"
 #include "ChapterFinder.h"
+#include "DictionaryProblems.h"
 #include "PinyinReading.h"
 #include "SoundFileType.h"
 #include "SpeechLib_TLB.h"
@@ -30,6 +31,9 @@ void SayCommand::run() {
   if (options_.listFormats) return listFormats();
   TSpVoice voice;
   voice.setEventInterests(SVEAllEvents);
+  // The lines of the dictionary that cannot be used, with their numbers; the
+  // engine skips them when it reads.
+  if (options_.dictionaryProblems) std::fputs(DictionaryProblems::of(voice.enginePath()).toUtf8().constData(), stderr);
   if (options_.listVoices) {
     listVoices(voice);
     return;

@@ -11,7 +11,6 @@
 #include "CatalogueCommand.h"
 #include "InterruptCleanup.h"
 #include "SayCommand.h"
-#include "UserDictionary.h"
 
 namespace {
 
@@ -143,13 +142,7 @@ int main(int argc, char* argv[]) {
     // The engine reads the dictionary itself and inherits the environment.
     qputenv("VEXLORA_DICTIONARY", QFile::encodeName(file.absoluteFilePath()));
   }
-  // The lines of the dictionary that cannot be used, with their numbers; the
-  // engine skips them.
-  if (options.pinyin || parser.isSet(QStringLiteral("dictionary"))) {
-    Vexlora::Engine::UserDictionary dictionary(Vexlora::Engine::UserDictionary::defaultPath());
-    dictionary.current();
-    std::fputs(dictionary.describeProblems().c_str(), stderr);
-  }
+  options.dictionaryProblems = options.pinyin || parser.isSet(QStringLiteral("dictionary"));
 
   try {
     Vexlora::SayCommand(options).run();
