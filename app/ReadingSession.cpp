@@ -15,6 +15,7 @@
 #include "MemoZoom.h"
 #include "ReadingState.h"
 #include "SpeechLib_TLB.h"
+#include "ChapterExportCommand.h"
 #include "SubtitleOption.h"
 #include "TextFile.h"
 #include "Unit1.h"
@@ -60,6 +61,7 @@ ReadingSession::ReadingSession(TForm1& form, ReadingState& state, const QString&
     remember();
   });
   connect(form.subtitleOption(), &SubtitleOption::chosen, this, [this] { remember(); });
+  connect(form.chapterExport(), &ChapterExportCommand::chosen, this, [this] { remember(); });
   connect(form.memoZoom(), &MemoZoom::changed, this, [this] { remember(); });
   form.installEventFilter(this);
 }
@@ -68,6 +70,7 @@ int ReadingSession::lastHeardPosition() const { return lastHeard_.isNull() ? -1 
 
 void ReadingSession::restore(const QString& fileToOpen) {
   if (settings_.subtitles) form_.subtitleOption()->setFormat(*settings_.subtitles);
+  form_.chapterExport()->restore(settings_.chapterFolder, settings_.chapterType);
   applyVoiceSettings();
   if (settings_.fontSize) form_.memoZoom()->setPixelSize(*settings_.fontSize);
   Form1Layout::restoreGeometry(form_, settings_.geometry);
@@ -160,6 +163,8 @@ void ReadingSession::write() {
     }
   }
   settings_.subtitles = form_.subtitleOption()->format();
+  settings_.chapterFolder = form_.chapterExport()->folder();
+  settings_.chapterType = form_.chapterExport()->typeExtension();
   settings_.geometry = form_.saveGeometry();
   settings_.fontSize = form_.memoZoom()->pixelSize();
   notePosition();

@@ -49,6 +49,8 @@ class UserSettings {
   std::optional<int> volume;   // volume slider position, 0..100
   std::optional<int> quality;  // output-quality index, 0..9
   std::optional<SubtitleFiles::Format> subtitles;  // written beside exported sound files
+  QString chapterFolder;       // where 按章节导出 wrote last; empty: not yet
+  QString chapterType;         // the extension of its sound files ("mp3"); empty: not yet
   QByteArray geometry;         // QWidget::saveGeometry
   std::optional<int> fontSize;  // the text area's font, in pixels
   QString lastFile;            // open when the program ended; empty: none
