@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
-  libespeak-ng-dev espeak-ng-data espeak-ng flite1-dev libsndfile1-dev libmp3lame-dev libopusenc-dev libsoxr-dev libpulse-dev libopencc-dev libopencc-data
+  libespeak-ng-dev espeak-ng-data espeak-ng flite1-dev libsndfile1-dev libmp3lame-dev libopus-dev libogg-dev libsoxr-dev libpulse-dev libopencc-dev libopencc-data
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool x11-utils libx11-dev imagemagick
   fonts-noto-cjk sox sndfile-programs locales valgrind
