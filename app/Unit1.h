@@ -39,6 +39,7 @@ class PanelStatusBar;
 class ReadingSession;
 class ReadingState;
 class SubtitleOption;
+class Theme;
 class UserDialogs;
 }  // namespace Vexlora
 
@@ -167,6 +168,8 @@ class TForm1 : public QMainWindow {
   Vexlora::ReadingSession* session() const { return session_; }
   // Whether the voice is reading, whatever started or ended it.
   Vexlora::ReadingState* readingState() const { return readingState_; }
+  // The look, light or dark (查看 › 主题).
+  Vexlora::Theme* theme() const { return theme_; }
   // The subtitles written with every export (朗读 › 导出字幕).
   Vexlora::SubtitleOption* subtitleOption() const { return subtitles_; }
   // 按章节导出…, whose folder and type the session remembers.
@@ -232,5 +235,6 @@ class TForm1 : public QMainWindow {
   bool startSettled_ = false;  // the engine of the start-up named its voices or failed to start
   Vexlora::SubtitleOption* subtitles_ = nullptr;
   Vexlora::ChapterExportCommand* chapterExport_ = nullptr;
+  Vexlora::Theme* theme_ = nullptr;
   std::unique_ptr<Vexlora::MemoFile> memoFile_;
 };
