@@ -22,6 +22,7 @@
 #include "ChapterExportCommand.h"
 #include "ExportProgressDialog.h"
 #include "FindBar.h"
+#include "MediaKeys.h"
 #include "MemoZoom.h"
 #include "FileDrop.h"
 #include "FileNameProposal.h"
@@ -41,6 +42,7 @@
 #include "SpeechLib_TLB.h"
 #include "SubtitleOption.h"
 #include "TextFile.h"
+#include "Theme.h"
 #include "TextFileCodec.h"
 #include "UserDialogs.h"
 #include "VoiceChooser.h"
@@ -131,10 +133,12 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   new ListeningCommands(*this, *N6, *N9, *ViewMenu, *Memo1, {chapterPanel_, findBar, memoZoom_});
   new LiveControls(*this, {TrackBar1, TrackBar2, ComboBox1}, *N6, *highlighter_, *readingState_, *Memo1);
   new SleepTimer(*this, {SpVoice1.get(), highlighter_, readingState_, chapterPanel_, Memo1->document(), statusBar()}, *N6);
+  theme_ = new Theme(*ViewMenu, this);
   VoiceChooser::fitListToItems(ComboBox1);
   session_ = new ReadingSession(*this, *readingState_, options.settingsFile);
   new Bookmarks(*this, *session_, *Memo1, *ViewMenu);
   errorBox_.run([this, &options] { session_->restore(options.fileToOpen); });
+  new MediaKeys(*this);
 }
 
 TForm1::~TForm1() = default;

@@ -39,10 +39,13 @@ void SayCommand::run() {
     QTextStream(stdout) << PinyinReading::of(voice.enginePath(), text);
     return;
   }
-  voice.setVoice(VoiceWaits::voices(voice).Item(options_.voice));
+  // An export lists the voices through its own engine, started with the
+  // jobs asked for: reading aloud's engine would only be started to list.
+  const bool exports = !options_.chapters.isEmpty() || !options_.output.isEmpty();
+  if (options_.jobs > 0) voice.setExportJobs(options_.jobs);
+  voice.setVoice(VoiceWaits::voices(voice, exports).Item(options_.voice));
   voice.setRate(options_.rate);
   voice.setVolume(options_.volume);
-  if (options_.jobs > 0) voice.setExportJobs(options_.jobs);
   if (!options_.chapters.isEmpty()) {
     speakChapters(voice, text);
   } else if (options_.output.isEmpty()) {

@@ -5,8 +5,9 @@
 
 namespace Vexlora::VoiceWaits {
 
-ISpeechObjectTokens voices(TSpVoice& voice) {
-  voice.GetVoices();  // starts the engine
+ISpeechObjectTokens voices(TSpVoice& voice, bool forExport) {
+  const auto list = [&voice, forExport] { return forExport ? voice.GetVoicesForExport() : voice.GetVoices(); };
+  list();  // starts the engine
   if (!voice.voicesKnown()) {
     QEventLoop loop;
     QString failure;
@@ -18,7 +19,7 @@ ISpeechObjectTokens voices(TSpVoice& voice) {
     loop.exec();
     if (!voice.voicesKnown()) throw std::runtime_error(failure.toStdString());
   }
-  return voice.GetVoices();
+  return list();
 }
 
 void untilDone(TSpVoice& voice) {

@@ -5,11 +5,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
-  libespeak-ng-dev espeak-ng-data espeak-ng flite1-dev libsndfile1-dev libmp3lame-dev libopusenc-dev libsoxr-dev libpulse-dev libopencc-dev libopencc-data
+  libespeak-ng-dev espeak-ng-data espeak-ng flite1-dev libsndfile1-dev libmp3lame-dev libopus-dev libogg-dev libsoxr-dev libpulse-dev libopencc-dev libopencc-data
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool x11-utils libx11-dev imagemagick
   fonts-noto-cjk sox sndfile-programs locales valgrind
-  desktop-file-utils appstream
+  desktop-file-utils appstream dbus
   python3-onnx libarchive-dev libxml2-dev libpoppler-qt6-dev ghostscript
 )
 if [[ "${1:-}" == "--with-fuzz" ]]; then packages+=(clang libclang-rt-14-dev); fi

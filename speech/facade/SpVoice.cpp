@@ -32,13 +32,21 @@ Vexlora::SpeechLimits TSpVoice::limits() const { return service_->limits(); }
 void TSpVoice::setEventInterests(int interests) { service_->setEventInterests(interests); }
 int TSpVoice::EventInterests() const { return service_->eventInterests(); }
 
-ISpeechObjectTokens TSpVoice::GetVoices(const QString& /*required*/, const QString& /*optional*/) {
-  const std::vector<Vexlora::InstalledVoice> voices = service_->voices();
+namespace {
+
+ISpeechObjectTokens tokensOf(const std::vector<Vexlora::InstalledVoice>& voices) {
   std::vector<ISpeechObjectToken> tokens;
   tokens.reserve(voices.size());
   for (std::size_t i = 0; i < voices.size(); ++i) tokens.emplace_back(int(i), voices[i].id, voices[i].description);
   return ISpeechObjectTokens(std::move(tokens));
 }
+
+}  // namespace
+
+ISpeechObjectTokens TSpVoice::GetVoices(const QString& /*required*/, const QString& /*optional*/) {
+  return tokensOf(service_->voices());
+}
+ISpeechObjectTokens TSpVoice::GetVoicesForExport() { return tokensOf(service_->voices(true)); }
 bool TSpVoice::voicesKnown() const { return service_->voicesListed(); }
 void TSpVoice::reloadVoices() { service_->reloadVoices(); }
 void TSpVoice::setVoice(const ISpeechObjectToken& token) {

@@ -169,6 +169,9 @@ class TSpVoice : public QObject {
   // engine process is started, and voicesChanged follows when they are
   // known, or errorOccurred (EngineStart) when the engine cannot start.
   ISpeechObjectTokens GetVoices(const QString& requiredAttributes = {}, const QString& optionalAttributes = {});
+  // The same, for a caller that will only export to files: the engine it
+  // starts is the one the exports use, so no second engine runs.
+  ISpeechObjectTokens GetVoicesForExport();
   // True once the engine has named the voices GetVoices returns.
   bool voicesKnown() const;
   // Voices were installed or removed: ends what is queued or playing, and

@@ -66,8 +66,8 @@ QString SpeechService::enginePath() const {
   return QDir::cleanPath(here.filePath(QStringLiteral(VEXLORA_LIBEXEC_RELATIVE "/") + kEngineName));
 }
 
-std::vector<InstalledVoice> SpeechService::voices() {
-  if (!listed_) (stream_ ? fileChannel() : deviceChannel()).listVoices();
+std::vector<InstalledVoice> SpeechService::voices(bool forExport) {
+  if (!listed_) (stream_ || forExport ? fileChannel() : deviceChannel()).listVoices();
   std::vector<InstalledVoice> voices;
   voices.reserve(catalogue_.size());
   for (const auto& info : catalogue_)

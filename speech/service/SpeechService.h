@@ -48,7 +48,9 @@ class SpeechService : public QObject {
   // voices. Never waits: before any engine has named them the list is empty
   // and the engine of the current output is started; voicesChanged follows
   // once it has named them (errorOccurred when it cannot start).
-  std::vector<InstalledVoice> voices();
+  // forExport: the export's engine is the one started even while no file
+  // is set, for callers that will only export: one engine, not two.
+  std::vector<InstalledVoice> voices(bool forExport = false);
   bool voicesListed() const { return listed_; }
   // Drops both engines with whatever they hold and forgets their voices: the
   // next engine lists the voices installed now.

@@ -44,9 +44,11 @@ bool isLeftOut(const std::string& identifier) {
 }  // namespace
 
 VoiceCatalog::VoiceCatalog(EspeakLibrary* espeak) {
-  if (espeak) addEspeakVoices(*espeak, true);
+  // espeak-ng reads every voice file again for each listing: once is enough.
+  const std::vector<EspeakLibrary::Voice> listed = espeak ? espeak->voices() : std::vector<EspeakLibrary::Voice>{};
+  if (espeak) addEspeakVoices(*espeak, listed, true);
   addFliteVoices();
-  if (espeak) addEspeakVoices(*espeak, false);
+  if (espeak) addEspeakVoices(*espeak, listed, false);
 }
 
 VoiceCatalog::~VoiceCatalog() = default;
@@ -85,8 +87,7 @@ void VoiceCatalog::addNeuralVoices() {
 #endif
 }
 
-void VoiceCatalog::addEspeakVoices(EspeakLibrary& espeak, bool front) {
-  std::vector<EspeakLibrary::Voice> voices = espeak.voices();
+void VoiceCatalog::addEspeakVoices(EspeakLibrary& espeak, std::vector<EspeakLibrary::Voice> voices, bool front) {
   auto has = [&voices](const std::string& identifier) {
     return std::any_of(voices.begin(), voices.end(), [&](const auto& v) { return v.identifier == identifier; });
   };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineProtocol.h"
+#include "EspeakLibrary.h"
 #include "Synthesizer.h"
 
 namespace Vexlora::Engine {
@@ -40,7 +41,9 @@ class VoiceCatalog {
     EngineProtocol::VoiceInfo info;
     std::unique_ptr<Synthesizer> synthesizer;
   };
-  void addEspeakVoices(EspeakLibrary& espeak, bool front);
+  // front: the Chinese voices that open the list; else the rest, by
+  // language. `listed` is espeak-ng's own list, read once for both.
+  void addEspeakVoices(EspeakLibrary& espeak, std::vector<EspeakLibrary::Voice> listed, bool front);
   void addFliteVoices();
 
   std::vector<Entry> entries_;
