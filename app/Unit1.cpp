@@ -377,6 +377,7 @@ void TForm1::SpeedButton1Click() {
   if (!mayReplaceText()) return;
   memoFile_->clear();
   DocumentFormat.undecodable.clear();
+  DocumentFormat.undecodableLines.clear();
   bookOpen_ = false;
   emit textFileOpened(QString());
 }
@@ -429,7 +430,7 @@ bool TForm1::saveText() {
   if (!SaveDialog1.Execute(dialogs_, this)) return false;
   const QString text = memoFile_->documentText();
   TextFileFormat format = DocumentFormat;
-  const TextFileCodec::Unencodable lost = TextFileCodec::unencodable(text, format.encoding);
+  const TextFileCodec::Unencodable lost = TextFileCodec::unencodable(text, format);
   if (lost.count > 0) {
     const QString question =
         QStringLiteral("当前编码 %1 无法保存文本中的 %2 个字符：%3%4\n\n"
