@@ -124,7 +124,8 @@ class AppVoicesTest : public QObject {
     // The list the service gives and the chooser agree, and the voice speaks.
     TSpVoice& voice = *form.SpVoice1;
     const ISpeechObjectTokens tokens = TestSupport::listedVoices(voice);
-    QCOMPARE(tokens.Count() + 1, form.ComboBox1->count());  // and 下载自然语音… at the end
+    // A natural voice is installed: no 下载自然语音… after the voices.
+    QCOMPARE(tokens.Count(), form.ComboBox1->count());
     QCOMPARE(tokens.Item(1).Id(), QStringLiteral("neural:vits-tiny-zh:0"));
     TSpFileStream stream;
     stream.Format().setType(22);
