@@ -180,7 +180,7 @@ void TForm1::fillVoiceChooser() {
   if (voices.Count() == 0) return;
   for (int i = 0; i < voices.Count(); ++i) ComboBox1->addItem(voices.Item(i).GetDescription(0));
   ComboBox1->setCurrentIndex(0);
-  if (voices.Count() > 0) VoiceChooser::addCatalogueEntry(ComboBox1);
+  VoiceChooser::showCatalogueEntry(ComboBox1, voices);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -119,7 +119,9 @@ class AppCatalogueTest : public QObject {
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join('\n')));
     QCOMPARE(form.SpVoice1->Voice().Id(), "neural:vits-tiny-zh:0");
     QVERIFY(messageOf(catalogue).contains("已安装"));
-    QVERIFY(Vexlora::VoiceChooser::isCatalogueEntry(form.ComboBox1, form.ComboBox1->count() - 1));
+    // A natural voice is there now: the chooser no longer offers the catalogue.
+    QVERIFY(!Vexlora::VoiceChooser::isCatalogueEntry(form.ComboBox1, form.ComboBox1->count() - 1));
+    QCOMPARE(form.ComboBox1->count(), TestSupport::listedVoices(*form.SpVoice1).Count());
     QVERIFY(buttonOf(catalogue, "PreviewButton")->isEnabled());
 
     TSpFileStream stream;
@@ -142,6 +144,9 @@ class AppCatalogueTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(form.ComboBox1->currentText(), "普通话 (eSpeak NG)", 20000);
     QCOMPARE(form.SpVoice1->Voice().Id(), "mandarin");
     QCOMPARE(form.ComboBox1->findText("中文 (VITS)"), -1);
+    // Only the built-in voices again: the entry is back, once, at the end.
+    QVERIFY(Vexlora::VoiceChooser::isCatalogueEntry(form.ComboBox1, form.ComboBox1->count() - 1));
+    QCOMPARE(form.ComboBox1->findText("下载自然语音…"), form.ComboBox1->count() - 1);
   }
 
   void cancelLeavesNothing() {
