@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "PreparedText.h"
 #include "RequestPiece.h"
 #include "RequestQueue.h"
+#include "UserDictionary.h"
 
 namespace Vexlora::Engine {
 
@@ -62,11 +64,13 @@ struct ParallelRenderer::Run {
 };
 
 ParallelRenderer::ParallelRenderer(int helpers, RequestQueue& queue, FrameWriter& out, int wakeFd)
-    : helperCount_(helpers), queue_(queue), out_(out), wakeFd_(wakeFd) {}
+    : helperCount_(helpers), queue_(queue), out_(out), wakeFd_(wakeFd), dictionary_(UserDictionary::defaultPath()) {}
 
 ParallelRenderer::~ParallelRenderer() = default;
 
 void ParallelRenderer::render(const EP::SpeakRequest& request, const PreparedText& text, const std::string& voiceId) {
+  // Before any piece is handed out, and not again until the request ends.
+  dictionary_.update();
   startHelpers(voiceId);
   Run run(request, text, voiceId);
   try {
@@ -95,7 +99,7 @@ void ParallelRenderer::render(const EP::SpeakRequest& request, const PreparedTex
 // the same for every piece of a voice.
 void ParallelRenderer::startHelpers(const std::string& voiceId) {
   std::erase_if(helpers_, [&](const auto& h) { return !h->alive() || (h->voice && *h->voice != voiceId); });
-  while (helpers_.size() < static_cast<std::size_t>(helperCount_)) helpers_.push_back(std::make_unique<HelperProcess>());
+  while (helpers_.size() < static_cast<std::size_t>(helperCount_)) helpers_.push_back(std::make_unique<HelperProcess>(dictionary_.path()));
 }
 
 // The next pieces, to helpers that are free, while few enough wait.
@@ -105,7 +109,7 @@ void ParallelRenderer::handOut(Run& run) {
     HelperProcess& helper = *helpers_[h];
     if (!helper.alive() || !helper.ready() || helper.busyWith) continue;
     const std::optional<std::uint32_t> voice = helper.voiceIndex(run.voiceId);
-    if (!voice) throw std::runtime_error("朗读子进程找不到语音“" + run.voiceId + "”。");
+    if (!voice) throw EP::RequestFailure(EP::FailureReason::Synthesis, {EP::FailureDetail::HelperVoice, run.voiceId});
     const std::size_t end = requestPieceEnd(run.text, run.nextCut);
     auto piece = std::make_unique<Piece>(run.text, run.nextCut, end, nextPieceRequest_++, h);
     helper.busyWith = piece->id;
@@ -113,7 +117,7 @@ void ParallelRenderer::handOut(Run& run) {
     run.names.learn(run.text.codePoints(), run.namesLearnedTo, run.nextCut, Lexicon::builtIn());
     run.namesLearnedTo = run.nextCut;
     if (!helper.send(EP::encodeSpeak(piece->id, *voice, run.request.rate, piece->piece.text(), run.names.write()))) {
-      throw EP::RequestFailure(EP::FailureReason::RenderProcess, {"helper"});
+      throw EP::RequestFailure(EP::FailureReason::RenderProcess, {EP::FailureDetail::RenderHelper});
     }
     run.pieces.push_back(std::move(piece));
     run.nextCut = end;
@@ -182,7 +186,9 @@ void ParallelRenderer::wait(Run& run) {
     }
     fds.push_back({listen ? helper.outputFd() : -1, POLLIN, 0});
   }
-  if (::poll(fds.data(), fds.size(), kPollMs) < 0 && errno != EINTR) throw std::runtime_error("朗读子进程的输出无法读取");
+  if (::poll(fds.data(), fds.size(), kPollMs) < 0 && errno != EINTR) {
+    throw EP::RequestFailure(EP::FailureReason::RenderProcess, {EP::FailureDetail::RenderRead, std::strerror(errno)});
+  }
   if (fds[0].revents) {
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
@@ -197,7 +203,7 @@ void ParallelRenderer::wait(Run& run) {
     // count on it any more; the next request starts a new one.
     if (!alive) {
       helper.busyWith.reset();
-      throw EP::RequestFailure(EP::FailureReason::RenderProcess, {"helper"});
+      throw EP::RequestFailure(EP::FailureReason::RenderProcess, {EP::FailureDetail::RenderHelper});
     }
   }
 }
