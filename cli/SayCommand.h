@@ -3,6 +3,7 @@
 // sound file, or into one sound file per chapter.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "SubtitleFiles.h"
@@ -17,6 +18,7 @@ struct SayOptions {
   bool listVoices = false;
   bool listFormats = false;
   bool pinyin = false;  // print the Mandarin reading instead of speaking
+  bool dictionaryProblems = false;  // list the pronunciation dictionary's unusable lines on stderr first
   int voice = 0;
   int rate = 0;
   int volume = 100;
@@ -31,6 +33,8 @@ struct SayOptions {
 };
 
 class SayCommand {
+  Q_DECLARE_TR_FUNCTIONS(Vexlora::SayCommand)
+
  public:
   explicit SayCommand(SayOptions options) : options_(std::move(options)) {}
   // Throws std::runtime_error with a message for the user.
