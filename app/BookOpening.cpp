@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "ErrorBox.h"
+#include "StartupNote.h"
 #include "Unit1.h"
 #include "book/BookImporter.h"
 #include "book/ImportControl.h"
@@ -25,8 +26,9 @@ void BookOpening::stopWorker() {
   control_.reset();
 }
 
-void BookOpening::start(const QString& path) {
+void BookOpening::start(const QString& path, Failure failure) {
   stopWorker();
+  failure_ = failure;
   if (!dialog_) {
     dialog_ = new QProgressDialog(&form_);
     dialog_->setObjectName(QStringLiteral("BookImportProgress"));
@@ -85,6 +87,7 @@ void BookOpening::done(const std::shared_ptr<ImportControl>& control, const QStr
   stopWorker();
   dialog_->reset();
   if (book) form_.errorBox().run([this, &path, &book] { form_.showBook(path, *book); });
+  else if (failure_ == Failure::NoteInStatusBar) StartupNote::fileSkipped(form_, path, error);
   else form_.errorBox().show(error);
   emit finished(path);
 }

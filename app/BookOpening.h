@@ -2,7 +2,8 @@
 // runs on a worker thread while a progress box with 取消 shows how far it
 // got, so the window keeps answering however large or hostile the book is.
 // A finished import is handed to the window; a failure is shown in the error
-// box; a cancelled one leaves the text area as it was.
+// box, or, for the book reopened at start-up that nobody asked for this time,
+// noted in the status bar; a cancelled one leaves the text area as it was.
 #pragma once
 
 #include <QObject>
@@ -27,8 +28,13 @@ class BookOpening : public QObject {
   // at its next check (within one part of the book).
   ~BookOpening() override;
 
+  enum class Failure {
+    ShowError,       // a book the person chose: the error box says why not
+    NoteInStatusBar  // the last book, reopened by itself at start-up
+  };
+
   // Starts importing `path`; an import already running is cancelled first.
-  void start(const QString& path);
+  void start(const QString& path, Failure failure = Failure::ShowError);
   bool busy() const { return control_ != nullptr; }
 
  signals:
@@ -45,6 +51,7 @@ class BookOpening : public QObject {
   std::shared_ptr<ImportControl> control_;
   QThread* worker_ = nullptr;
   QProgressDialog* dialog_ = nullptr;
+  Failure failure_ = Failure::ShowError;
 };
 
 }  // namespace Vexlora

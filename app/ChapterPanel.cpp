@@ -1,8 +1,10 @@
 #include "ChapterPanel.h"
 
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "ChapterFinder.h"
@@ -11,6 +13,9 @@ namespace Vexlora {
 namespace {
 // Long enough that typing does not search the whole text at every key.
 constexpr int kRefindDelayMs = 800;
+// Titles such as "第十二章 风起云涌" fit; longer ones show in full as tooltips.
+constexpr int kTitleCharacters = 12;
+constexpr int kMinimumWidth = 120;
 }  // namespace
 
 ChapterPanel::ChapterPanel(QPlainTextEdit& memo, QWidget* parent)
@@ -122,6 +127,32 @@ void ChapterPanel::showPosition(qsizetype position) {
   if (index < 0 || items_.value(index) == tree_->currentItem()) return;
   const QSignalBlocker quiet(tree_);
   tree_->setCurrentItem(items_[index]);
+}
+
+int ChapterPanel::defaultWidth() const {
+  const auto* window = qobject_cast<const QMainWindow*>(parentWidget());
+  const int titles = tree_->fontMetrics().horizontalAdvance(QString(kTitleCharacters, QChar(0x4E2D))) +
+                     tree_->indentation() + 2 * tree_->frameWidth() + tree_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int limit = window ? window->width() / 4 : titles;
+  return std::max(kMinimumWidth, std::min(titles, limit));
+}
+
+int ChapterPanel::widthToRemember() const { return sized_ ? width() : rememberedWidth_; }
+
+void ChapterPanel::showEvent(QShowEvent* event) {
+  QDockWidget::showEvent(event);
+  if (sized_) return;  // later showings keep the width the user gave it
+  sized_ = true;
+  // The dock otherwise opens at its contents' size hint, which a tree of
+  // long titles makes wide enough to squeeze the text area.
+  // Once the window's layout has placed the panel: sized before, the
+  // layout would put its own width back.
+  QTimer::singleShot(0, this, [this] {
+    auto* window = qobject_cast<QMainWindow*>(parentWidget());
+    if (!window || isFloating() || !isVisible()) return;
+    const int wanted = rememberedWidth_ > 0 ? std::min(rememberedWidth_, window->width() * 2 / 3) : defaultWidth();
+    window->resizeDocks({this}, {wanted}, Qt::Horizontal);
+  });
 }
 
 }  // namespace Vexlora

@@ -44,6 +44,18 @@ class ChapterPanel : public QDockWidget {
   // Selects the entry of the chapter holding `position`.
   void showPosition(qsizetype position);
 
+  // The width the panel opens at: the user's from the last run when given
+  // (0: none), else about a dozen characters of a title, never more than a
+  // quarter of the window.
+  void setRememberedWidth(int width) { rememberedWidth_ = width; }
+  // The width to remember: the one the user left it at, or the remembered
+  // one while it was not shown in this run; 0 when neither.
+  int widthToRemember() const;
+  int defaultWidth() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  signals:
   void chapterChosen(qsizetype position);
 
@@ -63,6 +75,8 @@ class ChapterPanel : public QDockWidget {
   QList<Entry> entries_;
   QList<QTreeWidgetItem*> items_;  // in the order of entries_
   bool fromBook_ = false;
+  int rememberedWidth_ = 0;
+  bool sized_ = false;  // given its opening width in this run
   QTimer refind_;  // plain text: headings are found again a moment after edits stop
 };
 

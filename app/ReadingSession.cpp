@@ -11,15 +11,20 @@
 #include <QTextDocument>
 #include <utility>
 
+#include "BookOpening.h"
+#include "ChapterPanel.h"
 #include "Form1Layout.h"
 #include "MemoZoom.h"
 #include "ReadingState.h"
+#include "StartupNote.h"
 #include "SpeechLib_TLB.h"
 #include "SubtitleOption.h"
+#include "Theme.h"
 #include "TextFile.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
 #include "WordHighlighter.h"
+#include "book/BookImporter.h"
 
 namespace Vexlora {
 
@@ -61,6 +66,7 @@ ReadingSession::ReadingSession(TForm1& form, ReadingState& state, const QString&
   });
   connect(form.subtitleOption(), &SubtitleOption::chosen, this, [this] { remember(); });
   connect(form.memoZoom(), &MemoZoom::changed, this, [this] { remember(); });
+  connect(form.theme(), &Theme::chosen, this, [this] { remember(); });
   form.installEventFilter(this);
 }
 
@@ -70,6 +76,8 @@ void ReadingSession::restore(const QString& fileToOpen) {
   if (settings_.subtitles) form_.subtitleOption()->setFormat(*settings_.subtitles);
   applyVoiceSettings();
   if (settings_.fontSize) form_.memoZoom()->setPixelSize(*settings_.fontSize);
+  if (settings_.chapterPanelWidth) form_.chapterPanel()->setRememberedWidth(*settings_.chapterPanelWidth);
+  if (!settings_.theme.isEmpty()) form_.theme()->choose(Theme::fromName(settings_.theme));
   Form1Layout::restoreGeometry(form_, settings_.geometry);
 
   if (!fileToOpen.isEmpty()) {
@@ -79,12 +87,18 @@ void ReadingSession::restore(const QString& fileToOpen) {
   // The last file comes back only when it still opens without a fault; the
   // user did not ask for it this time, so a file gone or damaged since is
   // no reason for an error box: the window starts as a fresh one would.
+  // A damaged one is skipped with a note in the status bar, which asks
+  // nothing of the person.
   const QString last = settings_.lastFile;
   if (last.isEmpty() || !QFileInfo(last).isFile()) return;
+  if (BookImporter::isBook(last)) {
+    form_.bookOpening()->start(last, BookOpening::Failure::NoteInStatusBar);
+    return;
+  }
   try {
     form_.openFile(last);
-  } catch (const std::exception&) {
-    return;
+  } catch (const std::exception& error) {
+    StartupNote::fileSkipped(form_, last, QString::fromUtf8(error.what()));
   }
 }
 
@@ -162,6 +176,8 @@ void ReadingSession::write() {
   settings_.subtitles = form_.subtitleOption()->format();
   settings_.geometry = form_.saveGeometry();
   settings_.fontSize = form_.memoZoom()->pixelSize();
+  if (const int width = form_.chapterPanel()->widthToRemember(); width > 0) settings_.chapterPanelWidth = width;
+  settings_.theme = Theme::name(form_.theme()->choice());
   notePosition();
   settings_.lastFile = currentFile_;
   settings_.recentFiles = recent_.entries();

@@ -22,6 +22,7 @@
 #include "ChapterExportCommand.h"
 #include "ExportProgressDialog.h"
 #include "FindBar.h"
+#include "MediaKeys.h"
 #include "MemoZoom.h"
 #include "FileDrop.h"
 #include "FileNameProposal.h"
@@ -41,6 +42,7 @@
 #include "SpeechLib_TLB.h"
 #include "SubtitleOption.h"
 #include "TextFile.h"
+#include "Theme.h"
 #include "TextFileCodec.h"
 #include "UserDialogs.h"
 #include "VoiceChooser.h"
@@ -131,10 +133,12 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   new ListeningCommands(*this, *N6, *N9, *ViewMenu, *Memo1, {chapterPanel_, findBar, memoZoom_});
   new LiveControls(*this, {TrackBar1, TrackBar2, ComboBox1}, *N6, *highlighter_, *readingState_, *Memo1);
   new SleepTimer(*this, {SpVoice1.get(), highlighter_, readingState_, chapterPanel_, Memo1->document(), statusBar()}, *N6);
+  theme_ = new Theme(*ViewMenu, this);
   VoiceChooser::fitListToItems(ComboBox1);
   session_ = new ReadingSession(*this, *readingState_, options.settingsFile);
   new Bookmarks(*this, *session_, *Memo1, *ViewMenu);
   errorBox_.run([this, &options] { session_->restore(options.fileToOpen); });
+  new MediaKeys(*this);
 }
 
 TForm1::~TForm1() = default;
@@ -385,6 +389,7 @@ void TForm1::SpeedButton1Click() {
   if (!mayReplaceText()) return;
   memoFile_->clear();
   DocumentFormat.undecodable.clear();
+  DocumentFormat.undecodableLines.clear();
   bookOpen_ = false;
   emit textFileOpened(QString());
 }
@@ -437,7 +442,7 @@ bool TForm1::saveText() {
   if (!SaveDialog1.Execute(dialogs_, this)) return false;
   const QString text = memoFile_->documentText();
   TextFileFormat format = DocumentFormat;
-  const TextFileCodec::Unencodable lost = TextFileCodec::unencodable(text, format.encoding);
+  const TextFileCodec::Unencodable lost = TextFileCodec::unencodable(text, format);
   if (lost.count > 0) {
     const QString question =
         QStringLiteral("当前编码 %1 无法保存文本中的 %2 个字符：%3%4\n\n"

@@ -37,6 +37,7 @@ class PanelStatusBar;
 class ReadingSession;
 class ReadingState;
 class SubtitleOption;
+class Theme;
 class UserDialogs;
 }  // namespace Vexlora
 
@@ -165,6 +166,8 @@ class TForm1 : public QMainWindow {
   Vexlora::ReadingSession* session() const { return session_; }
   // Whether the voice is reading, whatever started or ended it.
   Vexlora::ReadingState* readingState() const { return readingState_; }
+  // The look, light or dark (查看 › 主题).
+  Vexlora::Theme* theme() const { return theme_; }
   // The subtitles written with every export (朗读 › 导出字幕).
   Vexlora::SubtitleOption* subtitleOption() const { return subtitles_; }
 
@@ -220,5 +223,6 @@ class TForm1 : public QMainWindow {
   Vexlora::BookOpening* bookOpening_ = nullptr;
   bool bookOpen_ = false;  // the text area holds an imported book
   Vexlora::SubtitleOption* subtitles_ = nullptr;
+  Vexlora::Theme* theme_ = nullptr;
   std::unique_ptr<Vexlora::MemoFile> memoFile_;
 };

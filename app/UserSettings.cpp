@@ -101,6 +101,8 @@ UserSettings UserSettings::load(const QString& file) {
   result.subtitles = SubtitleFiles::fromName(settings.value(QStringLiteral("export/subtitles")).toString());
   result.geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
   result.fontSize = intIn(settings, QStringLiteral("view/fontSize"), 6, 200);
+  result.chapterPanelWidth = intIn(settings, QStringLiteral("view/chapterPanelWidth"), 40, 10000);
+  result.theme = settings.value(QStringLiteral("view/theme")).toString();
   result.lastFile = settings.value(QStringLiteral("session/lastFile")).toString();
 
   QList<RecentFile> recent;
@@ -152,6 +154,8 @@ void UserSettings::save(const QString& file) const {
     if (subtitles) settings.setValue(QStringLiteral("export/subtitles"), SubtitleFiles::name(*subtitles));
     if (!geometry.isEmpty()) settings.setValue(QStringLiteral("window/geometry"), geometry);
     if (fontSize) settings.setValue(QStringLiteral("view/fontSize"), *fontSize);
+    if (chapterPanelWidth) settings.setValue(QStringLiteral("view/chapterPanelWidth"), *chapterPanelWidth);
+    if (!theme.isEmpty()) settings.setValue(QStringLiteral("view/theme"), theme);
     settings.setValue(QStringLiteral("session/lastFile"), lastFile);
     settings.beginWriteArray(QStringLiteral("recent"), int(recentFiles.size()));
     for (int i = 0; i < recentFiles.size(); ++i) {

@@ -1,6 +1,7 @@
 // What the program remembers between runs: the voice (by its token id), the
 // rate, volume and output-quality positions, the subtitles written with
-// exports, the window's geometry, the text's font size, the file
+// exports, the window's geometry, the text's font size, the 目录 panel's
+// width, the theme, the file
 // open at the end and the recent files with the place reached in each.
 //
 // Kept in an INI file in the XDG config folder. A file that cannot be read,
@@ -51,6 +52,8 @@ class UserSettings {
   std::optional<SubtitleFiles::Format> subtitles;  // written beside exported sound files
   QByteArray geometry;         // QWidget::saveGeometry
   std::optional<int> fontSize;  // the text area's font, in pixels
+  std::optional<int> chapterPanelWidth;  // the 目录 panel's, in pixels
+  QString theme;               // Theme::name of the chosen look; empty: follow the desktop
   QString lastFile;            // open when the program ended; empty: none
   QList<RecentFile> recentFiles;
   QList<Bookmark> bookmarks;   // of every file, oldest first

@@ -6,6 +6,7 @@
 
 #include "LineBreaks.h"
 #include "TextEncoding.h"
+#include "UndecodableLines.h"
 
 namespace Vexlora {
 
@@ -23,6 +24,10 @@ struct TextFileFormat {
   // (LineBreaks::kindsOf). Save writes them back while the text still has as
   // many breaks; otherwise every break is CR LF.
   QByteArray mixedBreaks;
+  // When a file in a legacy code page had bytes it cannot decode: the lines
+  // holding them, as read (UndecodableLines). Save writes a line whose text
+  // is unchanged back as those bytes.
+  KeptLines undecodableLines;
 };
 
 // A text file's content as the document holds it, and the format it was
@@ -33,8 +38,9 @@ struct DecodedText {
   LineBreak lineBreak = LineBreak::CrLf;
   QList<QByteArray> undecodable;
   QByteArray mixedBreaks;
+  KeptLines undecodableLines;
 
-  TextFileFormat format() const { return {encoding, lineBreak, undecodable, mixedBreaks}; }
+  TextFileFormat format() const { return {encoding, lineBreak, undecodable, mixedBreaks, undecodableLines}; }
 };
 
 }  // namespace Vexlora

@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 
 #include "LineBreaks.h"
+#include "UndecodableLines.h"
 #include "Utf8Decoder.h"
 
 namespace Vexlora {
@@ -67,7 +68,10 @@ DecodedText decodeUnmarked(QByteArrayView bytes, const TextEncoding& systemAnsi)
     result.text = Utf8Decoder::decode(bytes, &result.undecodable);
     result.encoding = TextEncoding::ansi("UTF-8");
   } else {
-    result.text = decodeAs(legacy, bytes).text;
+    Decoding whole = decodeAs(legacy, bytes);
+    // A few bytes the code page cannot decode: their lines are kept as read,
+    // so an unchanged save writes the file back byte for byte.
+    result.text = whole.valid ? std::move(whole.text) : UndecodableLines::decode(legacy, bytes, &result.undecodableLines);
     result.encoding = TextEncoding::ansi(legacy);
   }
   return result;
@@ -149,8 +153,17 @@ QByteArray TextFileCodec::encode(const QString& text, const TextFileFormat& form
   }
   QStringEncoder encoder(format.encoding.charsetName().constData(), QStringConverter::Flag::Stateless);
   if (!encoder.isValid()) encoder = QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  if (!format.undecodableLines.isEmpty() && format.encoding.kind == TextEncoding::Kind::Ansi && !isUtf8Encoding(format.encoding))
+    return out + UndecodableLines::encode(encoder, body, format.undecodableLines);
   out += encodeWith(encoder, body);
   return out;
+}
+
+TextFileCodec::Unencodable TextFileCodec::unencodable(const QString& text, const TextFileFormat& format,
+                                                      qsizetype examples) {
+  // Lines written back as they were read need no character of the code page.
+  if (format.undecodableLines.isEmpty()) return unencodable(text, format.encoding, examples);
+  return unencodable(UndecodableLines::withoutKept(text, format.undecodableLines), format.encoding, examples);
 }
 
 TextFileCodec::Unencodable TextFileCodec::unencodable(const QString& text, const TextEncoding& encoding,

@@ -23,8 +23,9 @@ class TextFileCodec {
   // few stray bytes (Utf8Decoder::isUtf8WithFewStrayBytes) are UTF-8 in every
   // locale; others are in `systemAnsi`, or GB18030 when that is UTF-8. Every
   // line break becomes CR LF; the kind the file used is kept in lineBreak
-  // (and mixedBreaks). Invalid bytes become U+FFFD (in UTF-8 their bytes are
-  // kept in undecodable); never throws.
+  // (and mixedBreaks). Invalid bytes become U+FFFD (their bytes are kept: in
+  // UTF-8 in undecodable, in a legacy code page their lines in
+  // undecodableLines); never throws.
   static DecodedText decode(const QByteArray& bytes, const TextEncoding& systemAnsi);
 
   // The encoding's byte-order mark followed by `text` encoded in it, nothing
@@ -42,6 +43,8 @@ class TextFileCodec {
     qsizetype distinct = 0;  // how many different ones
   };
   static Unencodable unencodable(const QString& text, const TextEncoding& encoding, qsizetype examples = 5);
+  // The same for a save in `format`: lines it writes back as read do not count.
+  static Unencodable unencodable(const QString& text, const TextFileFormat& format, qsizetype examples = 5);
 };
 
 }  // namespace Vexlora

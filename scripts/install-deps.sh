@@ -9,7 +9,7 @@ packages=(
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool x11-utils libx11-dev imagemagick
   fonts-noto-cjk sox sndfile-programs locales valgrind
-  desktop-file-utils appstream
+  desktop-file-utils appstream dbus
   python3-onnx libarchive-dev libxml2-dev libpoppler-qt6-dev ghostscript
 )
 if [[ "${1:-}" == "--with-fuzz" ]]; then packages+=(clang libclang-rt-14-dev); fi

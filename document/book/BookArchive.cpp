@@ -51,6 +51,7 @@ BookArchive BookArchive::read(const QString& path, ImportControl& control) {
   const qint64 fileSize = std::max<qint64>(1, QFileInfo(path).size());
 
   BookArchive book;
+  book.fileName_ = QFileInfo(path).fileName();
   qint64 total = 0;
   archive_entry* entry = nullptr;
   for (;;) {
@@ -94,6 +95,13 @@ QByteArray BookArchive::member(const QString& name) const {
   const auto found = members_.constFind(name);
   if (found == members_.cend())
     throw std::runtime_error(QStringLiteral("电子书已损坏：缺少“%1”。").arg(name).toStdString());
+  return *found;
+}
+
+QByteArray BookArchive::requiredMember(const QString& name, const QString& kind) const {
+  const auto found = members_.constFind(name);
+  if (found == members_.cend())
+    throw std::runtime_error(QStringLiteral("“%1”不是 %2（缺少 %3）。").arg(fileName_, kind, name).toStdString());
   return *found;
 }
 

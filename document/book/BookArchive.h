@@ -24,6 +24,10 @@ class BookArchive {
   bool hasText(const QString& name) const { return members_.contains(name); }
   // The unpacked part; throws std::runtime_error naming it when it is absent.
   QByteArray member(const QString& name) const;
+  // The part that makes the file a `kind` ("Word 文档"): without it the file
+  // is something else, and the error says so ("“x.docx”不是 Word 文档（缺少
+  // word/document.xml）。") rather than calling it damaged.
+  QByteArray requiredMember(const QString& name, const QString& kind) const;
   const QStringList& names() const { return order_; }
 
   // Whether a part of this name is unpacked at all.
@@ -33,6 +37,7 @@ class BookArchive {
   QHash<QString, QByteArray> members_;
   QHash<QString, bool> names_;
   QStringList order_;
+  QString fileName_;  // for the messages
 };
 
 }  // namespace Vexlora

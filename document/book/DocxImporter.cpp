@@ -1,6 +1,5 @@
 #include "DocxImporter.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -139,13 +138,11 @@ class WordReader {
 
 ImportedBook DocxImporter::import(const QString& path, ImportControl& control) {
   const BookArchive archive = BookArchive::read(path, control);
-  const QString body = QStringLiteral("word/document.xml");
-  if (!archive.contains(body))
-    fail(QStringLiteral("“%1”不是 Word 文档（缺少 word/document.xml）。").arg(QFileInfo(path).fileName()));
+  const QByteArray body = archive.requiredMember(QStringLiteral("word/document.xml"), QStringLiteral("Word 文档"));
   BookText text;
   const QHash<QString, int> styles = headingStyles(archive);
   WordReader reader(text, styles);
-  reader.read(archive.member(body), control, false);
+  reader.read(body, control, false);
   control.advance(90, 100);
   for (const QString& notes : {QStringLiteral("word/footnotes.xml"), QStringLiteral("word/endnotes.xml")})
     if (archive.hasText(notes)) reader.read(archive.member(notes), control, true);

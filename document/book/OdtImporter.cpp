@@ -1,6 +1,5 @@
 #include "OdtImporter.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <stdexcept>
@@ -28,12 +27,10 @@ bool isSkipped(QStringView name) {
 
 ImportedBook OdtImporter::import(const QString& path, ImportControl& control) {
   const BookArchive archive = BookArchive::read(path, control);
-  const QString content = QStringLiteral("content.xml");
-  if (!archive.contains(content))
-    fail(QStringLiteral("“%1”不是 OpenDocument 文本（缺少 content.xml）。").arg(QFileInfo(path).fileName()));
+  const QByteArray content = archive.requiredMember(QStringLiteral("content.xml"), QStringLiteral("OpenDocument 文本"));
 
   BookText text;
-  QXmlStreamReader reader(archive.member(content));
+  QXmlStreamReader reader(content);
   int paragraphs = 0;   // open text:p / text:h (a frame nests them)
   int cells = 0;        // open table cells: their paragraphs make one line per row
   int headingLevel = 0;

@@ -1,13 +1,16 @@
 // Books in the real window: 打开 offers them after its own filter, the book's
 // text and its own chapters appear once the import on its worker is done,
 // 保存 proposes a .txt beside the book and never touches the book, a damaged
-// book is refused in the error box, 取消 leaves the text as it was, and a
-// dropped book opens as one chosen with 打开 does. On the test X server when
-// DISPLAY is set.
+// book is refused in the error box, 取消 leaves the text as it was, a
+// dropped book opens as one chosen with 打开 does, and a remembered book
+// damaged since is skipped at start-up with a note instead of a box. On the
+// test X server when DISPLAY is set.
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QSettings>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,6 +22,7 @@
 #include "ChapterPanel.h"
 #include "FakeEngineScript.h"
 #include "FormStart.h"
+#include "PanelStatusBar.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
 
@@ -34,6 +38,20 @@ QByteArray bytesOf(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A shown window on the scripted engine, and the signal of its book imports.
+struct ShownForm {
+  explicit ShownForm(const TForm1::Options& options = TForm1::Options(FakeEngineScript::program()))
+      : form(dialogs, options), finished(form.bookOpening(), &Vexlora::BookOpening::finished) {}
+  bool show() {
+    if (!AppTest::waitUntilStarted(form, dialogs)) return false;
+    form.show();
+    return QTest::qWaitForWindowExposed(&form);
+  }
+  ScriptedDialogs dialogs;
+  TForm1 form;
+  QSignalSpy finished;
+};
 
 const QStringList kTitles = {QStringLiteral("第一章 风起"), QStringLiteral("第二章 表格"), QStringLiteral("第一节"),
                              QStringLiteral("第三章 繁體")};
@@ -51,12 +69,9 @@ class AppBooksTest : public QObject {
     QTemporaryDir folder;
     const QString book = BookFixtures::epub3(folder.path());
     const QByteArray original = bytesOf(book);
-    ScriptedDialogs dialogs;
-    TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
-    AppTest::waitUntilStarted(form, dialogs);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QSignalSpy finished(form.bookOpening(), &Vexlora::BookOpening::finished);
+    ShownForm shown;
+    QVERIFY(shown.show());
+    auto& [dialogs, form, finished] = shown;
 
     dialogs.answerFile(book);
     form.SpeedButton2Click();
@@ -88,13 +103,10 @@ class AppBooksTest : public QObject {
     damaged.close();
     const QString large = BookFixtures::largeEpub(folder.filePath(QStringLiteral("long.epub")), 500, 40);
 
-    ScriptedDialogs dialogs;
-    TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
-    AppTest::waitUntilStarted(form, dialogs);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShownForm shown;
+    QVERIFY(shown.show());
+    auto& [dialogs, form, finished] = shown;
     form.Memo1->setPlainText(QStringLiteral("原来的文字"));
-    QSignalSpy finished(form.bookOpening(), &Vexlora::BookOpening::finished);
 
     form.openFile(damaged.fileName());
     QVERIFY(finished.wait(10000));
@@ -118,12 +130,9 @@ class AppBooksTest : public QObject {
   void droppedBookOpens() {
     QTemporaryDir folder;
     const QString book = BookFixtures::fb2(folder.path());
-    ScriptedDialogs dialogs;
-    TForm1 form(dialogs, TForm1::Options(FakeEngineScript::program()));
-    AppTest::waitUntilStarted(form, dialogs);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QSignalSpy finished(form.bookOpening(), &Vexlora::BookOpening::finished);
+    ShownForm shown;
+    QVERIFY(shown.show());
+    auto& [dialogs, form, finished] = shown;
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(book)});
@@ -140,6 +149,44 @@ class AppBooksTest : public QObject {
     QVERIFY(finished.wait(10000));
     QVERIFY(form.Memo1->toPlainText().startsWith(QStringLiteral("第一章 风起\n")));
     QCOMPARE(titles(form.bookChapters()), kTitles + QStringList{QStringLiteral("注释")});
+  }
+
+  // The book remembered from the last run was damaged since: the window
+  // starts without a box, empty, and says in the status bar what was skipped.
+  void damagedLastBookIsSkippedWithANote_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("cut EPUB") << QStringLiteral("epub");
+    QTest::newRow("cut DOCX") << QStringLiteral("docx");
+    QTest::newRow("PDF without text") << QStringLiteral("pdf");
+  }
+  void damagedLastBookIsSkippedWithANote() {
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    QString path;
+    if (kind == QLatin1String("pdf")) {
+      path = BookFixtures::scannedPdf(folder.path());
+    } else {
+      const QString whole = kind == QLatin1String("epub") ? BookFixtures::epub3(folder.path()) : BookFixtures::docx(folder.path());
+      QFile cut(folder.filePath(QStringLiteral("cut.") + kind));
+      QVERIFY(cut.open(QIODevice::WriteOnly));
+      cut.write(bytesOf(whole).left(700));
+      path = cut.fileName();
+    }
+    TForm1::Options options(FakeEngineScript::program());
+    options.settingsFile = folder.filePath(QStringLiteral("vexlora.conf"));
+    {
+      QSettings settings(options.settingsFile, QSettings::IniFormat);
+      settings.setValue("version", 1);
+      settings.setValue("session/lastFile", path);
+    }
+    ShownForm shown(options);
+    QVERIFY(shown.show());
+    QVERIFY(!shown.finished.isEmpty() || shown.finished.wait(10000));
+    QCOMPARE(shown.dialogs.errors, QStringList());
+    QVERIFY(!shown.form.Memo1->document()->isModified());
+    QVERIFY(shown.form.bookChapters().isEmpty());
+    const QString note = shown.form.StatusBar1->panelText(1);
+    QVERIFY2(note.contains(QFileInfo(path).fileName()) && note.contains(QStringLiteral("未能重新打开")), qPrintable(note));
   }
 
  private:

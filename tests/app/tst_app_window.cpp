@@ -268,7 +268,7 @@ class AppWindowTest : public QObject {
     QTest::newRow("A1") << "A1=关于(&A)" << "AboutH1=About(&H)";
     QTest::newRow("ViewMenu") << "ViewMenu=查看(&V)" << "ChapterPanelItem=目录;PreviousChapterItem=上一章;NextChapterItem=下一章;ViewSeparator1=-;"
                                    "FindItem=查找…;FindNextItem=查找下一个;FindPreviousItem=查找上一个;ViewSeparator2=-;"
-                                   "LargerFontItem=放大字体;SmallerFontItem=缩小字体;UsualFontItem=默认字号;ViewSeparator3=-;BookmarksItem=书签";
+                                   "LargerFontItem=放大字体;SmallerFontItem=缩小字体;UsualFontItem=默认字号;ThemeItem=主题;ViewSeparator3=-;BookmarksItem=书签";
     QTest::newRow("N11") << "N11=语音包"
                          << "N12=微软TTS语音引擎 (TTS Engines) 5.1版，包括 Sam / Mary / Mike 三种美国英语语音包下载;"
                             "MicrosftTTS1=Microsft TTS 男声简体中文朗读语音库;"

@@ -185,6 +185,19 @@ class TestBookImport : public QObject {
       file.write("只是一个文本文件。");
       return file.fileName();
     }) << QStringLiteral("不是有效的 EPUB");
+    // ZIP files with the wrong insides: named as office documents, they are
+    // not ones, which the message says instead of calling them damaged.
+    const auto zipNamed = [](const QString& name) {
+      return Maker([name](const QString& folder) {
+        const QString path = folder + u'/' + name;
+        BookFixtures::writeZip(path, {{QStringLiteral("readme.txt"), QByteArrayLiteral("not a document")}});
+        return path;
+      });
+    };
+    QTest::newRow("a ZIP named .docx") << zipNamed(QStringLiteral("a.docx"))
+                                      << QStringLiteral("“a.docx”不是 Word 文档（缺少 word/document.xml）");
+    QTest::newRow("a ZIP named .odt") << zipNamed(QStringLiteral("a.odt"))
+                                     << QStringLiteral("“a.odt”不是 OpenDocument 文本（缺少 content.xml）");
     QTest::newRow("missing file") << Maker([](const QString& folder) { return folder + QStringLiteral("/gone.pdf"); })
                                   << QStringLiteral("无法打开文件");
   }

@@ -228,6 +228,52 @@ class TestTextFileCodec : public QObject {
     }
   }
 
+  // A legacy-encoded file with a few bytes its code page cannot decode reads
+  // them as U+FFFD, and an unchanged save writes every byte back as it was;
+  // an edit in another line keeps them too, and the save does not count the
+  // kept lines' U+FFFD as characters the code page cannot hold.
+  void legacyStrayBytesSurviveASave_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<TextEncoding>("system");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<int>("replacements");
+    QStringEncoder gb("GB18030");
+    const QByteArray story = gb.encode(u"春天来了，公园里的花都开了。孩子们在草地上放风筝。\n"_qs);
+    const QByteArray gbLine = gb.encode(u"湖面上有几只小船"_qs);
+    QTest::newRow("lone 0x80 in a UTF-8 system") << story + gbLine + hex("80") + gbLine + "\n" + story << kUtf8System
+                                                 << kGbSystem << 1;
+    QTest::newRow("lone 0xFF in a GB18030 system") << story + hex("ff") + gbLine << kGbSystem << kGbSystem << 1;
+    QTest::newRow("four-byte sequence cut before a break") << story + gbLine + hex("8130") + "\n" + story << kUtf8System
+                                                           << kGbSystem << 1;
+    QTest::newRow("cut at the very end") << story + gbLine + hex("81") << kUtf8System << kGbSystem << 1;
+    // Two lines that read the same from different bytes, one repeated.
+    QTest::newRow("same text from different bytes") << story + "a" + hex("80") + "\n" + "a" + hex("ff") + "\n" + "a" +
+                                                           hex("80") + "\n" + story
+                                                    << kUtf8System << kGbSystem << 3;
+    QTest::newRow("CR breaks") << QByteArray(story).replace('\n', '\r') + hex("80") + "\r" + gbLine << kUtf8System
+                               << kGbSystem << 1;
+    QTest::newRow("Big5 system") << hex("a4a4a4e50aa4a4a420a4e5") << kBig5System << kBig5System << 1;
+    QTest::newRow("GBK system") << hex("d6d0cec40ad6d08120cec40a") << TextEncoding::ansi("GBK") << TextEncoding::ansi("GBK")
+                                << 1;
+  }
+  void legacyStrayBytesSurviveASave() {
+    QFETCH(QByteArray, file);
+    QFETCH(TextEncoding, system);
+    QFETCH(TextEncoding, encoding);
+    QFETCH(int, replacements);
+    const DecodedText decoded = TextFileCodec::decode(file, system);
+    QCOMPARE(decoded.encoding, encoding);
+    QCOMPARE(decoded.text.count(QChar::ReplacementCharacter), qsizetype(replacements));
+    const TextFileFormat format = decoded.format();
+    QCOMPARE(TextFileCodec::encode(decoded.text, format).toHex(' '), file.toHex(' '));
+    QCOMPARE(TextFileCodec::unencodable(decoded.text, format).count, qsizetype(0));
+    // A new first line: the rest, stray bytes included, is written as read.
+    QStringEncoder encoder(encoding.charsetName().constData());
+    const QByteArray added = encoder.encode(u"新"_qs);
+    const QByteArray firstBreak = file.contains('\r') && !file.contains('\n') ? "\r" : "\n";
+    QCOMPARE(TextFileCodec::encode(u"新\r\n"_qs + decoded.text, format).toHex(' '), (added + firstBreak + file).toHex(' '));
+  }
+
   // Characters a legacy code page cannot hold, for Save to name.
   void unencodableCharacters_data() {
     QTest::addColumn<QString>("text");

@@ -3,6 +3,9 @@
 // that stops every process, and a helper that dies failing only its request.
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -187,6 +190,45 @@ class TestEngineParallel : public QObject {
     QCOMPARE(next.cancelled, std::optional<bool>(false));
     QVERIFY(next.seconds() > 60.0);
     QCOMPARE(childrenOf(engine.process().processId()).size(), 2);
+  }
+
+  // The pronunciation dictionary saved anew while a request's pieces are
+  // rendered by helpers: every piece of that request reads the version it
+  // started with, and the next request reads the new one.
+  void oneDictionaryVersionForAWholeRequest() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pronunciations.txt");
+    const auto save = [&](const char* reading) {
+      QSaveFile file(path);  // as an editor saves: a new file renamed over the old
+      return file.open(QIODevice::WriteOnly) && file.write(QByteArray("重庆\t") + reading + "\n") > 0 && file.commit();
+    };
+    const QByteArray oldDictionary = qgetenv("VEXLORA_DICTIONARY");
+    qputenv("VEXLORA_DICTIONARY", QFile::encodeName(path));
+    const auto restore = qScopeGuard([&] {
+      if (oldDictionary.isEmpty()) qunsetenv("VEXLORA_DICTIONARY");
+      else qputenv("VEXLORA_DICTIONARY", oldDictionary);
+    });
+    // Three pieces or more: the two helpers take the first two before the
+    // edit, the rest are handed out after it.
+    const std::u16string text = repeat(u"我们明天去重庆看看朋友。", 450);
+    QVERIFY(save("zhong4 qing4"));
+    EngineClient engine({}, 30000, {"--jobs", "2"});
+    const int mandarin = engine.voiceIndex("mandarin");
+    const std::uint32_t request = 1;
+    engine.credit(64 * 1024);  // the request waits with both helpers at work
+    engine.speak(request, mandarin, 10, text);
+    QVERIFY(engine.pumpUntil([&] { return !engine.result(request).samples.empty(); }, 30000));
+    QVERIFY(save("chong2 qing4"));
+    engine.credit(EngineClient::kGenerousCredit);
+    QVERIFY(engine.waitForEnd(request));
+    QCOMPARE(engine.result(request).cancelled, std::optional<bool>(false));
+
+    const EngineClient::Result second = engine.render(mandarin, 10, text);
+    QVERIFY(save("zhong4 qing4"));
+    const EngineClient::Result first = engine.render(mandarin, 10, text);
+    QVERIFY(!first.samples.empty());
+    QVERIFY(second.samples != first.samples);
+    QVERIFY(engine.result(request).samples == first.samples);
   }
 };
 

@@ -5,14 +5,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include "NeuralModelConfig.h"
 #include "NeuralVoiceNames.h"
 #include "OnnxMetadata.h"
 #include "TokenCheck.h"
 #include "VoiceFolderLayout.h"
+#include "VoiceScanCache.h"
 
 using namespace Vexlora::Engine;
 
@@ -323,6 +327,120 @@ class TestVoiceFolders : public QObject {
     QFETCH(QByteArray, untrusted);
     QFETCH(QString, shown);
     QCOMPARE(QString::fromStdString(shownName(untrusted.toStdString())), shown);
+  }
+
+  // A second scan reads only the model files that changed since the first:
+  // in size, in content with size and modification time put back (its change
+  // time tells), or from readable to broken. A model whose metadata the
+  // cache cannot hold as it is is read every time.
+  void scanCacheReadsOnlyChangedModels() {
+    QTemporaryDir dir;
+    const std::string cache = dir.filePath("cache/voice-scan.xml").toStdString();
+    const std::string a = dir.filePath("a.onnx").toStdString(), b = dir.filePath("b.onnx").toStdString(),
+                      c = dir.filePath("c.onnx").toStdString(), d = dir.filePath("d.onnx").toStdString();
+    writeFile(QString::fromStdString(a), model(entry("model_type", "vits") + entry("comment", "two\nlines\tand a tab")));
+    writeFile(QString::fromStdString(b), model(entry("language", "Chinese")));
+    writeFile(QString::fromStdString(c), "not a model");
+    writeFile(QString::fromStdString(d), model(entry("language", std::string("bell\x07", 5))));
+    const auto scanAll = [&](VoiceScanCache& scanCache) {
+      std::vector<VoiceScanCache::Scan> out;
+      for (const std::string& path : {a, b, c, d}) out.push_back(scanCache.scan(path));
+      scanCache.save();
+      return out;
+    };
+    VoiceScanCache first(cache);
+    const auto firstScan = scanAll(first);
+    QCOMPARE(first.modelsRead(), std::size_t(4));
+    QCOMPARE(firstScan[0].metadata, (OnnxMetadata{{"model_type", "vits"}, {"comment", "two\nlines\tand a tab"}}));
+    QVERIFY(QString::fromStdString(firstScan[2].failure).contains("损坏"));
+
+    VoiceScanCache second(cache);
+    QVERIFY(scanAll(second) == firstScan);
+    QCOMPARE(second.modelsRead(), std::size_t(1));  // d only
+
+    // b grows; a changes in place with size and modification time kept.
+    writeFile(QString::fromStdString(b), model(entry("language", "English")));
+    struct stat before {};
+    QCOMPARE(::stat(a.c_str(), &before), 0);
+    writeFile(QString::fromStdString(a), model(entry("model_type", "VITS") + entry("comment", "two\nlines\tand a tab")));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+    VoiceScanCache third(cache);
+    const auto thirdScan = scanAll(third);
+    QCOMPARE(third.modelsRead(), std::size_t(3));
+    QCOMPARE(thirdScan[0].metadata.at("model_type"), std::string("VITS"));
+    QCOMPARE(thirdScan[1].metadata, (OnnxMetadata{{"language", "English"}}));
+
+    // A FIFO in the cache's place is passed over at once, and replaced.
+    QVERIFY(QFile::remove(QString::fromStdString(cache)));
+    QCOMPARE(::mkfifo(cache.c_str(), 0600), 0);
+    VoiceScanCache fifo(cache);
+    QVERIFY(scanAll(fifo) == thirdScan);
+    QCOMPARE(fifo.modelsRead(), std::size_t(4));
+    VoiceScanCache after(cache);
+    QVERIFY(scanAll(after) == thirdScan);
+    QCOMPARE(after.modelsRead(), std::size_t(1));
+  }
+
+  // A cache file that is damaged, from another version or hostile is
+  // ignored as a whole: the model is read again and what it says is used,
+  // and the cache written anew is trusted at the next start.
+  void damagedScanCacheIsIgnored_data() {
+    QTest::addColumn<QByteArray>("from");  // in the cache a scan wrote
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<int>("cutAt");        // -1: whole
+    QTest::newRow("cut in half") << QByteArray() << QByteArray() << 200;
+    QTest::newRow("empty") << QByteArray() << QByteArray() << 0;
+    QTest::newRow("another engine version") << QByteArray("engine=\"") << QByteArray("engine=\"0.") << -1;
+    QTest::newRow("another format") << QByteArray("format=\"1\"") << QByteArray("format=\"2\"") << -1;
+    QTest::newRow("size not a number") << QByteArray("size=\"") << QByteArray("size=\"x") << -1;
+    QTest::newRow("size missing") << QByteArray("size=\"") << QByteArray("sighs=\"") << -1;
+    QTest::newRow("an element it never writes") << QByteArray("<entry ") << QByteArray("<script/><entry ") << -1;
+    QTest::newRow("a value past the cap") << QByteArray(">vits<") << ">" + QByteArray(70000, 'x') + "<" << -1;
+    QByteArray manyEntries;
+    for (int i = 0; i < 1100; ++i) manyEntries += "<entry key=\"k" + QByteArray::number(i) + "\">v</entry>";
+    QTest::newRow("more entries than a model may have") << QByteArray("<entry ") << manyEntries + "<entry " << -1;
+    QTest::newRow("larger than the cap") << QByteArray("</voice-scan>") << QByteArray(17 << 20, ' ') + "</voice-scan>"
+                                         << -1;
+    // Entities that expand a billion times: no document type is accepted.
+    QByteArray laughs = "<!DOCTYPE voice-scan [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char e = 'b'; e <= 'j'; ++e)
+      laughs += QByteArray("<!ENTITY ") + e + " \"" + QByteArray("&") + char(e - 1) + ";" + QByteArray("&") + char(e - 1) +
+                ";&" + char(e - 1) + ";&" + char(e - 1) + ";&" + char(e - 1) + ";\">";
+    laughs += "]>\n<voice-scan";
+    QTest::newRow("billion laughs") << QByteArray("<voice-scan") << laughs << -1;
+    QTest::newRow("an entity in a value") << QByteArray(">vits<") << QByteArray(">&j;<") << -1;
+  }
+  void damagedScanCacheIsIgnored() {
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, cutAt);
+    QTemporaryDir dir;
+    const QString cache = dir.filePath("voice-scan.xml");
+    const std::string path = dir.filePath("model.onnx").toStdString();
+    writeFile(QString::fromStdString(path), model(entry("model_type", "vits")));
+    VoiceScanCache first(cache.toStdString());
+    const VoiceScanCache::Scan read = first.scan(path);
+    first.save();
+    QFile file(cache);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray content = file.readAll();
+    file.close();
+    QVERIFY(content.contains(">vits<"));
+    if (cutAt >= 0) content.truncate(cutAt);
+    if (!from.isEmpty()) {
+      QVERIFY(content.contains(from));
+      content.replace(from, to);
+    }
+    writeFile(cache, content.toStdString());
+
+    VoiceScanCache damaged(cache.toStdString());
+    QVERIFY(damaged.scan(path) == read);
+    QCOMPARE(damaged.modelsRead(), std::size_t(1));
+    damaged.save();
+    VoiceScanCache next(cache.toStdString());
+    QVERIFY(next.scan(path) == read);
+    QCOMPARE(next.modelsRead(), std::size_t(0));
   }
 
   void namesSpeakers() {

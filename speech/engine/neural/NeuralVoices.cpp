@@ -17,6 +17,7 @@
 #include "OnnxMetadata.h"
 #include "UserDictionary.h"
 #include "VoiceFolderLayout.h"
+#include "VoiceScanCache.h"
 
 namespace Vexlora::Engine {
 
@@ -71,7 +72,9 @@ std::vector<std::string> neuralVoiceFolders() {
   return out;
 }
 
-std::vector<NeuralVoiceEntry> findNeuralVoices(std::size_t maxVoices, const std::vector<std::string>& folders) {
+std::vector<NeuralVoiceEntry> findNeuralVoices(std::size_t maxVoices, const std::vector<std::string>& folders,
+                                               const std::string& cacheFile) {
+  VoiceScanCache cache(cacheFile);
   std::map<std::string, fs::path> models;  // by folder name: the first place wins
   std::error_code ec;
   // The user's own folder (the first) may hold what a killed installation
@@ -105,15 +108,20 @@ std::vector<NeuralVoiceEntry> findNeuralVoices(std::size_t maxVoices, const std:
     const auto layout = recogniseVoiceFolder(folderEntries(path));
     if (!layout) continue;
     Found f{name, path, *layout, {}, {}, 1};
-    try {
-      f.metadata = readOnnxMetadata((path / layout->model).string());
-      f.speakers = static_cast<std::size_t>(neuralSpeakerCount(f.metadata));
-    } catch (const std::exception& e) {
-      f.failure = e.what();
-      std::fprintf(stderr, "vexlora-engine: %s: %s\n", path.c_str(), e.what());
+    VoiceScanCache::Scan scan = cache.scan((path / layout->model).string());
+    f.metadata = std::move(scan.metadata);
+    f.failure = std::move(scan.failure);
+    if (f.failure.empty()) {
+      try {
+        f.speakers = static_cast<std::size_t>(neuralSpeakerCount(f.metadata));
+      } catch (const std::exception& e) {
+        f.failure = e.what();
+      }
     }
+    if (!f.failure.empty()) std::fprintf(stderr, "vexlora-engine: %s: %s\n", path.c_str(), f.failure.c_str());
     found.push_back(std::move(f));
   }
+  cache.save();
   std::vector<std::size_t> counts;
   for (const Found& f : found) counts.push_back(f.speakers);
   const std::size_t quota = speakerQuota(counts, maxVoices);

@@ -12,6 +12,7 @@
 
 #include "EngineProtocol.h"
 #include "Synthesizer.h"
+#include "VoiceScanCache.h"
 
 namespace Vexlora::Engine {
 
@@ -27,7 +28,10 @@ std::vector<std::string> neuralVoiceFolders();
 // One entry per speaker of every recognised model, folders by name; at most
 // about maxVoices of them: when the models claim more speakers, each model
 // keeps its first speakers up to one quota (speakerQuota, NeuralVoiceNames.h).
+// Model files unchanged since an earlier scan are not read again: their
+// metadata comes from the cache in cacheFile (VoiceScanCache.h; empty: none).
 std::vector<NeuralVoiceEntry> findNeuralVoices(std::size_t maxVoices,
-                                               const std::vector<std::string>& folders = neuralVoiceFolders());
+                                               const std::vector<std::string>& folders = neuralVoiceFolders(),
+                                               const std::string& cacheFile = VoiceScanCache::defaultFile());
 
 }  // namespace Vexlora::Engine

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Vexlora::Engine {
@@ -22,7 +24,7 @@ namespace {
 constexpr int kPipeBytes = 1024 * 1024;
 }  // namespace
 
-HelperProcess::HelperProcess() {
+HelperProcess::HelperProcess(const std::string& dictionaryPath) {
   int in[2];
   int out[2];
   if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("无法为朗读子进程建立管道");
@@ -41,9 +43,14 @@ HelperProcess::HelperProcess() {
   // Symbols bound at start: the helper forks a process per piece, and each
   // would otherwise look up the same symbols again on first use.
   std::vector<char*> env;
-  for (char** e = environ; *e; ++e) env.push_back(*e);
+  constexpr std::string_view kDictionary = "VEXLORA_DICTIONARY=";
+  for (char** e = environ; *e; ++e) {
+    if (dictionaryPath.empty() || std::string_view(*e).rfind(kDictionary, 0) != 0) env.push_back(*e);
+  }
   char bindNow[] = "LD_BIND_NOW=1";
   env.push_back(bindNow);
+  std::string dictionary = std::string(kDictionary) + dictionaryPath;
+  if (!dictionaryPath.empty()) env.push_back(dictionary.data());
   env.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ == 0) {

@@ -17,8 +17,10 @@ namespace Vexlora::Engine {
 
 class HelperProcess {
  public:
-  // Starts the helper; throws std::runtime_error when it cannot be started.
-  HelperProcess();
+  // Starts the helper, reading the pronunciation dictionary at
+  // dictionaryPath when one is given (DictionarySnapshot.h); throws
+  // std::runtime_error when it cannot be started.
+  explicit HelperProcess(const std::string& dictionaryPath = {});
   ~HelperProcess();
   HelperProcess(const HelperProcess&) = delete;
   HelperProcess& operator=(const HelperProcess&) = delete;

@@ -16,6 +16,7 @@
 #include "PreparedText.h"
 #include "RequestPiece.h"
 #include "RequestQueue.h"
+#include "UserDictionary.h"
 
 namespace Vexlora::Engine {
 
@@ -62,11 +63,13 @@ struct ParallelRenderer::Run {
 };
 
 ParallelRenderer::ParallelRenderer(int helpers, RequestQueue& queue, FrameWriter& out, int wakeFd)
-    : helperCount_(helpers), queue_(queue), out_(out), wakeFd_(wakeFd) {}
+    : helperCount_(helpers), queue_(queue), out_(out), wakeFd_(wakeFd), dictionary_(UserDictionary::defaultPath()) {}
 
 ParallelRenderer::~ParallelRenderer() = default;
 
 void ParallelRenderer::render(const EP::SpeakRequest& request, const PreparedText& text, const std::string& voiceId) {
+  // Before any piece is handed out, and not again until the request ends.
+  dictionary_.update();
   startHelpers(voiceId);
   Run run(request, text, voiceId);
   try {
@@ -95,7 +98,7 @@ void ParallelRenderer::render(const EP::SpeakRequest& request, const PreparedTex
 // the same for every piece of a voice.
 void ParallelRenderer::startHelpers(const std::string& voiceId) {
   std::erase_if(helpers_, [&](const auto& h) { return !h->alive() || (h->voice && *h->voice != voiceId); });
-  while (helpers_.size() < static_cast<std::size_t>(helperCount_)) helpers_.push_back(std::make_unique<HelperProcess>());
+  while (helpers_.size() < static_cast<std::size_t>(helperCount_)) helpers_.push_back(std::make_unique<HelperProcess>(dictionary_.path()));
 }
 
 // The next pieces, to helpers that are free, while few enough wait.

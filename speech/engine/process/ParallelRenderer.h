@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DictionarySnapshot.h"
 #include "EngineProtocol.h"
 
 namespace Vexlora::Engine {
@@ -53,6 +54,9 @@ class ParallelRenderer {
   RequestQueue& queue_;
   FrameWriter& out_;
   int wakeFd_;
+  // What the helpers read as the pronunciation dictionary: one version for
+  // all pieces of a request.
+  DictionarySnapshot dictionary_;
   std::vector<std::unique_ptr<HelperProcess>> helpers_;
   std::uint32_t nextPieceRequest_ = 1;
 };
