@@ -1,14 +1,14 @@
 #include "ChapterExportCommand.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSaveFile>
-#include <QSlider>
 #include <QStandardPaths>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "ChapterExportDialog.h"
 #include "ChapterFiles.h"
@@ -20,8 +20,9 @@
 #include "ReadingSession.h"
 #include "SoundFileType.h"
 #include "SpeechLib_TLB.h"
+#include "SoundFileExport.h"
 #include "SubtitleOption.h"
-#include "VoiceChooser.h"
+#include "SystemErrorText.h"
 #include "Unit1.h"
 #include "UserDialogs.h"
 
@@ -43,51 +44,37 @@ QString proposedFolder(const TForm1& form) {
   return !music.isEmpty() && QFileInfo(music).isDir() ? music : QDir::homePath();
 }
 
-// Renders `text` into `fileName` as 文本转WAV does, through the window's file
-// stream. Not Rendered: the file is dropped; VoiceReleased: the window is
-// going away and its voice must not be used again.
-ExportProgressDialog::Outcome exportOne(TForm1& form, const QString& fileName, const QString& text,
-                                        const SoundFileTags& tags, SubtitleFiles::Format subtitles,
-                                        const QString& progressLabel) {
-  TSpVoice* speech = form.SpVoice1.get();
-  TSpFileStream& stream = *form.SpFileStream1;
-  const int quality = form.ComboBox2->currentIndex();
-  stream.Format().setType(form.FormatTypes.at(quality < 0 ? 0 : std::size_t(quality)));
-  stream.Tags() = tags;
-  stream.setKeepWordTimes(subtitles != SubtitleFiles::None);
-  stream.Open(fileName, SSFMCreateForWrite, false);
-  const auto restoreOutput = [&] {
-    if (stream.isOpen()) stream.Discard();
-    if (speech) speech->setAudioOutputStream(nullptr);
-  };
-  auto outcome = ExportProgressDialog::Outcome::Cancelled;
-  try {
-    speech->setAllowAudioOutputFormatChangesOnNextSet(false);
-    speech->setAudioOutputStream(&stream);
-    // Before the engine has named the voices its first one reads.
-    const ISpeechObjectTokens voices = speech->GetVoices(QString(), QString());
-    if (voices.Count() > 0) speech->setVoice(voices.Item(VoiceChooser::chosenVoice(form.ComboBox1, voices.Count())));
-    speech->setRate(form.TrackBar1->value() - 10);
-    speech->setVolume(form.TrackBar2->value());
-    const int request = speech->Speak(text, SVSFlagsAsync);
-    outcome = ExportProgressDialog::run(*speech, request, progressLabel, &form);
-    switch (outcome) {
-      case ExportProgressDialog::Outcome::Rendered: stream.Close(); break;
-      case ExportProgressDialog::Outcome::Cancelled: speech->Speak(QString(), SVSFPurgeBeforeSpeak); break;
-      case ExportProgressDialog::Outcome::VoiceReleased: speech = nullptr; break;
-    }
-  } catch (...) {
-    restoreOutput();
-    throw;
-  }
-  restoreOutput();
-  // A chapter's subtitles come with its sound file, only when that is complete.
-  if (outcome == ExportProgressDialog::Outcome::Rendered)
-    SubtitleOption::writeBeside(fileName, subtitles, text, stream.wordTimeline(), tags);
-  return outcome;
+}  // namespace
+
+QString ChapterExportCommand::typeExtension() const {
+  const auto& types = SoundFileType::all();
+  return typeIndex_ >= 0 && std::size_t(typeIndex_) < types.size() ? types[std::size_t(typeIndex_)].extension() : QString();
 }
 
-}  // namespace
+void ChapterExportCommand::restore(const QString& folder, const QString& typeExtension) {
+  folder_ = folder;
+  const auto& types = SoundFileType::all();
+  for (std::size_t i = 0; i < types.size(); ++i)
+    if (types[i].extension() == typeExtension) typeIndex_ = int(i);
+}
+
+bool ChapterExportCommand::folderReady() const {
+  const QFileInfo info(folder_);
+  if (info.isDir()) return true;
+  if (info.exists()) throw std::runtime_error(QStringLiteral("“%1”不是文件夹").arg(folder_).toStdString());
+  const QString question =
+      QStringLiteral("文件夹“%1”不存在。\n要建立它吗？").arg(QDir::toNativeSeparators(folder_));
+  if (form_.dialogs().question(&form_, question, {QStringLiteral("建立"), QStringLiteral("取消")}) != 0) return false;
+  // With the folders above it, as a file manager's new folder would not:
+  // the person typed the whole path.
+  std::error_code failed;
+  std::filesystem::create_directories(QFile::encodeName(folder_).toStdString(), failed);
+  if (failed) {
+    throw std::runtime_error(
+        QStringLiteral("无法建立文件夹“%1”：%2").arg(folder_, systemErrorText(failed.value())).toStdString());
+  }
+  return true;
+}
 
 ChapterExportCommand::ChapterExportCommand(TForm1& form) : QObject(&form), form_(form) {
   item_ = new QAction(QStringLiteral("按章节导出…"), form.N6);
@@ -112,6 +99,7 @@ void ChapterExportCommand::run() {
   if (dialog.exec() != QDialog::Accepted) return;
   folder_ = dialog.folder();
   typeIndex_ = dialog.typeIndex();
+  emit chosen();
   // One choice for both exports: what is chosen here is what 导出字幕 shows.
   const SubtitleFiles::Format subtitles = dialog.subtitles();
   if (subtitles != subtitleOption.format()) subtitleOption.choose(subtitles);
@@ -120,9 +108,8 @@ void ChapterExportCommand::run() {
     chapters.push_back({book.isEmpty() ? QStringLiteral("全文") : book, 0, text.size()});
   }
   const SoundFileType& type = SoundFileType::all().at(std::size_t(typeIndex_ < 0 ? 0 : typeIndex_));
+  if (!folderReady()) return;
   const QDir folder(folder_);
-  if (!QFileInfo(folder_).isDir())
-    throw std::runtime_error(QStringLiteral("文件夹“%1”不存在").arg(folder_).toStdString());
 
   // Nothing is replaced without the person's word.
   const std::vector<QString> names = ChapterFiles::fileNames(chapters, type.extension());
@@ -156,9 +143,10 @@ void ChapterExportCommand::run() {
                               .arg(chapters.size())
                               .arg(overall)
                               .arg(QDir::toNativeSeparators(folder.filePath(names[i])));
-    const SoundFileTags tags = exportTags(form_, chapters[i].title, int(i) + 1);
-    const auto outcome = exportOne(form_, folder.filePath(names[i]), text.mid(chapters[i].start, chapters[i].length),
-                                   tags, subtitles, label);
+    const SoundFileExport::Target target{folder.filePath(names[i]), form_.selectedFormatCode(),
+                                         exportTags(form_, chapters[i].title, int(i) + 1), subtitles, label};
+    const auto outcome =
+        form_.soundFileExport().run(text.mid(chapters[i].start, chapters[i].length), target).outcome;
     if (outcome == ExportProgressDialog::Outcome::VoiceReleased) return;
     if (outcome != ExportProgressDialog::Outcome::Rendered) {
       form_.dialogs().message(&form_, i == 0 ? QStringLiteral("已取消，没有保存任何章节。")

@@ -24,7 +24,23 @@ class ChapterExportCommand : public QObject {
   // The command; throws with a message for the user.
   void run();
 
+  // The folder and the type of sound file (its extension) last chosen,
+  // proposed the next time; the session keeps them between runs. Empty:
+  // nothing chosen yet.
+  QString folder() const { return folder_; }
+  QString typeExtension() const;
+  // What an earlier run chose; an unknown type is ignored.
+  void restore(const QString& folder, const QString& typeExtension);
+
+ signals:
+  // The dialog was accepted with a folder and type.
+  void chosen();
+
  private:
+  // Makes the chosen folder when it is missing and the person agrees;
+  // false when they did not.
+  bool folderReady() const;
+
   TForm1& form_;
   QAction* item_ = nullptr;
   QString folder_;     // proposed again next time

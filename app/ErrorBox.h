@@ -18,7 +18,8 @@ class ErrorBox {
 
   // The box's text: the message, with "." appended when its last
   // character's code is above that of '.' and is not a full-width mark that
-  // ends a sentence (。！？…．).
+  // ends a sentence (。！？…．), alone or followed by closing quotes and
+  // brackets.
   static QString text(const QString& message);
 
   void show(const QString& message) const;

@@ -18,6 +18,7 @@
 #include "ReadingState.h"
 #include "StartupNote.h"
 #include "SpeechLib_TLB.h"
+#include "ChapterExportCommand.h"
 #include "SubtitleOption.h"
 #include "Theme.h"
 #include "TextFile.h"
@@ -65,6 +66,7 @@ ReadingSession::ReadingSession(TForm1& form, ReadingState& state, const QString&
     remember();
   });
   connect(form.subtitleOption(), &SubtitleOption::chosen, this, [this] { remember(); });
+  connect(form.chapterExport(), &ChapterExportCommand::chosen, this, [this] { remember(); });
   connect(form.memoZoom(), &MemoZoom::changed, this, [this] { remember(); });
   connect(form.theme(), &Theme::chosen, this, [this] { remember(); });
   form.installEventFilter(this);
@@ -74,6 +76,7 @@ int ReadingSession::lastHeardPosition() const { return lastHeard_.isNull() ? -1 
 
 void ReadingSession::restore(const QString& fileToOpen) {
   if (settings_.subtitles) form_.subtitleOption()->setFormat(*settings_.subtitles);
+  form_.chapterExport()->restore(settings_.chapterFolder, settings_.chapterType);
   applyVoiceSettings();
   if (settings_.fontSize) form_.memoZoom()->setPixelSize(*settings_.fontSize);
   if (settings_.chapterPanelWidth) form_.chapterPanel()->setRememberedWidth(*settings_.chapterPanelWidth);
@@ -174,6 +177,8 @@ void ReadingSession::write() {
     }
   }
   settings_.subtitles = form_.subtitleOption()->format();
+  settings_.chapterFolder = form_.chapterExport()->folder();
+  settings_.chapterType = form_.chapterExport()->typeExtension();
   settings_.geometry = form_.saveGeometry();
   settings_.fontSize = form_.memoZoom()->pixelSize();
   if (const int width = form_.chapterPanel()->widthToRemember(); width > 0) settings_.chapterPanelWidth = width;

@@ -88,12 +88,18 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   if (!options.enginePath.isEmpty()) SpVoice1->setEnginePath(options.enginePath);
   // Delivered from the event loop: the box never opens inside the speech
   // service's own handlers.
-  connect(SpVoice1.get(), &TSpVoice::errorOccurred, this,
-          [this](TSpVoice::ErrorReason, const QString& message) { errorBox_.show(message); });
+  connect(SpVoice1.get(), &TSpVoice::errorOccurred, this, [this](TSpVoice::ErrorReason reason, const QString& message) {
+    if (reason == TSpVoice::ErrorReason::EngineStart && !startSettled_) {
+      startSettled_ = true;
+      showStartWithoutSpeech();
+    }
+    errorBox_.show(message);
+  });
   // The engine names its voices a moment after the window shows: the chooser
   // fills then, with the voice remembered from the last run. A command that
   // reloads the voices keeps the chooser filled and renews it itself.
   connect(SpVoice1.get(), &TSpVoice::voicesChanged, this, [this] {
+    startSettled_ = true;
     if (ComboBox1->count() > 0) return;
     errorBox_.run([this] {
       fillVoiceChooser();
@@ -117,8 +123,8 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   new PronunciationDictionaryItem(*this);
   new VoiceInstallCommand(*this);
   new VoiceCatalogueCommand(*this);
-  const auto* chapters = new ChapterExportCommand(*this);
-  subtitles_ = new SubtitleOption(*this, chapters->item());
+  chapterExport_ = new ChapterExportCommand(*this);
+  subtitles_ = new SubtitleOption(*this, chapterExport_->item());
   new FileDrop(*this);
   bookOpening_ = new BookOpening(*this);
   chapterPanel_ = new ChapterPanel(*Memo1, this);
@@ -145,9 +151,8 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
   setWindowTitle(windowTitle() + Edit_SoftVer->text());
-  // Rate, volume and the output qualities need no engine: they are set even
-  // when the voices cannot be listed, so an engine installed later is all the
-  // window waits for.
+  // Set at once, so the window never waits for the engine; an engine that
+  // cannot be started takes them back (showStartWithoutSpeech).
   TrackBar1->setValue(10);
   TrackBar2->setValue(90);
   ComboBox2->setCurrentIndex(0);
@@ -156,13 +161,26 @@ void TForm1::FormCreate() {
   fillVoiceChooser();
 }
 
+void TForm1::showStartWithoutSpeech() {
+  // As if the start-up had stopped where the engine was first needed: the
+  // controls keep the layout's values and placeholders. An engine that
+  // starts later fills the voice chooser all the same.
+  TrackBar1->setValue(1);
+  TrackBar2->setValue(2);
+  ComboBox1->setCurrentIndex(-1);
+  ComboBox1->setEditText(QStringLiteral("ComboBox1"));
+  ComboBox2->setCurrentIndex(-1);
+  ComboBox2->setEditText(QStringLiteral("ComboBox2"));
+  FormatTypes.fill(0);
+}
+
 void TForm1::fillVoiceChooser() {
   // Empty until the engine has named them (voicesChanged fills it then).
   const ISpeechObjectTokens voices = SpVoice1->GetVoices(QString(), QString());
   if (voices.Count() == 0) return;
   for (int i = 0; i < voices.Count(); ++i) ComboBox1->addItem(voices.Item(i).GetDescription(0));
   ComboBox1->setCurrentIndex(0);
-  if (voices.Count() > 0) VoiceChooser::addCatalogueEntry(ComboBox1);
+  VoiceChooser::showCatalogueEntry(ComboBox1, voices);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -332,54 +350,24 @@ void TForm1::SpeedButton8Click() {
   exportToWave(SaveDialog2.FileName);
 }
 
-void TForm1::exportToWave(const QString& fileName) {
-  TSpVoice* speech = &voice();
-  // Asked before rendering, as the save dialog asked for the sound file.
-  const std::optional<SubtitleFiles::Format> subtitles = subtitles_->confirmFor(fileName);
-  if (!subtitles) return;
-  const QString text = memoText();
-  SpFileStream1->Format().setType(selectedFormatCode());
-  SpFileStream1->Tags() = exportTags(*this, QFileInfo(fileName).completeBaseName());
-  SpFileStream1->setKeepWordTimes(*subtitles != SubtitleFiles::None);
-  SpFileStream1->Open(fileName, SSFMCreateForWrite, false);
-
-  // Whatever happens from here on, a file not completed is dropped (an
-  // earlier file of that name stays as it was) and later speech goes to the
-  // sound device again, unless the voice was released meanwhile.
-  const auto restoreOutput = [&] {
-    if (SpFileStream1->isOpen()) SpFileStream1->Discard();
-    if (speech) speech->setAudioOutputStream(nullptr);
-  };
-  bool completed = false;
-  try {
-    speech->setAllowAudioOutputFormatChangesOnNextSet(false);
-    speech->setAudioOutputStream(SpFileStream1);
+Vexlora::SoundFileExport TForm1::soundFileExport() {
+  return Vexlora::SoundFileExport(voice(), *SpFileStream1, this, [this] {
     applyVoice();
     applyRate();
     applyVolume();
-    const int stream = speech->Speak(text, SVSFlagsAsync);
-    switch (ExportProgressDialog::run(*speech, stream, fileName, this)) {
-      case ExportProgressDialog::Outcome::Rendered:
-        SpFileStream1->Close();
-        completed = true;
-        break;
-      case ExportProgressDialog::Outcome::Cancelled:
-        speech->Speak(QString(), SVSFPurgeBeforeSpeak);
-        break;
-      case ExportProgressDialog::Outcome::VoiceReleased:
-        speech = nullptr;
-        break;
-    }
-  } catch (...) {
-    restoreOutput();
-    throw;
-  }
-  restoreOutput();
-  if (!completed) return;
-  const QStringList written = SubtitleOption::writeBeside(fileName, *subtitles, text, SpFileStream1->wordTimeline(),
-                                                          SpFileStream1->Tags());
+  });
+}
+
+void TForm1::exportToWave(const QString& fileName) {
+  // Asked before rendering, as the save dialog asked for the sound file.
+  const std::optional<SubtitleFiles::Format> subtitles = subtitles_->confirmFor(fileName);
+  if (!subtitles) return;
+  const Vexlora::SoundFileExport::Result result = soundFileExport().run(
+      memoText(), {fileName, selectedFormatCode(), exportTags(*this, QFileInfo(fileName).completeBaseName()), *subtitles,
+                   fileName});
+  if (result.outcome != Vexlora::ExportProgressDialog::Outcome::Rendered) return;
   QString done = QStringLiteral("文本已成功转换为声音文件,并存放在") + fileName;
-  if (!written.isEmpty()) done += QStringLiteral("\n字幕文件：") + written.join(QStringLiteral("、"));
+  if (!result.subtitleFiles.isEmpty()) done += QStringLiteral("\n字幕文件：") + result.subtitleFiles.join(QStringLiteral("、"));
   dialogs_.message(this, done);
 }
 

@@ -14,6 +14,7 @@
 #include "DecodedText.h"
 #include "ErrorBox.h"
 #include "FileDialog.h"
+#include "SoundFileExport.h"
 #include "book/ImportedBook.h"
 
 class QComboBox;
@@ -30,6 +31,7 @@ class WordHighlighter;
 
 namespace Vexlora {
 class BookOpening;
+class ChapterExportCommand;
 class ChapterPanel;
 class MemoFile;
 class MemoZoom;
@@ -170,6 +172,12 @@ class TForm1 : public QMainWindow {
   Vexlora::Theme* theme() const { return theme_; }
   // The subtitles written with every export (朗读 › 导出字幕).
   Vexlora::SubtitleOption* subtitleOption() const { return subtitles_; }
+  // 按章节导出…, whose folder and type the session remembers.
+  Vexlora::ChapterExportCommand* chapterExport() const { return chapterExport_; }
+  // Exports into the window's file stream with the voice, rate and volume
+  // the controls show; the stream format the quality chooser shows.
+  Vexlora::SoundFileExport soundFileExport();
+  int selectedFormatCode() const;
 
   // Asks "是否保存对当前文本的修改？" when the text changed since it was
   // opened, saved or created; 保存 runs Save. True when the text may now be
@@ -202,7 +210,9 @@ class TForm1 : public QMainWindow {
   void applyVolume();
   void applyVoice();
   void fillVoiceChooser();
-  int selectedFormatCode() const;
+  // The controls of a start-up without speech: the engine could not be
+  // started for the first voice list.
+  void showStartWithoutSpeech();
   // Save with its dialog; false when the person cancelled.
   bool saveText();
   // The selection as a proposed file name, or the dialog's last name.
@@ -222,7 +232,9 @@ class TForm1 : public QMainWindow {
   Vexlora::MemoZoom* memoZoom_ = nullptr;
   Vexlora::BookOpening* bookOpening_ = nullptr;
   bool bookOpen_ = false;  // the text area holds an imported book
+  bool startSettled_ = false;  // the engine of the start-up named its voices or failed to start
   Vexlora::SubtitleOption* subtitles_ = nullptr;
+  Vexlora::ChapterExportCommand* chapterExport_ = nullptr;
   Vexlora::Theme* theme_ = nullptr;
   std::unique_ptr<Vexlora::MemoFile> memoFile_;
 };

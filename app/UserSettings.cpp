@@ -99,6 +99,8 @@ UserSettings UserSettings::load(const QString& file) {
   result.volume = intIn(settings, QStringLiteral("voice/volume"), 0, 100);
   result.quality = intIn(settings, QStringLiteral("voice/quality"), 0, 9);
   result.subtitles = SubtitleFiles::fromName(settings.value(QStringLiteral("export/subtitles")).toString());
+  result.chapterFolder = settings.value(QStringLiteral("export/chapterFolder")).toString();
+  result.chapterType = settings.value(QStringLiteral("export/chapterType")).toString();
   result.geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
   result.fontSize = intIn(settings, QStringLiteral("view/fontSize"), 6, 200);
   result.chapterPanelWidth = intIn(settings, QStringLiteral("view/chapterPanelWidth"), 40, 10000);
@@ -152,6 +154,8 @@ void UserSettings::save(const QString& file) const {
     if (volume) settings.setValue(QStringLiteral("voice/volume"), *volume);
     if (quality) settings.setValue(QStringLiteral("voice/quality"), *quality);
     if (subtitles) settings.setValue(QStringLiteral("export/subtitles"), SubtitleFiles::name(*subtitles));
+    if (!chapterFolder.isEmpty()) settings.setValue(QStringLiteral("export/chapterFolder"), chapterFolder);
+    if (!chapterType.isEmpty()) settings.setValue(QStringLiteral("export/chapterType"), chapterType);
     if (!geometry.isEmpty()) settings.setValue(QStringLiteral("window/geometry"), geometry);
     if (fontSize) settings.setValue(QStringLiteral("view/fontSize"), *fontSize);
     if (chapterPanelWidth) settings.setValue(QStringLiteral("view/chapterPanelWidth"), *chapterPanelWidth);

@@ -50,6 +50,8 @@ class UserSettings {
   std::optional<int> volume;   // volume slider position, 0..100
   std::optional<int> quality;  // output-quality index, 0..9
   std::optional<SubtitleFiles::Format> subtitles;  // written beside exported sound files
+  QString chapterFolder;       // where 按章节导出 wrote last; empty: not yet
+  QString chapterType;         // the extension of its sound files ("mp3"); empty: not yet
   QByteArray geometry;         // QWidget::saveGeometry
   std::optional<int> fontSize;  // the text area's font, in pixels
   std::optional<int> chapterPanelWidth;  // the 目录 panel's, in pixels

@@ -2,13 +2,16 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QMenu>
 #include <QTimer>
 
+#include "CrashLeftovers.h"
 #include "SpeechLib_TLB.h"
 #include "Unit1.h"
 #include "VoiceCatalogueDialog.h"
 #include "VoiceChooser.h"
+#include "VoiceInstaller.h"
 
 namespace Vexlora {
 
@@ -26,7 +29,10 @@ VoiceCatalogueCommand::VoiceCatalogueCommand(TForm1& form) : QObject(&form), for
   form.N11->addAction(item_);
   connect(item_, &QAction::triggered, this, [this] { form_.errorBox().run([this] { open(); }); });
 
-  VoiceChooser::addCatalogueEntry(form.ComboBox1);
+  // What a crash left in the voices folder goes now, at start, off the
+  // window's thread, whether or not the catalogue is opened.
+  Catalogue::CrashLeftovers::removeInBackground(QFile::decodeName(QByteArray::fromStdString(Engine::userVoicesFolder())));
+  if (form.SpVoice1 && form.ComboBox1->count() > 0) VoiceChooser::showCatalogueEntry(form.ComboBox1, form.SpVoice1->GetVoices());
   lastVoiceIndex_ = qMax(0, form.ComboBox1->currentIndex());
   connect(form.ComboBox1, &QComboBox::currentIndexChanged, this, &VoiceCatalogueCommand::chooserChanged);
 }
@@ -120,7 +126,7 @@ void VoiceCatalogueCommand::fillChooser(const QString& chosenId) {
     lastVoiceIndex_ = index;
     voice.setVoice(after.Item(index));
   }
-  VoiceChooser::addCatalogueEntry(chooser);
+  VoiceChooser::showCatalogueEntry(chooser, after);
   VoiceChooser::fitListToItems(chooser);
 }
 

@@ -31,9 +31,15 @@ namespace {
 constexpr int kEntryRole = Qt::UserRole + 40;
 }  // namespace
 
-void VoiceChooser::addCatalogueEntry(QComboBox* chooser) {
+void VoiceChooser::showCatalogueEntry(QComboBox* chooser, const ISpeechObjectTokens& voices) {
+  bool natural = false;
+  for (int i = 0; i < voices.Count() && !natural; ++i) natural = voices.Item(i).Id().startsWith(QLatin1String("neural:"));
+  const int last = chooser->count() - 1;
+  const bool shown = isCatalogueEntry(chooser, last);
   // An empty chooser means no voice could be listed; it is filled again later.
-  if (chooser->count() == 0 || isCatalogueEntry(chooser, chooser->count() - 1)) return;
+  const bool wanted = !natural && voices.Count() > 0 && chooser->count() > (shown ? 1 : 0);
+  if (shown && !wanted) chooser->removeItem(last);
+  if (shown || !wanted) return;
   chooser->addItem(QStringLiteral("下载自然语音…"));
   chooser->setItemData(chooser->count() - 1, true, kEntryRole);
   chooser->setItemData(chooser->count() - 1, QStringLiteral("从语音目录下载更自然的语音"), Qt::ToolTipRole);

@@ -1,11 +1,15 @@
 // The voice chooser's drop-down list: as wide as its longest voice name, so
 // names that differ only at the end ("… 男声 (Flite)") can be told apart,
-// while the chooser itself keeps its width in the toolbar. Its last entry,
-// after the voices, is "下载自然语音…", which opens the voice catalogue.
+// while the chooser itself keeps its width in the toolbar. While only the
+// built-in voices are installed, its last entry, after the voices, is
+// "下载自然语音…", which opens the voice catalogue: someone who has never
+// heard of natural voices finds them where voices are chosen, and someone
+// who has one is not offered the catalogue at every choice.
 #pragma once
 
 #include <functional>
 
+class ISpeechObjectTokens;
 class QComboBox;
 class QObject;
 class TSpVoice;
@@ -19,8 +23,10 @@ class VoiceChooser {
   // Width the list needs for its longest item, scroll bar and frame included.
   static int listWidth(const QComboBox* chooser);
 
-  // Appends "下载自然语音…" after the voices; call after filling them in.
-  static void addCatalogueEntry(QComboBox* chooser);
+  // Ends the chooser with "下载自然语音…" while `voices` (those it lists) are
+  // all built in, and takes the entry away once a natural voice is among
+  // them; call after filling them in.
+  static void showCatalogueEntry(QComboBox* chooser, const ISpeechObjectTokens& voices);
   // Whether the item at index is that entry and no voice.
   static bool isCatalogueEntry(const QComboBox* chooser, int index);
   // The index of the chosen voice among voiceCount voices: the chooser's

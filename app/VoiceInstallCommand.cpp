@@ -92,7 +92,7 @@ void VoiceInstallCommand::reloadVoices(std::function<void(const QStringList& add
     // Positions move when a voice comes in before the one chosen: keep it by its id.
     const qsizetype again = idsOf(after).indexOf(chosenId);
     chooser->setCurrentIndex(again >= 0 ? int(again) : (after.Count() > 0 ? 0 : -1));
-    VoiceChooser::addCatalogueEntry(chooser);
+    VoiceChooser::showCatalogueEntry(chooser, after);
     VoiceChooser::fitListToItems(chooser);
     form_.errorBox().run([&] { then(added); });
   });

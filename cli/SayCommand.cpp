@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <stdexcept>
 #include <cerrno>
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 
 #include "ChapterFiles.h"
 #include "ChapterFinder.h"
+#include "DictionaryProblems.h"
 #include "PinyinReading.h"
 #include "SoundFileType.h"
 #include "SpeechLib_TLB.h"
@@ -30,6 +33,9 @@ void SayCommand::run() {
   if (options_.listFormats) return listFormats();
   TSpVoice voice;
   voice.setEventInterests(SVEAllEvents);
+  // The lines of the dictionary that cannot be used, with their numbers; the
+  // engine skips them when it reads.
+  if (options_.dictionaryProblems) std::fputs(DictionaryProblems::of(voice.enginePath()).toUtf8().constData(), stderr);
   if (options_.listVoices) {
     listVoices(voice);
     return;
@@ -188,7 +194,14 @@ void SayCommand::speakChapters(TSpVoice& voice, const QString& text) {
   if (!type) throw std::runtime_error(QStringLiteral("不支持的声音文件类型“%1”；可用的类型见 --list-formats")
                                           .arg(options_.chapterType).toStdString());
   const QDir folder(options_.chapters);
-  if (!folder.exists()) throw std::runtime_error(QStringLiteral("文件夹“%1”不存在").arg(options_.chapters).toStdString());
+  // A folder named for the book is usually new: it is made, with the
+  // folders above it, as mkdir -p would.
+  std::error_code made;
+  std::filesystem::create_directories(QFile::encodeName(options_.chapters).toStdString(), made);
+  if (made) {
+    throw std::runtime_error(
+        QStringLiteral("无法建立文件夹“%1”：%2").arg(options_.chapters, systemErrorText(made.value())).toStdString());
+  }
   const QString book = options_.textFile.isEmpty() || options_.textFile == QLatin1String("-")
                            ? QString() : QFileInfo(options_.textFile).completeBaseName();
   // A book's own table of contents comes first; plain text has its headings found.

@@ -17,6 +17,7 @@ struct SayOptions {
   bool listVoices = false;
   bool listFormats = false;
   bool pinyin = false;  // print the Mandarin reading instead of speaking
+  bool dictionaryProblems = false;  // list the pronunciation dictionary's unusable lines on stderr first
   int voice = 0;
   int rate = 0;
   int volume = 100;

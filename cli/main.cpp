@@ -11,7 +11,6 @@
 #include "CatalogueCommand.h"
 #include "InterruptCleanup.h"
 #include "SayCommand.h"
-#include "UserDictionary.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ int main(int argc, char* argv[]) {
                       "没有扩展名时是 WAV；- 或 /dev/stdout 以 WAV 写到标准输出。"),
        QStringLiteral("FILE")},
       {QStringLiteral("chapters"),
-       QStringLiteral("按章节导出：每章一个声音文件（“001 第一章 风起.mp3”…）和一个 .m3u8 播放列表，写进这个已有的文件夹；"
+       QStringLiteral("按章节导出：每章一个声音文件（“001 第一章 风起.mp3”…）和一个 .m3u8 播放列表，写进这个文件夹（没有时建立）；"
                       "不覆盖已有的文件。"),
        QStringLiteral("DIR")},
       {QStringLiteral("type"), QStringLiteral("--chapters 的声音文件类型：wav、mp3、ogg、opus 或 flac（默认 mp3）。"),
@@ -143,13 +142,7 @@ int main(int argc, char* argv[]) {
     // The engine reads the dictionary itself and inherits the environment.
     qputenv("VEXLORA_DICTIONARY", QFile::encodeName(file.absoluteFilePath()));
   }
-  // The lines of the dictionary that cannot be used, with their numbers; the
-  // engine skips them.
-  if (options.pinyin || parser.isSet(QStringLiteral("dictionary"))) {
-    Vexlora::Engine::UserDictionary dictionary(Vexlora::Engine::UserDictionary::defaultPath());
-    dictionary.current();
-    std::fputs(dictionary.describeProblems().c_str(), stderr);
-  }
+  options.dictionaryProblems = options.pinyin || parser.isSet(QStringLiteral("dictionary"));
 
   try {
     Vexlora::SayCommand(options).run();

@@ -6,7 +6,31 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include <unistd.h>
+
+#include "AbandonedInstallations.h"
+
 namespace Vexlora::Catalogue {
+
+namespace {
+
+// A folder's lock (lockInstallationFolder) for as long as this lives.
+class FolderLock {
+ public:
+  explicit FolderLock(const QString& folder)
+      : fd_(folder.isEmpty() ? -1 : Engine::lockInstallationFolder(QFile::encodeName(folder).toStdString())) {}
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
 
 DownloadedFiles::DownloadedFiles(QString voicesFolder, QString voiceId)
     : voicesFolder_(std::move(voicesFolder)), voiceId_(std::move(voiceId)) {}
@@ -36,12 +60,20 @@ void DownloadedFiles::removeStale(const QString& voicesFolder, const VoiceCatalo
   // crash leaves the renamed folder, which no voice reads any more.
   for (const QFileInfo& aside : QDir(voicesFolder).entryInfoList({QStringLiteral(".removing-*")},
                                                                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-    if (aside.isDir() && !aside.isSymLink()) QDir(aside.filePath()).removeRecursively();
-    else QFile::remove(aside.filePath());
+    if (!aside.isDir() || aside.isSymLink()) {
+      QFile::remove(aside.filePath());
+      continue;
+    }
+    // Held: a removal under way in another process.
+    const FolderLock lock(aside.filePath());
+    if (lock.held()) QDir(aside.filePath()).removeRecursively();
   }
   const QDir root(partialRoot(voicesFolder));
   if (!root.exists()) return;
   for (const QFileInfo& entry : root.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    // Held: a download under way, in this process or another.
+    const FolderLock lock(entry.isDir() && !entry.isSymLink() ? entry.filePath() : QString());
+    if (entry.isDir() && !entry.isSymLink() && !lock.held()) continue;
     const CatalogueVoice* voice = entry.isDir() && !entry.isSymLink() ? catalogue.find(entry.fileName()) : nullptr;
     if (!voice) {
       if (entry.isDir() && !entry.isSymLink()) QDir(entry.filePath()).removeRecursively();

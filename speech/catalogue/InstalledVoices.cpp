@@ -1,13 +1,17 @@
 #include "InstalledVoices.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "AbandonedInstallations.h"
 #include "DownloadedFiles.h"
 #include "VoiceFolderLayout.h"
 
@@ -47,6 +51,12 @@ qint64 InstalledVoices::remove(const CatalogueVoice& voice) const {
       bytes += it.fileInfo().size();
     }
   }
+  // Locked first: the lock goes along with the rename, and the clean-up at
+  // another start leaves a ".removing-" folder alone while it is held.
+  const int lock = info.isDir() && !info.isSymLink() ? Engine::lockInstallationFolder(QFile::encodeName(folder).toStdString()) : -1;
+  const auto unlock = qScopeGuard([lock] {
+    if (lock >= 0) ::close(lock);
+  });
   // Out of the engine's sight at once (a rename), then deleted.
   const QString aside = voicesFolder_ + QStringLiteral("/.removing-") + voice.id;
   QDir(aside).removeRecursively();

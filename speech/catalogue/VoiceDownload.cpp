@@ -9,9 +9,12 @@
 #include <QStorageInfo>
 #include <QTimer>
 #include <QUrl>
+#include <unistd.h>
+
 #include <cerrno>
 #include <stdexcept>
 
+#include "AbandonedInstallations.h"
 #include "SizeText.h"
 #include "SystemErrorText.h"
 #include "VoiceInstaller.h"
@@ -78,6 +81,7 @@ VoiceDownload::~VoiceDownload() {
     stopInstall_->store(true);
     installer_->wait();
   }
+  if (folderLock_ >= 0) ::close(folderLock_);
 }
 
 qint64 VoiceDownload::total() const {
@@ -97,6 +101,12 @@ int VoiceDownload::secondsLeft() const {
 void VoiceDownload::setState(State state) {
   if (state_ == state) return;
   state_ = state;
+  const bool working = state == State::Downloading || state == State::Installing;
+  if (working && folderLock_ < 0) folderLock_ = Engine::lockInstallationFolder(QFile::encodeName(files_.folder()).toStdString());
+  if (!working && folderLock_ >= 0) {
+    ::close(folderLock_);
+    folderLock_ = -1;
+  }
   emit stateChanged(state);
 }
 

@@ -111,6 +111,10 @@ class VoiceDownload : public QObject {
   QString error_;
   QString installedFolder_;
 
+  // Held on the partial folder while downloading or installing, so that the
+  // clean-up at another start (CrashLeftovers.h) leaves it alone.
+  int folderLock_ = -1;
+
   qint64 received_ = 0;
   double speed_ = 0;
   QElapsedTimer clock_;

@@ -273,7 +273,7 @@ RequestFailure::RequestFailure(FailureReason reason, std::vector<std::string> fi
 
 FailedMessage failedMessage(std::uint32_t request, const std::exception& e, FailureReason otherwise) {
   if (const auto* failure = dynamic_cast<const RequestFailure*>(&e)) return {request, failure->reason(), failure->fields()};
-  return {request, otherwise, {e.what()}};
+  return {request, otherwise, {FailureDetail::Unexpected, e.what()}};
 }
 
 std::string encode(const LoadingMessage& m) {

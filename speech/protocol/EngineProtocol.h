@@ -213,6 +213,47 @@ enum class FailureReason : std::uint8_t {
   VoiceModel = 4,     // the voice's model could not be loaded: what failed
 };
 inline constexpr std::uint8_t kLastFailureReason = static_cast<std::uint8_t>(FailureReason::VoiceModel);
+// What a Synthesis or VoiceModel failure was, its first field; the fields
+// after it are given beside each. The program makes the sentence from them.
+namespace FailureDetail {
+// VoiceModel: the neural voices' runtime library.
+inline constexpr const char* RuntimeMissing = "runtime-missing";  // what the loader said
+inline constexpr const char* RuntimeSymbol = "runtime-symbol";    // the missing function
+inline constexpr const char* RuntimeVersion = "runtime-version";  // the version found, the one needed
+// VoiceModel: one model would not load. Then the model's folder name, then
+// one of the model problems below and its fields.
+inline constexpr const char* Model = "model";
+inline constexpr const char* ModelIncomplete = "incomplete";        // (none)
+inline constexpr const char* ModelSampleRate = "sample-rate";       // the rate it gave
+inline constexpr const char* ModelEngineMemory = "engine-memory";   // bytes needed, bytes left under ulimit -v
+inline constexpr const char* ModelHostMemory = "host-memory";       // bytes needed, bytes available
+inline constexpr const char* ModelUnreadable = "unreadable";        // the file
+inline constexpr const char* ModelLexiconToken = "lexicon-token";   // the lexicon, its line, the phone
+inline constexpr const char* ModelMissingToken = "missing-token";   // the token (" " the blank, "eos", a mark)
+inline constexpr const char* ModelNoLanguage = "no-language";       // (none)
+inline constexpr const char* ModelNewerIr = "newer-ir";             // the model's IR version, the runtime's highest
+inline constexpr const char* ModelNewerOpset = "newer-opset";       // the model's opset, the runtime's highest
+inline constexpr const char* ModelNewer = "newer";                  // the runtime's words
+inline constexpr const char* ModelOutOfMemory = "out-of-memory";    // the runtime's words
+inline constexpr const char* ModelDamaged = "damaged";              // the runtime's words
+inline constexpr const char* ModelRuntimeSaid = "runtime-said";     // the runtime's words
+// Synthesis.
+inline constexpr const char* ModelSynthesis = "model-synthesis";    // the model's folder name, the runtime's words
+inline constexpr const char* EspeakVoice = "espeak-voice";          // the voice
+inline constexpr const char* EspeakSynthesis = "espeak-synthesis";  // espeak-ng's error number
+inline constexpr const char* FliteVoice = "flite-voice";            // the voice, what the loader said (may be empty)
+inline constexpr const char* FliteText = "flite-text";              // (none)
+inline constexpr const char* FliteSampleRate = "flite-sample-rate"; // (none)
+inline constexpr const char* HelperVoice = "helper-voice";          // the voice's id, unknown to a helper process
+// RenderProcess: how a process rendering a piece failed.
+inline constexpr const char* RenderStart = "start";    // the system's reason
+inline constexpr const char* RenderSignal = "signal";  // the signal's number, its name (may be empty)
+inline constexpr const char* RenderExit = "exit";      // the exit code
+inline constexpr const char* RenderRead = "read";      // the system's reason its output could not be read
+inline constexpr const char* RenderHelper = "helper";  // (none): a helper of the engine went away
+// Any other exception: its what(), for a report.
+inline constexpr const char* Unexpected = "unexpected";
+}  // namespace FailureDetail
 // Fields beyond this are a fault of the sender.
 inline constexpr std::uint32_t kMaxFailureFields = 8;
 struct FailedMessage {
@@ -234,7 +275,7 @@ class RequestFailure : public std::runtime_error {
   std::vector<std::string> fields_;
 };
 // The Failed frame for an exception that ended a request: a RequestFailure's
-// reason and fields, or `otherwise` with what() as the one field.
+// reason and fields, or `otherwise` with FailureDetail::Unexpected and what().
 FailedMessage failedMessage(std::uint32_t request, const std::exception& e,
                             FailureReason otherwise = FailureReason::Synthesis);
 enum class LoadingStage : std::uint8_t { Started = 0, Loaded = 1 };

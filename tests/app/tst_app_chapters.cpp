@@ -266,6 +266,48 @@ class AppChaptersTest : public QObject {
     QVERIFY2(dialogs.questions[0].contains(QStringLiteral("7 个同名文件")), qPrintable(dialogs.questions[0]));
   }
 
+  // A folder that does not exist yet is made, with the folders above it,
+  // when the person agrees, and only then; the folder and type chosen are
+  // proposed again by the next window.
+  void missingFolderIsMadeAndRemembered() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("有声书/第一卷"));
+    TForm1::Options options;
+    options.settingsFile = dir.filePath(QStringLiteral("vexlora.conf"));
+    {
+      ScriptedDialogs dialogs;
+      TForm1 form(dialogs, options);
+      AppTest::waitUntilStarted(form, dialogs);
+      form.Memo1->setPlainText(QStringLiteral("第一章\n风从北方来。\n"));
+      answerChapterDialog(folder, 0);
+      dialogs.answerQuestion(QStringLiteral("取消"));
+      chapterItem(form)->trigger();
+      QCOMPARE(dialogs.questions.size(), 1);
+      QVERIFY2(dialogs.questions[0].contains(QStringLiteral("不存在")), qPrintable(dialogs.questions[0]));
+      QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("有声书"))));
+
+      answerChapterDialog(folder, 0);
+      dialogs.answerQuestion(QStringLiteral("建立"));
+      chapterItem(form)->trigger();
+      QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(u'\n')));
+      QCOMPARE(filesIn(folder), (QStringList{"001 第一章.wav", "章节.m3u8"}));
+    }
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, options);
+    AppTest::waitUntilStarted(form, dialogs);
+    form.Memo1->setPlainText(QStringLiteral("第一章\n风从北方来。\n"));
+    QString proposedFolder;
+    int proposedType = -1;
+    answerChapterDialog(folder, 0, [&](QDialog* dialog) {
+      proposedFolder = dialog->findChild<QLineEdit*>(QStringLiteral("folder"))->text();
+      proposedType = dialog->findChild<QComboBox*>(QStringLiteral("type"))->currentIndex();
+    });
+    dialogs.answerQuestion(QStringLiteral("取消"));  // the files are there now
+    chapterItem(form)->trigger();
+    QCOMPARE(proposedFolder, folder);
+    QCOMPARE(proposedType, 0);
+  }
+
   void unwritableFolderGoesToTheErrorBox() {
     ScriptedDialogs dialogs;
     TForm1 form(dialogs);

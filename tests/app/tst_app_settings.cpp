@@ -45,6 +45,8 @@ class SettingsTest : public QObject {
     saved.volume = 0;  // a real choice, not "missing"
     saved.quality = 9;
     saved.geometry = QByteArray("\x01\x02\xff\x00geometry", 12);
+    saved.chapterFolder = QStringLiteral("/home/读者/有声书");
+    saved.chapterType = QStringLiteral("opus");
     saved.lastFile = QStringLiteral("/home/读者/小说 第一卷.txt");
     saved.recentFiles = {{saved.lastFile, 12345}, {QStringLiteral("/tmp/b.txt"), 0}};
     saved.save(path);
@@ -57,6 +59,8 @@ class SettingsTest : public QObject {
     QCOMPARE(loaded.volume, saved.volume);
     QCOMPARE(loaded.quality, saved.quality);
     QCOMPARE(loaded.geometry, saved.geometry);
+    QCOMPARE(loaded.chapterFolder, saved.chapterFolder);
+    QCOMPARE(loaded.chapterType, saved.chapterType);
     QCOMPARE(loaded.lastFile, saved.lastFile);
     QCOMPARE(loaded.recentFiles, saved.recentFiles);
   }

@@ -27,6 +27,7 @@
 #include "SoundServer.h"
 #include "SpeechLib_TLB.h"
 #include "Unit1.h"
+#include "VoiceChooser.h"
 #include "VoiceWaits.h"
 
 namespace {
@@ -116,7 +117,9 @@ class AppVoicesTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), 1, 20000);
     QVERIFY2(dialogs.messages[0].contains(QStringLiteral("中文 (VITS)")), qPrintable(dialogs.messages[0]));
 
-    QCOMPARE(form.ComboBox1->count(), countBefore + 1);
+    // One voice more, and 下载自然语音… gone: a natural voice is installed.
+    QCOMPARE(form.ComboBox1->count(), countBefore);
+    QVERIFY(!Vexlora::VoiceChooser::isCatalogueEntry(form.ComboBox1, form.ComboBox1->count() - 1));
     QCOMPARE(form.ComboBox1->itemText(1), QStringLiteral("中文 (VITS)"));
     QCOMPARE(form.ComboBox1->currentIndex(), english + 1);
     QVERIFY(form.ComboBox1->currentText().contains(QStringLiteral("slt (Flite)")));
@@ -124,7 +127,8 @@ class AppVoicesTest : public QObject {
     // The list the service gives and the chooser agree, and the voice speaks.
     TSpVoice& voice = *form.SpVoice1;
     const ISpeechObjectTokens tokens = TestSupport::listedVoices(voice);
-    QCOMPARE(tokens.Count() + 1, form.ComboBox1->count());  // and 下载自然语音… at the end
+    // A natural voice is installed: no 下载自然语音… after the voices.
+    QCOMPARE(tokens.Count(), form.ComboBox1->count());
     QCOMPARE(tokens.Item(1).Id(), QStringLiteral("neural:vits-tiny-zh:0"));
     TSpFileStream stream;
     stream.Format().setType(22);
@@ -144,7 +148,7 @@ class AppVoicesTest : public QObject {
     item->trigger();
     QCOMPARE(dialogs.errors.size(), 1);
     QVERIFY2(dialogs.errors[0].contains(QStringLiteral("已经安装了同名的语音")), qPrintable(dialogs.errors[0]));
-    QCOMPARE(form.ComboBox1->count(), countBefore + 1);
+    QCOMPARE(form.ComboBox1->count(), countBefore);
     form.close();
   }
 

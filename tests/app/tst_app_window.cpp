@@ -107,29 +107,45 @@ class AppWindowTest : public QObject {
       QVERIFY2(form.windowIcon().availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
   }
 
-  // Without an engine the window still opens: the error is shown, rate,
-  // volume and the output qualities are set all the same, and the voice list
-  // stays empty. An engine installed afterwards is used by the next command,
+  // Without an engine, missing or failing to start, the window still opens:
+  // the error is shown and the controls stay as the start-up left them
+  // before it needed the engine (layout positions, placeholders, no format
+  // codes). An engine installed afterwards is used by the next command,
   // which lists the voices then.
+  void startUpWithoutEngine_data() {
+    QTest::addColumn<QByteArray>("engine");  // the engine file's content; empty: no file
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("exits at once") << QByteArray("#!/bin/sh\necho 'no voice data' >&2\nexit 1\n");
+  }
   void startUpWithoutEngine() {
+    QFETCH(QByteArray, engine);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString missing = folder.filePath(QStringLiteral("vexlora-engine"));
+    if (!engine.isEmpty()) {
+      QFile script(missing);
+      QVERIFY(script.open(QIODevice::WriteOnly));
+      script.write(engine);
+      script.close();
+      QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {missing});
     AppTest::waitUntilStarted(form, dialogs);
     QCOMPARE(dialogs.errors.size(), 1);
-    QVERIFY2(dialogs.errors[0].contains(missing), qPrintable(dialogs.errors[0]));
+    QVERIFY2(dialogs.errors[0].contains(engine.isEmpty() ? missing : QStringLiteral("no voice data")), qPrintable(dialogs.errors[0]));
     QCOMPARE(dialogs.errors[0], Vexlora::ErrorBox::text(dialogs.errors[0].chopped(1)));
     QCOMPARE(form.windowTitle(), QStringLiteral("Vexlora" VEXLORA_VERSION));
     QCOMPARE(form.ComboBox1->count(), 0);
     QCOMPARE(form.ComboBox1->currentIndex(), -1);
     QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("ComboBox1"));
-    QCOMPARE(form.TrackBar1->value(), 10);
-    QCOMPARE(form.TrackBar2->value(), 90);
+    QCOMPARE(form.TrackBar1->value(), 1);
+    QCOMPARE(form.TrackBar2->value(), 2);
     QCOMPARE(form.ComboBox2->count(), 10);
-    QCOMPARE(form.ComboBox2->currentIndex(), 0);
-    QVERIFY(std::all_of(form.FormatTypes.begin(), form.FormatTypes.end(), [](std::int32_t code) { return code > 0; }));
+    QCOMPARE(form.ComboBox2->currentIndex(), -1);
+    QCOMPARE(form.ComboBox2->currentText(), QStringLiteral("ComboBox2"));
+    QVERIFY(std::all_of(form.FormatTypes.begin(), form.FormatTypes.end(), [](std::int32_t code) { return code == 0; }));
+    if (!engine.isEmpty()) QVERIFY(QFile::remove(missing));
 
     // The window stays usable: a command that needs the engine fails into
     // the error box, one that does not just works.
@@ -162,6 +178,10 @@ class AppWindowTest : public QObject {
     QTest::newRow("Chinese exclamation mark") << "失败！" << "失败！";
     QTest::newRow("ellipsis") << "正在保存…" << "正在保存…";
     QTest::newRow("Chinese character") << "无法打开文件" << "无法打开文件.";
+    QTest::newRow("full stop inside brackets") << "语音引擎意外退出（找不到数据。）" << "语音引擎意外退出（找不到数据。）";
+    QTest::newRow("question inside quotes") << "他问：“继续吗？”" << "他问：“继续吗？”";
+    QTest::newRow("brackets without a stop") << "无法打开（权限不够）" << "无法打开（权限不够）.";
+    QTest::newRow("only a bracket") << "）" << "）.";
     QTest::newRow("slash, code 47") << "a/" << "a/.";
     QTest::newRow("hyphen, code 45") << "a-" << "a-";
     QTest::newRow("exclamation mark") << "stop!" << "stop!";
@@ -401,7 +421,7 @@ class AppWindowTest : public QObject {
     form.N9Click();
     QVERIFY(dialogs.errors.isEmpty());
     // An empty request may still start and end; it says no word.
-    QTest::qWait(300);
+    QVERIFY(TestSupport::waitUntilDone(*form.SpVoice1, 10000));
     QVERIFY(!observer.started() || observer.waitForEnd(10000));
     QCOMPARE(observer.wordCount(), 0);
   }

@@ -9,12 +9,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
 
 #include "CatalogueFixture.h"
+#include "CatalogueSettings.h"
+#include "CatalogueSource.h"
 #include "FormStart.h"
 #include "ScriptedDialogs.h"
 #include "SpeechLib_TLB.h"
@@ -119,7 +123,9 @@ class AppCatalogueTest : public QObject {
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join('\n')));
     QCOMPARE(form.SpVoice1->Voice().Id(), "neural:vits-tiny-zh:0");
     QVERIFY(messageOf(catalogue).contains("已安装"));
-    QVERIFY(Vexlora::VoiceChooser::isCatalogueEntry(form.ComboBox1, form.ComboBox1->count() - 1));
+    // A natural voice is there now: the chooser no longer offers the catalogue.
+    QVERIFY(!Vexlora::VoiceChooser::isCatalogueEntry(form.ComboBox1, form.ComboBox1->count() - 1));
+    QCOMPARE(form.ComboBox1->count(), TestSupport::listedVoices(*form.SpVoice1).Count());
     QVERIFY(buttonOf(catalogue, "PreviewButton")->isEnabled());
 
     TSpFileStream stream;
@@ -142,6 +148,9 @@ class AppCatalogueTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(form.ComboBox1->currentText(), "普通话 (eSpeak NG)", 20000);
     QCOMPARE(form.SpVoice1->Voice().Id(), "mandarin");
     QCOMPARE(form.ComboBox1->findText("中文 (VITS)"), -1);
+    // Only the built-in voices again: the entry is back, once, at the end.
+    QVERIFY(Vexlora::VoiceChooser::isCatalogueEntry(form.ComboBox1, form.ComboBox1->count() - 1));
+    QCOMPARE(form.ComboBox1->findText("下载自然语音…"), form.ComboBox1->count() - 1);
   }
 
   void cancelLeavesNothing() {
@@ -170,6 +179,60 @@ class AppCatalogueTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs.errors.isEmpty(), 10000);
     QVERIFY2(dialogs.errors[0].contains("127.0.0.1") && dialogs.errors[0].contains("镜像"), qPrintable(dialogs.errors[0]));
     QCOMPARE(CatalogueFixture::listing(voices()), QString());
+  }
+
+  // 目录地址 in the settings: a newer catalogue fetched from it is checked
+  // before it replaces the shipped one, and kept for later starts. One cut
+  // short, or well-formed JSON that breaks the catalogue's rules, is refused
+  // with the host and the reason, and the catalogue in use stays.
+  void fetchesANewerCatalogueAndRefusesABadOne() {
+    using Vexlora::Catalogue::CatalogueSettings;
+    using Vexlora::Catalogue::CatalogueSource;
+    const QString fetched = CatalogueSource::fetchedFile();
+    const auto serve = [&](const QString& name, const QByteArray& bytes) {
+      QFile f(host_.served + "/" + name);
+      return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const QJsonArray voices{CatalogueFixture::voice({host_.file({host_.url("files")})}, "vits-fetched-zh")};
+    QVERIFY(serve("newer.json", CatalogueFixture::catalogue(voices, 1000)));
+    QVERIFY(serve("cut.json", CatalogueFixture::catalogue(voices, 1001).left(60)));
+    QVERIFY(serve("no-files.json", CatalogueFixture::catalogue({CatalogueFixture::voice({}, "vits-nofiles-zh")}, 1002)));
+    CatalogueSettings settings;
+    settings.updateUrl = host_.url("files", "cut.json");
+    settings.save();
+    const auto forget = qScopeGuard([&] {
+      QFile::remove(fetched);
+      QFile::remove(CatalogueSettings::defaultFile());
+    });
+
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    AppTest::waitUntilStarted(form, dialogs);
+    VoiceCatalogueDialog* catalogue = openFromMenu(form);
+    QVERIFY(catalogue);
+    auto* table = catalogue->findChild<QTableWidget*>("VoiceTable");
+    const auto firstVoice = [&] { return table->item(0, 0)->data(Qt::UserRole).toString(); };
+    for (const char* bad : {"cut.json", "no-files.json"}) {
+      if (QString(bad) != "cut.json") {
+        catalogue->findChild<QLineEdit*>("CatalogueUrlEdit")->setText(host_.url("files", bad));
+        QTest::mouseClick(buttonOf(catalogue, "SaveSettingsButton"), Qt::LeftButton);
+      }
+      QTRY_VERIFY2_WITH_TIMEOUT(messageOf(catalogue).contains("无法使用"), qPrintable(messageOf(catalogue)), 10000);
+      QVERIFY2(messageOf(catalogue).contains("127.0.0.1") && messageOf(catalogue).contains("仍使用现有的目录"),
+               qPrintable(messageOf(catalogue)));
+      QCOMPARE(firstVoice(), "vits-melo-tts-zh_en");
+      QVERIFY2(!QFileInfo::exists(fetched), bad);
+    }
+    QVERIFY2(messageOf(catalogue).contains("应有 1 到 8 个文件"), qPrintable(messageOf(catalogue)));  // the rule it broke
+
+    catalogue->findChild<QLineEdit*>("CatalogueUrlEdit")->setText(host_.url("files", "newer.json"));
+    QTest::mouseClick(buttonOf(catalogue, "SaveSettingsButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(firstVoice(), QString("vits-fetched-zh"), 10000);
+    QVERIFY(dialogs.errors.isEmpty());
+    // A later start uses it without fetching it again.
+    const auto later = CatalogueSource::load(CatalogueSettings::load());
+    QCOMPARE(later.catalogue.version(), 1000);
+    QCOMPARE(later.origin, fetched);
   }
 
   void damagedCatalogueReported() {

@@ -3,7 +3,11 @@
 // falls back to the shipped one; leftovers in the partial folder are removed.
 #include <QtTest>
 
+#include <unistd.h>
+
+#include "AbandonedInstallations.h"
 #include "CatalogueSource.h"
+#include "CrashLeftovers.h"
 #include "DownloadedFiles.h"
 #include "VoiceCatalogue.h"
 
@@ -92,6 +96,41 @@ class TestVoiceCatalogue : public QObject {
     QVERIFY2(loaded.warning.contains(path) && loaded.warning.contains("已改用程序自带的语音目录"), qPrintable(loaded.warning));
     QCOMPARE(loaded.catalogue.version(), VoiceCatalogue::shipped().version());
     QVERIFY(loaded.origin.isEmpty());
+  }
+
+  // At start, what a killed program left goes: an abandoned installation,
+  // a half-done removal, the partial download of a voice no catalogue
+  // lists. What another process holds a lock on (an installation, removal
+  // or download under way) stays, as do resumable parts and voices.
+  void crashLeftoversGoUnlessHeld() {
+    QTemporaryDir dir;
+    const QString root = DownloadedFiles::partialRoot(dir.path());
+    const QStringList folders{".installing-dead", ".installing-busy", ".removing-old", ".removing-busy",
+                              ".downloading/gone", ".downloading/busy", ".downloading/v1", "v3"};
+    for (const QString& folder : folders) QVERIFY(QDir().mkpath(dir.filePath(folder + "/inner")));
+    QFile part(root + "/v1/v1.tar.bz2");
+    QVERIFY(part.open(QIODevice::WriteOnly));
+    part.write("1234");
+    part.close();
+    std::vector<int> locks;
+    for (const char* busy : {".installing-busy", ".removing-busy", ".downloading/busy"}) {
+      locks.push_back(Vexlora::Engine::lockInstallationFolder(QFile::encodeName(dir.filePath(busy)).toStdString()));
+      QVERIFY(locks.back() >= 0);
+    }
+    CrashLeftovers::remove(dir.path(), VoiceCatalogue::parse(withVoice(kGoodVoice)));
+    for (const int fd : locks) ::close(fd);
+    for (const QString& folder : folders) {
+      const bool kept = folder.contains("busy") || folder == ".downloading/v1" || folder == "v3";
+      QVERIFY2(QFileInfo::exists(dir.filePath(folder)) == kept, qPrintable(folder));
+    }
+    QVERIFY(QFileInfo::exists(root + "/v1/v1.tar.bz2"));
+
+    // At start it runs on a worker thread, with the catalogue in use.
+    CrashLeftovers::removeInBackground(dir.path());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QVERIFY(!QFileInfo::exists(dir.filePath(".installing-busy")));
+    QVERIFY(!QFileInfo::exists(dir.filePath(".removing-busy")));
+    QVERIFY(QFileInfo::exists(dir.filePath("v3")));
   }
 
   // Leftovers: folders of voices no catalogue lists, unknown files, a

@@ -400,6 +400,28 @@ class TestVexloraSay : public QObject {
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
   }
 
+  // The chapters' folder is made when it is missing, with the folders above
+  // it; a path that cannot be a folder fails in one line before rendering.
+  void chaptersFolderIsMadeWhenMissing() {
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("书/有声"));
+    const Run made = say({QStringLiteral("--chapters"), folder, QStringLiteral("--type"), QStringLiteral("wav")},
+                         QStringLiteral("风从北方来。").toUtf8());
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"001 全文.wav", "章节.m3u8"}));
+
+    QFile file(root.filePath(QStringLiteral("a-file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString underFile = root.filePath(QStringLiteral("a-file/chapters"));
+    const Run refused = say({QStringLiteral("--chapters"), underFile, QStringLiteral("--type"), QStringLiteral("wav")},
+                            QStringLiteral("风从北方来。").toUtf8());
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.startsWith(QStringLiteral("vexlora-say: 无法建立文件夹“%1”：").arg(underFile)) &&
+                 refused.err.count(u'\n') == 1,
+             qPrintable(refused.err));
+  }
+
   void failedExportLeavesNoFile() {
     // A folder that does not exist.
     const Run missing = say({QStringLiteral("--output"), dir_.filePath(QStringLiteral("nowhere/out.wav"))}, QByteArray("中国人"));

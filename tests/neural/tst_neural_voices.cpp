@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "EngineClient.h"
+#include "EngineFailureText.h"
 #include "VoiceInstaller.h"
 
 namespace {
@@ -250,7 +251,8 @@ class TestNeuralVoices : public QObject {
     for (int attempt = 0; attempt < 2; ++attempt) {  // the same answer again, no crash on retry
       const EngineClient::Result failed = engine.render(std::uint32_t(broken), 0, kTwoSentences);
       QVERIFY(failed.failure);
-      const QString text = QString::fromStdString(*failed.failure);
+      QCOMPARE(failed.failureReason, Vexlora::EngineProtocol::FailureReason::VoiceModel);
+      const QString text = Vexlora::EngineFailureText::of({0, failed.failureReason, failed.failureFields});
       for (const QString& part : message) QVERIFY2(text.contains(part), qPrintable(text));
       QVERIFY(failed.samples.empty());
       QCOMPARE(failed.loading, std::vector{Vexlora::EngineProtocol::LoadingStage::Started});

@@ -232,27 +232,27 @@ class TestVoiceFolders : public QObject {
     QTest::addColumn<QString>("tokens");
     QTest::addColumn<QString>("lexicon");
     QTest::addColumn<OnnxMetadata>("metadata");
-    QTest::addColumn<QString>("problem");  // empty: accepted
+    QTest::addColumn<Strings>("problem");  // the failure's fields; empty: accepted
     const QString zhTokens = "sil 0\neos 1\na1 2\nb2 3\n。 4\n";
     const OnnxMetadata zh{{"language", "Chinese"}};
     const OnnxMetadata en{{"language", "English"}, {"punctuation", ", ."}};
-    QTest::newRow("chinese, complete") << zhTokens << "你 a1 b2\n好 b2\n" << zh << "";
-    QTest::newRow("chinese, sil without eos") << "sil 0\na1 2\n" << "你 a1\n" << zh << "eos";
-    QTest::newRow("chinese, neither sil nor eos") << "a1 2\n" << "你 a1\n" << zh << "";
-    QTest::newRow("lexicon token missing") << zhTokens << "你 a1\n好 c3\n" << zh << "第 2 行的音素“c3”";
-    QTest::newRow("english, complete") << "_ 0\n 1\n, 2\n. 3\nh 4\n" << "hi h\n" << en << "";
-    QTest::newRow("english, no blank") << "_ 0\n, 2\n. 3\nh 4\n" << "hi h\n" << en << "空白";
-    QTest::newRow("english, punctuation missing") << "_ 0\n 1\n, 2\nh 4\n" << "hi h\n" << en << "标点“.”";
-    QTest::newRow("no language") << zhTokens << "你 a1\n" << OnnxMetadata{} << "language";
+    QTest::newRow("chinese, complete") << zhTokens << "你 a1 b2\n好 b2\n" << zh << Strings{};
+    QTest::newRow("chinese, sil without eos") << "sil 0\na1 2\n" << "你 a1\n" << zh << Strings{"missing-token", "eos"};
+    QTest::newRow("chinese, neither sil nor eos") << "a1 2\n" << "你 a1\n" << zh << Strings{};
+    QTest::newRow("lexicon token missing") << zhTokens << "你 a1\n好 c3\n" << zh << Strings{"lexicon-token", "lexicon.txt", "2", "c3"};
+    QTest::newRow("english, complete") << "_ 0\n 1\n, 2\n. 3\nh 4\n" << "hi h\n" << en << Strings{};
+    QTest::newRow("english, no blank") << "_ 0\n, 2\n. 3\nh 4\n" << "hi h\n" << en << Strings{"missing-token", " "};
+    QTest::newRow("english, punctuation missing") << "_ 0\n 1\n, 2\nh 4\n" << "hi h\n" << en << Strings{"missing-token", "."};
+    QTest::newRow("no language") << zhTokens << "你 a1\n" << OnnxMetadata{} << Strings{"no-language"};
     // Front ends that need none of these tokens.
-    QTest::newRow("jieba front end") << "a1 2\n" << "你 a1\n" << OnnxMetadata{{"language", "Chinese"}, {"jieba", "1"}} << "";
-    QTest::newRow("melo") << "a1 2\n" << "你 a1\n" << OnnxMetadata{{"model_type", "melo-vits"}} << "";
+    QTest::newRow("jieba front end") << "a1 2\n" << "你 a1\n" << OnnxMetadata{{"language", "Chinese"}, {"jieba", "1"}} << Strings{};
+    QTest::newRow("melo") << "a1 2\n" << "你 a1\n" << OnnxMetadata{{"model_type", "melo-vits"}} << Strings{};
   }
   void checksTokensAgainstLexicon() {
     QFETCH(QString, tokens);
     QFETCH(QString, lexicon);
     QFETCH(OnnxMetadata, metadata);
-    QFETCH(QString, problem);
+    QFETCH(Strings, problem);
     QTemporaryDir dir;
     writeFile(dir.filePath("tokens.txt"), tokens.toStdString());
     writeFile(dir.filePath("lexicon.txt"), lexicon.toStdString());
@@ -260,10 +260,11 @@ class TestVoiceFolders : public QObject {
     QVERIFY(layout);
     try {
       checkTokens(dir.path().toStdString(), *layout, metadata);
-      QVERIFY2(problem.isEmpty(), qPrintable("accepted, expected: " + problem));
-    } catch (const std::runtime_error& e) {
-      QVERIFY2(!problem.isEmpty(), e.what());
-      QVERIFY2(QString::fromUtf8(e.what()).contains(problem), e.what());
+      QVERIFY2(problem.empty(), "accepted, expected a failure");
+    } catch (const Vexlora::EngineProtocol::RequestFailure& e) {
+      QVERIFY2(!problem.empty(), e.what());
+      QCOMPARE(e.reason(), Vexlora::EngineProtocol::FailureReason::VoiceModel);
+      QVERIFY2(e.fields() == problem, e.what());
     }
   }
 

@@ -67,7 +67,7 @@ class TestSpeechPieces : public QObject {
         << QStringLiteral("hello\nspeak\nbegin\naudio 300\nword 100 4 3\ncancel-wait\ndone\nserve\n") << true << QString() << 1
         << 300;
     QTest::newRow("failed in the second piece")
-        << first + QStringLiteral("speak\nbegin\naudio 300\nfailed 合成出错\nserve\n") << false << QStringLiteral("合成出错") << 2
+        << first + QStringLiteral("speak\nbegin\naudio 300\nfailed 合成出错\nserve\n") << false << QStringLiteral("语音引擎出错：合成出错") << 2
         << 800;
     QTest::newRow("silent in the second piece")
         << first + QStringLiteral("speak\nbegin\naudio 300\nhang\n") << false << QStringLiteral("语音引擎无响应") << 2 << 800;

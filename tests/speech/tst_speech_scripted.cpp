@@ -142,7 +142,7 @@ class TestSpeechScripted : public QObject {
     QTest::newRow("Done with an unknown status") << QStringLiteral("garbage 06000000680100000007")
                                                  << QStringLiteral("语音引擎的输出无法识别（未知的结束状态）") << R::Engine;
     // The engine sends a reason and its details; the sentence is the program's.
-    QTest::newRow("engine's own failure") << QStringLiteral("failed 合成出错\nserve") << QStringLiteral("合成出错") << R::Engine;
+    QTest::newRow("engine's own failure") << QStringLiteral("failed 合成出错\nserve") << QStringLiteral("语音引擎出错：合成出错") << R::Engine;
     QTest::newRow("unknown voice") << QStringLiteral("failed-because 1 3\nserve") << QStringLiteral("找不到所选的语音（编号 3）。")
                                    << R::Request;
     QTest::newRow("engine busy") << QStringLiteral("failed-because 2 5\nserve")
@@ -153,6 +153,25 @@ class TestSpeechScripted : public QObject {
                                             << QStringLiteral("合成这段文字的进程意外退出（退出码 2），这段文字未能转换。") << R::Engine;
     QTest::newRow("synthesizer said nothing") << QStringLiteral("failed-because 0 \nserve")
                                               << QStringLiteral("语音引擎未能转换这段文字。") << R::Engine;
+    // Details the engine sends as numbers and names: the program rounds the
+    // bytes up to megabytes and names the token, whatever language it speaks.
+    QTest::newRow("model over the engine's memory limit")
+        << QStringLiteral("failed-because 4 model|tiny|engine-memory|1048577|0\nserve")
+        << QStringLiteral("语音模型“tiny”无法载入：它需要的内存超过了语音引擎可用的内存（约需 2 MB，语音引擎的内存上限 ulimit -v "
+                          "只剩 0 MB）。请提高这个上限，或换用较小的模型。")
+        << R::Engine;
+    QTest::newRow("model lacks a mark") << QStringLiteral("failed-because 4 model|tiny|missing-token|.\nserve")
+                                        << QStringLiteral("语音模型“tiny”无法载入：tokens.txt 缺少标点“.”（模型不完整）") << R::Engine;
+    QTest::newRow("runtime of another release") << QStringLiteral("failed-because 4 runtime-version|0.0.1|1.13.4\nserve")
+                                                << QStringLiteral("自然语音的运行库 sherpa-onnx 版本为 0.0.1，本程序需要 1.13.4。"
+                                                                  "请用 scripts/install-deps.sh 安装配套的版本。")
+                                                << R::Engine;
+    QTest::newRow("flite voice without the loader's words") << QStringLiteral("failed-because 0 flite-voice|slt|\nserve")
+                                                            << QStringLiteral("Flite 无法载入语音 slt") << R::Engine;
+    // A detail this program does not know (an engine of another build) is
+    // kept in the sentence for a report.
+    QTest::newRow("unknown detail") << QStringLiteral("failed-because 0 newer-thing|7\nserve")
+                                    << QStringLiteral("语音引擎未能转换这段文字（newer-thing，7）。") << R::Engine;
   }
   void engineFaultsFailOnlyTheirRequest() {
     QFETCH(QString, fault);
@@ -221,7 +240,7 @@ class TestSpeechScripted : public QObject {
     QTest::newRow("rendered") << QStringLiteral("hello\nspeak\nbegin\naudio 500\nword 0 0 2\naudio 500\nword 500 2 2\ndone\n")
                               << false << QString();
     QTest::newRow("failed") << QStringLiteral("hello\nspeak\nbegin\naudio 500\nword 0 0 2\nfailed 合成出错\nserve\n")
-                            << false << QStringLiteral("合成出错");
+                            << false << QStringLiteral("语音引擎出错：合成出错");
     QTest::newRow("purged, then the next export")
         << QStringLiteral("hello\nspeak\nbegin\nword 0 0 2\ncancel-wait\ndone\nserve\n") << true << QString();
   }
@@ -504,7 +523,7 @@ class TestSpeechScripted : public QObject {
     QTest::addColumn<QString>("failure");
     const QString start = QStringLiteral("hello mandarin:22050 neural:22050\nspeak\nbegin\nloading\nworking 600 200\n");
     QTest::newRow("loaded") << start + QStringLiteral("loaded\nword 0 0 1\naudio 2205\ndone\n") << false << QString();
-    QTest::newRow("failed") << start + QStringLiteral("failed 模型无法载入\n") << false << QStringLiteral("模型无法载入");
+    QTest::newRow("failed") << start + QStringLiteral("failed 模型无法载入\n") << false << QStringLiteral("语音引擎出错：模型无法载入");
     // The engine cannot stop a load halfway: it ends the cancelled request
     // long after 停止, and the loading is over for the listeners at once.
     QTest::newRow("cancelled") << QStringLiteral("hello mandarin:22050 neural:22050\nspeak\nbegin\nloading\n"

@@ -13,8 +13,9 @@
 //   word OFFSET POS LEN   a Word of the current request
 //   done                  Done: "cancelled" when a Cancel for the current
 //                         request has come, "rendered" otherwise
-//   failed TEXT           Failed of the current request, the synthesizer's
-//                         reason with TEXT as its one field
+//   failed TEXT           Failed of the current request as the engine sends an
+//                         exception it knows nothing more of: the
+//                         synthesizer's reason, "unexpected" and TEXT
 //   failed-because R F|F  Failed with reason number R and the fields F
 //   cancel-wait           read frames until the current request is cancelled
 //   sleep MS              wait, reading nothing
@@ -103,7 +104,7 @@ class FakeEngine {
       } else if (command == "failed") {
         std::string text;
         std::getline(words >> std::ws, text);
-        send(EP::encode(EP::FailedMessage{current_, EP::FailureReason::Synthesis, {text}}));
+        send(EP::encode(EP::FailedMessage{current_, EP::FailureReason::Synthesis, {EP::FailureDetail::Unexpected, text}}));
       } else if (command == "failed-because") {
         int reason = 0;
         std::string fields;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "EngineProtocol.h"
+
 namespace Vexlora::Engine {
 
 namespace {
@@ -36,7 +38,6 @@ std::uint64_t fileSize(const std::string& folder, const std::string& file) {
   return error ? 0 : static_cast<std::uint64_t>(size);
 }
 
-std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + kMiB - 1) / kMiB) + " MB"; }
 
 }  // namespace
 
@@ -63,13 +64,10 @@ void checkModelFitsInMemory(const std::string& folder, const VoiceFolderLayout& 
   if (!room) return;  // nothing to go by: ONNX Runtime's own failure says it
   const std::uint64_t needed = modelLoadBytes(folder, layout);
   if (needed <= room->bytes) return;
-  if (room->processLimit) {
-    throw std::runtime_error("它需要的内存超过了语音引擎可用的内存（约需 " + megabytes(needed) +
-                             "，语音引擎的内存上限 ulimit -v 只剩 " + megabytes(room->bytes) +
-                             "）。请提高这个上限，或换用较小的模型。");
-  }
-  throw std::runtime_error("它需要的内存超过了本机可用的内存（约需 " + megabytes(needed) + "，本机现在只有 " +
-                           megabytes(room->bytes) + " 可用）。请关闭其他程序后再试，或换用较小的模型。");
+  namespace EP = EngineProtocol;
+  throw EP::RequestFailure(EP::FailureReason::VoiceModel,
+                           {room->processLimit ? EP::FailureDetail::ModelEngineMemory : EP::FailureDetail::ModelHostMemory,
+                            std::to_string(needed), std::to_string(room->bytes)});
 }
 
 }  // namespace Vexlora::Engine

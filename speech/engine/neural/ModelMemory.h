@@ -30,8 +30,9 @@ struct MemoryRoom {
 // read.
 std::optional<MemoryRoom> memoryRoom();
 
-// Throws std::runtime_error (a message for the user) when loading the model
-// needs more memory than memoryRoom() leaves.
+// Throws a RequestFailure (VoiceModel; ModelEngineMemory or ModelHostMemory
+// with the bytes needed and left) when loading the model needs more memory
+// than memoryRoom() leaves.
 void checkModelFitsInMemory(const std::string& folder, const VoiceFolderLayout& layout);
 
 }  // namespace Vexlora::Engine

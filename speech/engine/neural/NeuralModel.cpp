@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "EngineProtocol.h"
 #include "ModelMemory.h"
 #include "NeuralModelConfig.h"
 #include "SherpaOnnxLibrary.h"
@@ -14,6 +15,8 @@
 namespace Vexlora::Engine {
 
 namespace {
+
+namespace EP = EngineProtocol;
 
 std::string folderName(const std::string& folder) {
   const std::size_t slash = folder.find_last_of('/');
@@ -35,33 +38,28 @@ std::string runtimeWords(const std::string& what) {
 
 // A model stamped with a newer IR version or opset than the runtime knows:
 // both versions when ONNX Runtime names them.
-std::string newerRuntimeFailure(const std::string& what) {
+std::vector<std::string> newerRuntimeFailure(const std::string& what) {
   static const std::regex ir(R"(model IR version: (\d+), max supported IR version: (\d+))");
   static const std::regex opset(R"(Opset (\d+) is under development.*till opset (\d+))");
-  const std::string head = "模型是为更新版本的运行库导出的，本程序所带的 ONNX Runtime 无法载入它";
   std::smatch m;
-  if (std::regex_search(what, m, ir)) {
-    return head + "（模型的 IR 版本为 " + m[1].str() + "，运行库最高支持 " + m[2].str() + "）";
-  }
-  if (std::regex_search(what, m, opset)) {
-    return head + "（模型的算子集版本为 " + m[1].str() + "，运行库最高支持 " + m[2].str() + "）";
-  }
-  return head + "（" + runtimeWords(what) + "）";
+  if (std::regex_search(what, m, ir)) return {EP::FailureDetail::ModelNewerIr, m[1].str(), m[2].str()};
+  if (std::regex_search(what, m, opset)) return {EP::FailureDetail::ModelNewerOpset, m[1].str(), m[2].str()};
+  return {EP::FailureDetail::ModelNewer, runtimeWords(what)};
 }
 
-// ONNX Runtime says why a model does not load in English; the user gets the
-// reason that matters in Chinese, with the original words for a report.
-std::string loadFailure(const std::string& what) {
+// ONNX Runtime says why a model does not load in English; the program tells
+// the user the reason that matters, with the original words for a report.
+std::vector<std::string> loadFailure(const std::string& what) {
   if (what.find("IR version") != std::string::npos || what.find("opset") != std::string::npos) {
     return newerRuntimeFailure(what);
   }
   if (what.find("bad_alloc") != std::string::npos || what.find("alloc") != std::string::npos) {
-    return "内存不足，无法载入模型（" + runtimeWords(what) + "）";
+    return {EP::FailureDetail::ModelOutOfMemory, runtimeWords(what)};
   }
   if (what.find("Protobuf parsing failed") != std::string::npos || what.find("Load model") != std::string::npos) {
-    return "模型文件已损坏或不完整（" + runtimeWords(what) + "）";
+    return {EP::FailureDetail::ModelDamaged, runtimeWords(what)};
   }
-  return what;
+  return {EP::FailureDetail::ModelRuntimeSaid, what};
 }
 
 struct Generation {
@@ -108,9 +106,8 @@ std::uint32_t NeuralModel::sampleRate() const {
 
 void NeuralModel::load() {
   if (tts_) return;
-  if (!failure_.empty()) throw std::runtime_error(failure_);
-  const std::string prefix = "语音模型“" + folderName(folder_) + "”无法载入：";
-  library_ = &SherpaOnnxLibrary::get();  // its own message: not this model's fault
+  if (!failure_.empty()) throw EP::RequestFailure(EP::FailureReason::VoiceModel, failure_);
+  library_ = &SherpaOnnxLibrary::get();  // its own failure: not this model's fault
   try {
     // Read again: a model whose metadata could not be read for the voice
     // list says here what is wrong with it.
@@ -120,15 +117,20 @@ void NeuralModel::load() {
     const unsigned cores = std::thread::hardware_concurrency();
     config_ = std::make_unique<NeuralModelConfig>(folder_, layout_, cores >= 2 ? 2 : 1);
     tts_ = library_->createTts(&config_->get());
-    if (!tts_) throw std::runtime_error("模型的文件不齐或设置有误");
+    if (!tts_) throw EP::RequestFailure(EP::FailureReason::VoiceModel, {EP::FailureDetail::ModelIncomplete});
     const std::int32_t rate = library_->sampleRate(tts_);
-    if (rate < 8000 || rate > 192000) throw std::runtime_error("模型给出的采样率无效（" + std::to_string(rate) + "）");
+    if (rate < 8000 || rate > 192000) {
+      throw EP::RequestFailure(EP::FailureReason::VoiceModel, {EP::FailureDetail::ModelSampleRate, std::to_string(rate)});
+    }
     loadedSampleRate_ = static_cast<std::uint32_t>(rate);
   } catch (const std::exception& e) {
     if (tts_) library_->destroyTts(tts_);
     tts_ = nullptr;
-    failure_ = prefix + loadFailure(e.what());
-    throw std::runtime_error(failure_);
+    const auto* known = dynamic_cast<const EP::RequestFailure*>(&e);
+    const std::vector<std::string> detail = known ? known->fields() : loadFailure(e.what());
+    failure_ = {EP::FailureDetail::Model, folderName(folder_)};
+    failure_.insert(failure_.end(), detail.begin(), detail.end());
+    throw EP::RequestFailure(EP::FailureReason::VoiceModel, failure_);
   }
 }
 
@@ -143,7 +145,7 @@ bool NeuralModel::generate(const std::string& text, int speaker, float speed, co
   try {
     result = library_->generate(tts_, text.c_str(), &config, &onAudio, &generation);
   } catch (const std::exception& e) {
-    throw std::runtime_error("语音模型“" + folderName(folder_) + "”合成失败：" + e.what());
+    throw EP::RequestFailure(EP::FailureReason::Synthesis, {EP::FailureDetail::ModelSynthesis, folderName(folder_), e.what()});
   }
   // The whole audio comes back as well; it was delivered piece by piece.
   if (result) library_->destroyAudio(result);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OnnxMetadata.h"
 #include "VoiceFolderLayout.h"
@@ -35,8 +36,9 @@ class NeuralModel {
   // From the metadata, before loading; the loaded model's own after.
   std::uint32_t sampleRate() const;
 
-  // Loads the model if it is not loaded yet. Throws std::runtime_error with a
-  // message for the user.
+  // Loads the model if it is not loaded yet. Throws a RequestFailure
+  // (VoiceModel): the runtime's detail when the library is missing, else
+  // FailureDetail::Model with the folder's name and the model's detail.
   void load();
   bool isLoaded() const { return tts_ != nullptr; }
   // Generates text (UTF-8) with a speaker at a speed (1 = the model's own)
@@ -51,7 +53,7 @@ class NeuralModel {
   std::unique_ptr<NeuralModelConfig> config_;
   const SherpaOnnxOfflineTts* tts_ = nullptr;
   std::uint32_t loadedSampleRate_ = 0;
-  std::string failure_;
+  std::vector<std::string> failure_;  // the fields of the first load failure, kept: not loaded again
 };
 
 }  // namespace Vexlora::Engine

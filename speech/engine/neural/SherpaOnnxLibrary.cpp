@@ -7,9 +7,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "EngineProtocol.h"
+
 namespace Vexlora::Engine {
 
 namespace {
+
+namespace EP = EngineProtocol;
 
 constexpr const char* kLibrary = "libsherpa-onnx-c-api.so";
 
@@ -32,8 +36,7 @@ void* openLibrary() {
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = ::dlerror();
-    throw std::runtime_error("找不到自然语音的运行库 sherpa-onnx（" + (why ? std::string(why) : path) +
-                             "）。请运行 scripts/install-deps.sh 安装后重新构建。");
+    throw EP::RequestFailure(EP::FailureReason::VoiceModel, {EP::FailureDetail::RuntimeMissing, why ? std::string(why) : path});
   }
   return handle;
 }
@@ -42,7 +45,7 @@ template <typename F>
 F* resolve(void* handle, const char* name) {
   void* symbol = ::dlsym(handle, name);
   if (!symbol) {
-    throw std::runtime_error(std::string("自然语音的运行库 sherpa-onnx 缺少函数 ") + name + "，与本程序不配套。");
+    throw EP::RequestFailure(EP::FailureReason::VoiceModel, {EP::FailureDetail::RuntimeSymbol, name});
   }
   return reinterpret_cast<F*>(symbol);
 }
@@ -58,8 +61,7 @@ SherpaOnnxLibrary::SherpaOnnxLibrary() {
   // The config structs are laid out as in this one release: calling any
   // other with them would read garbage.
   if (version != kVersion) {
-    throw std::runtime_error("自然语音的运行库 sherpa-onnx 版本为 " + version + "，本程序需要 " + kVersion +
-                             "。请用 scripts/install-deps.sh 安装配套的版本。");
+    throw EP::RequestFailure(EP::FailureReason::VoiceModel, {EP::FailureDetail::RuntimeVersion, version, kVersion});
   }
   createTts = resolve<SherpaOnnxCreateOfflineTtsFn>(handle, "SherpaOnnxCreateOfflineTts");
   destroyTts = resolve<SherpaOnnxDestroyOfflineTtsFn>(handle, "SherpaOnnxDestroyOfflineTts");
@@ -72,14 +74,14 @@ SherpaOnnxLibrary::SherpaOnnxLibrary() {
 const SherpaOnnxLibrary& SherpaOnnxLibrary::get() {
   // The first failure is kept: the library is not looked for again on
   // every request.
-  static std::string failure;
+  static std::unique_ptr<EP::RequestFailure> failure;
   static std::unique_ptr<SherpaOnnxLibrary> library;
   if (library) return *library;
-  if (!failure.empty()) throw std::runtime_error(failure);
+  if (failure) throw *failure;
   try {
     library.reset(new SherpaOnnxLibrary());
-  } catch (const std::exception& e) {
-    failure = e.what();
+  } catch (const EP::RequestFailure& e) {
+    failure = std::make_unique<EP::RequestFailure>(e);
     throw;
   }
   return *library;

@@ -12,9 +12,9 @@ class SherpaOnnxLibrary {
  public:
   static constexpr const char* kVersion = "1.13.4";
 
-  // The library, loaded on the first call. Throws std::runtime_error (a
-  // message for the user) when it is missing or of another release; every
-  // later call throws the same.
+  // The library, loaded on the first call. Throws a RequestFailure
+  // (VoiceModel, a runtime detail) when it is missing or of another
+  // release; every later call throws the same.
   static const SherpaOnnxLibrary& get();
 
   SherpaOnnxGetVersionStrFn* versionString = nullptr;

@@ -4,15 +4,22 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace Vexlora::Engine {
 
 namespace {
 
+namespace EP = EngineProtocol;
+
+[[noreturn]] void fail(std::vector<std::string> fields) {
+  throw EP::RequestFailure(EP::FailureReason::VoiceModel, std::move(fields));
+}
+
 // tokens.txt: "TOKEN ID" a line; a line holding only an id is the blank " ".
 std::set<std::string> readTokens(const std::string& path) {
   std::ifstream in(path);
-  if (!in) throw std::runtime_error("无法读取 tokens.txt");
+  if (!in) fail({EP::FailureDetail::ModelUnreadable, "tokens.txt"});
   std::set<std::string> tokens;
   std::string line;
   while (std::getline(in, line)) {
@@ -31,17 +38,14 @@ std::set<std::string> readTokens(const std::string& path) {
 
 void checkLexicon(const std::string& path, const std::string& name, const std::set<std::string>& tokens) {
   std::ifstream in(path);
-  if (!in) throw std::runtime_error("无法读取 " + name);
+  if (!in) fail({EP::FailureDetail::ModelUnreadable, name});
   std::string line;
   for (std::size_t number = 1; std::getline(in, line); ++number) {
     std::istringstream fields(line);
     std::string word, token;
     fields >> word;
     while (fields >> token) {
-      if (!tokens.count(token)) {
-        throw std::runtime_error(name + " 第 " + std::to_string(number) + " 行的音素“" + token +
-                                 "”不在 tokens.txt 中（词典与模型不配套）");
-      }
+      if (!tokens.count(token)) fail({EP::FailureDetail::ModelLexiconToken, name, std::to_string(number), token});
     }
   }
 }
@@ -61,18 +65,18 @@ void checkTokens(const std::string& folder, const VoiceFolderLayout& layout, con
   for (const std::string& lexicon : layout.lexicons) checkLexicon(folder + '/' + lexicon, lexicon, tokens);
   if (!usesPlainLexicon(layout, metadata)) return;
 
-  auto require = [&tokens](const std::string& token, const std::string& what) {
-    if (!tokens.count(token)) throw std::runtime_error("tokens.txt 缺少" + what + "（模型不完整）");
+  auto require = [&tokens](const std::string& token) {
+    if (!tokens.count(token)) fail({EP::FailureDetail::ModelMissingToken, token});
   };
   const std::string language = lowerAscii(metadataValue(metadata, "language"));
-  if (language.empty()) throw std::runtime_error("模型的元数据没有注明语言（language）");
+  if (language.empty()) fail({EP::FailureDetail::ModelNoLanguage});
   if (language == "chinese") {
-    if (tokens.count("sil")) require("eos", "“eos”");
+    if (tokens.count("sil")) require("eos");
     return;
   }
-  require(" ", "空白音素");
+  require(" ");
   std::istringstream marks(metadataValue(metadata, "punctuation"));
-  for (std::string mark; marks >> mark;) require(mark, "标点“" + mark + "”");
+  for (std::string mark; marks >> mark;) require(mark);
 }
 
 }  // namespace Vexlora::Engine

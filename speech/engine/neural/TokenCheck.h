@@ -8,13 +8,14 @@
 
 #include <string>
 
+#include "EngineProtocol.h"
 #include "OnnxMetadata.h"
 #include "VoiceFolderLayout.h"
 
 namespace Vexlora::Engine {
 
-// Throws std::runtime_error with a message for the user naming the first
-// problem found.
+// Throws a RequestFailure (VoiceModel, a model detail with its fields)
+// naming the first problem found.
 void checkTokens(const std::string& folder, const VoiceFolderLayout& layout, const OnnxMetadata& metadata);
 
 }  // namespace Vexlora::Engine

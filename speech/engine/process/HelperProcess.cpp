@@ -22,16 +22,22 @@ namespace EP = EngineProtocol;
 
 namespace {
 constexpr int kPipeBytes = 1024 * 1024;
+
+// With errno still as the failed call left it.
+[[noreturn]] void cannotStart() {
+  namespace EP = EngineProtocol;
+  throw EP::RequestFailure(EP::FailureReason::RenderProcess, {EP::FailureDetail::RenderStart, std::strerror(errno)});
+}
 }  // namespace
 
 HelperProcess::HelperProcess(const std::string& dictionaryPath) {
   int in[2];
   int out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("无法为朗读子进程建立管道");
+  if (::pipe2(in, O_CLOEXEC) != 0) cannotStart();
   if (::pipe2(out, O_CLOEXEC) != 0) {
     ::close(in[0]);
     ::close(in[1]);
-    throw std::runtime_error("无法为朗读子进程建立管道");
+    cannotStart();
   }
   // Everything the child needs is prepared before fork: after it only
   // async-signal-safe calls are allowed (the engine has other threads).
@@ -67,7 +73,7 @@ HelperProcess::HelperProcess(const std::string& dictionaryPath) {
   if (pid_ < 0) {
     ::close(toHelper_);
     ::close(fromHelper_);
-    throw std::runtime_error("无法启动朗读子进程：" + std::string(std::strerror(errno)));
+    cannotStart();
   }
   ::fcntl(fromHelper_, F_SETFL, ::fcntl(fromHelper_, F_GETFL) | O_NONBLOCK);
   // Audio comes at hundreds of megabytes a minute: a pipe larger than the

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -108,7 +109,7 @@ void ParallelRenderer::handOut(Run& run) {
     HelperProcess& helper = *helpers_[h];
     if (!helper.alive() || !helper.ready() || helper.busyWith) continue;
     const std::optional<std::uint32_t> voice = helper.voiceIndex(run.voiceId);
-    if (!voice) throw std::runtime_error("朗读子进程找不到语音“" + run.voiceId + "”。");
+    if (!voice) throw EP::RequestFailure(EP::FailureReason::Synthesis, {EP::FailureDetail::HelperVoice, run.voiceId});
     const std::size_t end = requestPieceEnd(run.text, run.nextCut);
     auto piece = std::make_unique<Piece>(run.text, run.nextCut, end, nextPieceRequest_++, h);
     helper.busyWith = piece->id;
@@ -116,7 +117,7 @@ void ParallelRenderer::handOut(Run& run) {
     run.names.learn(run.text.codePoints(), run.namesLearnedTo, run.nextCut, Lexicon::builtIn());
     run.namesLearnedTo = run.nextCut;
     if (!helper.send(EP::encodeSpeak(piece->id, *voice, run.request.rate, piece->piece.text(), run.names.write()))) {
-      throw EP::RequestFailure(EP::FailureReason::RenderProcess, {"helper"});
+      throw EP::RequestFailure(EP::FailureReason::RenderProcess, {EP::FailureDetail::RenderHelper});
     }
     run.pieces.push_back(std::move(piece));
     run.nextCut = end;
@@ -185,7 +186,9 @@ void ParallelRenderer::wait(Run& run) {
     }
     fds.push_back({listen ? helper.outputFd() : -1, POLLIN, 0});
   }
-  if (::poll(fds.data(), fds.size(), kPollMs) < 0 && errno != EINTR) throw std::runtime_error("朗读子进程的输出无法读取");
+  if (::poll(fds.data(), fds.size(), kPollMs) < 0 && errno != EINTR) {
+    throw EP::RequestFailure(EP::FailureReason::RenderProcess, {EP::FailureDetail::RenderRead, std::strerror(errno)});
+  }
   if (fds[0].revents) {
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
@@ -200,7 +203,7 @@ void ParallelRenderer::wait(Run& run) {
     // count on it any more; the next request starts a new one.
     if (!alive) {
       helper.busyWith.reset();
-      throw EP::RequestFailure(EP::FailureReason::RenderProcess, {"helper"});
+      throw EP::RequestFailure(EP::FailureReason::RenderProcess, {EP::FailureDetail::RenderHelper});
     }
   }
 }

@@ -36,9 +36,9 @@ std::vector<std::string> endedBadly(int status) {
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
     const char* name = sigabbrev_np(signal);
-    return {"signal", std::to_string(signal), name ? std::string("SIG") + name : std::string()};
+    return {EP::FailureDetail::RenderSignal, std::to_string(signal), name ? std::string("SIG") + name : std::string()};
   }
-  return {"exit", std::to_string(WEXITSTATUS(status))};
+  return {EP::FailureDetail::RenderExit, std::to_string(WEXITSTATUS(status))};
 }
 }  // namespace
 
@@ -76,7 +76,7 @@ void PieceServer::serve(const EP::SpeakRequest& request) {
   const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child < 0) {
-    out_.write(EP::encode(EP::FailedMessage{request.request, EP::FailureReason::RenderProcess, {"start", std::strerror(errno)}}));
+    out_.write(EP::encode(EP::FailedMessage{request.request, EP::FailureReason::RenderProcess, {EP::FailureDetail::RenderStart, std::strerror(errno)}}));
     return;
   }
   if (child == 0) {

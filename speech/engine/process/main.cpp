@@ -1,7 +1,9 @@
 // vexlora-engine: the speech synthesizers, in a process of their own so that
 // a fault inside them never takes the program down. Frames only on stdout,
 // diagnostics on stderr; ends when the program closes stdin. With --pinyin it
-// writes the Mandarin reading of a text instead (PinyinMode.h).
+// writes the Mandarin reading of a text instead (PinyinMode.h), with
+// --dictionary-problems the unusable lines of the user's pronunciation
+// dictionary (DictionaryCheckMode.h).
 //
 // --jobs N: every request is cut into pieces rendered by N helper processes
 // at once (this executable again, run with --helper: PieceServer.h), with the
@@ -15,6 +17,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "DictionaryCheckMode.h"
 #include "EngineProtocol.h"
 #include "EspeakLibrary.h"
 #include "FrameWriter.h"
@@ -44,6 +47,7 @@ int jobCount(const char* text) {
 int main(int argc, char* argv[]) {
   std::signal(SIGPIPE, SIG_IGN);
   if (argc == 2 && std::string_view(argv[1]) == "--pinyin") return printPinyin();
+  if (argc == 2 && std::string_view(argv[1]) == "--dictionary-problems") return printDictionaryProblems();
   RequestLoop::Options options;
   bool helper = false;
   for (int i = 1; i < argc; ++i) {
@@ -53,7 +57,7 @@ int main(int argc, char* argv[]) {
     } else if (arg == "--jobs" && i + 1 < argc && jobCount(argv[i + 1]) > 0) {
       options.jobs = jobCount(argv[++i]);
     } else {
-      std::fprintf(stderr, "vexlora-engine: unknown argument %s (use --pinyin or --jobs 1..%d)\n", argv[i], kMaxJobs);
+      std::fprintf(stderr, "vexlora-engine: unknown argument %s (use --pinyin, --dictionary-problems or --jobs 1..%d)\n", argv[i], kMaxJobs);
       return 2;
     }
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "EngineProtocol.h"
 #include "EspeakSafeCharacters.h"
 #include "PreparedText.h"
 #include "SpokenText.h"
@@ -100,7 +101,8 @@ void EspeakLibrary::useVoice(const std::string& voice) {
   if (voice == voice_) return;
   voice_.clear();
   if (espeak_SetVoiceByName(voice.c_str()) != EE_OK) {
-    throw std::runtime_error("eSpeak NG 无法载入语音“" + voice + "”");
+    throw EngineProtocol::RequestFailure(EngineProtocol::FailureReason::Synthesis,
+                                         {EngineProtocol::FailureDetail::EspeakVoice, voice});
   }
   voice_ = voice;
 }
@@ -111,7 +113,10 @@ bool EspeakLibrary::synthesize(const std::string& utf8, Run& run) {
       espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
   active_ = nullptr;
   if (run.error) std::rethrow_exception(run.error);
-  if (result != EE_OK) throw std::runtime_error("eSpeak NG 合成失败（错误 " + std::to_string(result) + "）");
+  if (result != EE_OK) {
+    throw EngineProtocol::RequestFailure(EngineProtocol::FailureReason::Synthesis,
+                                         {EngineProtocol::FailureDetail::EspeakSynthesis, std::to_string(result)});
+  }
   return !run.stopped;
 }
 

@@ -7,10 +7,21 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "EngineProtocol.h"
 #include "PreparedText.h"
 #include "TextPieces.h"
 
 namespace Vexlora::Engine {
+
+namespace {
+
+namespace EP = EngineProtocol;
+
+[[noreturn]] void fail(std::vector<std::string> fields) {
+  throw EP::RequestFailure(EP::FailureReason::Synthesis, std::move(fields));
+}
+
+}  // namespace
 
 struct FliteVoice::Run {
   const PreparedText& text;
@@ -32,12 +43,12 @@ cst_voice* FliteVoice::voice() {
     // Kept open for the life of the process, as the voice is.
     const std::string library = "libflite_" + name_ + ".so.1";
     void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) throw std::runtime_error("Flite 无法载入语音 " + name_ + "：" + ::dlerror());
+    if (!handle) fail({EP::FailureDetail::FliteVoice, name_, ::dlerror()});
     using Register = cst_voice* (*)(const char*);
     const auto registerVoice = reinterpret_cast<Register>(::dlsym(handle, ("register_" + name_).c_str()));
-    if (!registerVoice) throw std::runtime_error("Flite 无法载入语音 " + name_ + "：" + ::dlerror());
+    if (!registerVoice) fail({EP::FailureDetail::FliteVoice, name_, ::dlerror()});
     voice_ = registerVoice(nullptr);
-    if (!voice_) throw std::runtime_error("Flite 无法载入语音");
+    if (!voice_) fail({EP::FailureDetail::FliteVoice, name_, ""});
     streaming_ = new_audio_streaming_info();
     streaming_->asc = &FliteVoice::onChunk;
     // The voice's features own the streaming info from here on.
@@ -67,7 +78,7 @@ bool FliteVoice::speakPiece(cst_voice* v, const PreparedText& text, std::size_t 
                                        get_param_string(v->features, "text_singlecharsymbols", nullptr),
                                        get_param_string(v->features, "text_prepunctuation", nullptr),
                                        get_param_string(v->features, "text_postpunctuation", nullptr));
-  if (!ts) throw std::runtime_error("Flite 无法读入文本");
+  if (!ts) fail({EP::FailureDetail::FliteText});
   flite_ts_to_speech(ts, v, "none");  // closes ts itself
   streaming_->userdata = nullptr;
   if (run.error) std::rethrow_exception(run.error);
@@ -79,7 +90,7 @@ int FliteVoice::onChunk(const cst_wave* wave, int start, int size, int, cst_audi
   if (!run || run->stopped || run->error) return CST_AUDIO_STREAM_STOP;
   try {
     if (static_cast<std::uint32_t>(wave->sample_rate) != run->sampleRate) {
-      throw std::runtime_error("Flite 语音的采样率与声明的不符");
+      fail({EP::FailureDetail::FliteSampleRate});
     }
     if (start == 0) {  // a new utterance begins
       run->utteranceBase = run->sink.samplesSoFar();
