@@ -5,6 +5,7 @@
 // A book's archive, XML and PDF come from strangers; nothing in them may
 // crash the importer or make it read or write out of bounds.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -32,6 +33,12 @@ void checkBook(const Vexlora::ImportedBook& book) {
 }
 
 }  // namespace
+
+// The PDF reader is a module found beside the program, as the application knows it.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static QCoreApplication application(*argc, *argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
