@@ -86,10 +86,19 @@ void BookOpening::done(const std::shared_ptr<ImportControl>& control, const QStr
   if (control != control_ || control->cancelled()) return;
   stopWorker();
   dialog_->reset();
-  if (book) form_.errorBox().run([this, &path, &book] { form_.showBook(path, *book); });
-  else if (failure_ == Failure::NoteInStatusBar) StartupNote::fileSkipped(form_, path, error);
-  else form_.errorBox().show(error);
-  emit finished(path);
+  if (!book) {
+    if (failure_ == Failure::NoteInStatusBar) StartupNote::fileSkipped(form_, path, error);
+    else form_.errorBox().show(error);
+    emit finished(path);
+    return;
+  }
+  // A long book is finished once its last piece is in the text area.
+  bool showing = false;
+  form_.errorBox().run([this, &path, &book, &showing] {
+    form_.showBook(path, *book, [this, path] { emit finished(path); });
+    showing = true;
+  });
+  if (!showing) emit finished(path);
 }
 
 }  // namespace Vexlora

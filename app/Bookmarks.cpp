@@ -16,7 +16,7 @@ namespace Vexlora {
 Bookmarks::Bookmarks(TForm1& form, ReadingSession& session, QPlainTextEdit& memo, QMenu& viewMenu)
     : QObject(&form), form_(form), session_(session), memo_(memo) {
   viewMenu.addSeparator()->setObjectName(QStringLiteral("ViewSeparator3"));
-  menu_ = viewMenu.addMenu(QStringLiteral("书签"));
+  menu_ = viewMenu.addMenu(tr("书签"));
   menu_->setObjectName(QStringLiteral("BookmarksMenu"));
   menu_->menuAction()->setObjectName(QStringLiteral("BookmarksItem"));
   // Listed afresh each time: the open file and its text change meanwhile.
@@ -36,14 +36,14 @@ QList<Bookmark> Bookmarks::ofOpenFile() const {
 bool Bookmarks::add() {
   const QString file = session_.currentFile();
   if (file.isEmpty()) {
-    form_.dialogs().message(&form_, QStringLiteral("书签按文件保存：请先保存文本，再添加书签。"));
+    form_.dialogs().message(&form_, tr("书签按文件保存：请先保存文本，再添加书签。"));
     return false;
   }
   const int position = form_.listeningPosition();
   const QTextBlock block = memo_.document()->findBlock(position);
   const QString label = block.text().mid(position - block.position(), kLabelLength).trimmed();
   QList<Bookmark>& all = session_.bookmarks();
-  const Bookmark mark{file, position, label.isEmpty() ? QStringLiteral("（空行）") : label};
+  const Bookmark mark{file, position, label.isEmpty() ? tr("（空行）") : label};
   if (all.contains(mark)) return true;
   all.append(mark);
   while (all.size() > kMaximum) all.removeFirst();
@@ -61,7 +61,7 @@ void Bookmarks::clearOpenFile() {
 
 void Bookmarks::rebuild() {
   menu_->clear();
-  QAction* add = menu_->addAction(QStringLiteral("添加书签"));
+  QAction* add = menu_->addAction(tr("添加书签"));
   add->setObjectName(QStringLiteral("AddBookmarkItem"));
   add->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
   connect(add, &QAction::triggered, this, [this] { form_.errorBox().run([this] { this->add(); }); });
@@ -72,13 +72,13 @@ void Bookmarks::rebuild() {
   for (const Bookmark& mark : marks) {
     const int line = memo_.document()->findBlock(mark.position).blockNumber() + 1;
     // "&" in the text is a character, not the mark of a shortcut key.
-    QAction* jump = menu_->addAction(QStringLiteral("第 %1 行  %2").arg(line).arg(QString(mark.label).replace(u'&', QStringLiteral("&&"))));
+    QAction* jump = menu_->addAction(tr("第 %1 行  %2").arg(line).arg(QString(mark.label).replace(u'&', QStringLiteral("&&"))));
     jump->setData(mark.position);
     const int position = std::min(mark.position, last);
     connect(jump, &QAction::triggered, this, [this, position] { form_.errorBox().run([this, position] { form_.goTo(position); }); });
   }
   menu_->addSeparator();
-  QAction* clear = menu_->addAction(QStringLiteral("清除本文件的书签"));
+  QAction* clear = menu_->addAction(tr("清除本文件的书签"));
   clear->setObjectName(QStringLiteral("ClearBookmarksItem"));
   connect(clear, &QAction::triggered, this, &Bookmarks::clearOpenFile);
 }

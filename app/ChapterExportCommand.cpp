@@ -61,25 +61,25 @@ void ChapterExportCommand::restore(const QString& folder, const QString& typeExt
 bool ChapterExportCommand::folderReady() const {
   const QFileInfo info(folder_);
   if (info.isDir()) return true;
-  if (info.exists()) throw std::runtime_error(QStringLiteral("“%1”不是文件夹").arg(folder_).toStdString());
+  if (info.exists()) throw std::runtime_error(tr("“%1”不是文件夹").arg(folder_).toStdString());
   const QString question =
-      QStringLiteral("文件夹“%1”不存在。\n要建立它吗？").arg(QDir::toNativeSeparators(folder_));
-  if (form_.dialogs().question(&form_, question, {QStringLiteral("建立"), QStringLiteral("取消")}) != 0) return false;
+      tr("文件夹“%1”不存在。\n要建立它吗？").arg(QDir::toNativeSeparators(folder_));
+  if (form_.dialogs().question(&form_, question, {tr("建立"), tr("取消")}) != 0) return false;
   // With the folders above it, as a file manager's new folder would not:
   // the person typed the whole path.
   std::error_code failed;
   std::filesystem::create_directories(QFile::encodeName(folder_).toStdString(), failed);
   if (failed) {
     throw std::runtime_error(
-        QStringLiteral("无法建立文件夹“%1”：%2").arg(folder_, systemErrorText(failed.value())).toStdString());
+        tr("无法建立文件夹“%1”：%2").arg(folder_, systemErrorText(failed.value())).toStdString());
   }
   return true;
 }
 
 ChapterExportCommand::ChapterExportCommand(TForm1& form) : QObject(&form), form_(form) {
-  item_ = new QAction(QStringLiteral("按章节导出…"), form.N6);
+  item_ = new QAction(tr("按章节导出…"), form.N6);
   item_->setObjectName(QStringLiteral("ChapterExportItem"));
-  item_->setStatusTip(QStringLiteral("每章导出为一个声音文件，并写一个播放列表"));
+  item_->setStatusTip(tr("每章导出为一个声音文件，并写一个播放列表"));
   MenuPlacement::insertAfter(*form.N6, form.MP31, item_);
   connect(item_, &QAction::triggered, &form, [this] { form_.errorBox().run([this] { run(); }); });
 }
@@ -105,7 +105,7 @@ void ChapterExportCommand::run() {
   if (subtitles != subtitleOption.format()) subtitleOption.choose(subtitles);
   if (chapters.empty()) {
     if (!dialog.wholeTextAsOne()) return;
-    chapters.push_back({book.isEmpty() ? QStringLiteral("全文") : book, 0, text.size()});
+    chapters.push_back({book.isEmpty() ? tr("全文") : book, 0, text.size()});
   }
   const SoundFileType& type = SoundFileType::all().at(std::size_t(typeIndex_ < 0 ? 0 : typeIndex_));
   if (!folderReady()) return;
@@ -125,11 +125,11 @@ void ChapterExportCommand::run() {
   }
   if (QFileInfo::exists(playlist)) taken << QFileInfo(playlist).fileName();
   if (!taken.isEmpty()) {
-    const QString question = QStringLiteral("文件夹“%1”里已有 %2 个同名文件，例如“%3”。\n要替换它们吗？")
+    const QString question = tr("文件夹“%1”里已有 %2 个同名文件，例如“%3”。\n要替换它们吗？")
                                  .arg(QDir::toNativeSeparators(folder_))
                                  .arg(taken.size())
                                  .arg(taken.first());
-    if (form_.dialogs().question(&form_, question, {QStringLiteral("替换"), QStringLiteral("取消")}) != 0) return;
+    if (form_.dialogs().question(&form_, question, {tr("替换"), tr("取消")}) != 0) return;
   }
   // Found out before hours of rendering, not after.
   if (const QString refusal = SubtitleFiles::refusal(subtitleFiles); !refusal.isEmpty())
@@ -138,7 +138,7 @@ void ChapterExportCommand::run() {
   const qsizetype total = std::max<qsizetype>(1, text.size());
   for (std::size_t i = 0; i < chapters.size(); ++i) {
     const int overall = int(100 * chapters[i].start / total);
-    const QString label = QStringLiteral("第 %1/%2 章（全书 %3%）\n%4")
+    const QString label = tr("第 %1/%2 章（全书 %3%）\n%4")
                               .arg(i + 1)
                               .arg(chapters.size())
                               .arg(overall)
@@ -151,8 +151,8 @@ void ChapterExportCommand::run() {
             .outcome;
     if (outcome == ExportProgressDialog::Outcome::VoiceReleased) return;
     if (outcome != ExportProgressDialog::Outcome::Rendered) {
-      form_.dialogs().message(&form_, i == 0 ? QStringLiteral("已取消，没有保存任何章节。")
-                                             : QStringLiteral("已取消。前 %1 章已经保存在“%2”。")
+      form_.dialogs().message(&form_, i == 0 ? tr("已取消，没有保存任何章节。")
+                                             : tr("已取消。前 %1 章已经保存在“%2”。")
                                                    .arg(i)
                                                    .arg(QDir::toNativeSeparators(folder_)));
       return;
@@ -160,13 +160,13 @@ void ChapterExportCommand::run() {
   }
   QSaveFile list(playlist);  // written beside and renamed, as the sound files
   if (!list.open(QIODevice::WriteOnly) || list.write(ChapterFiles::playlist(chapters, names)) < 0 || !list.commit())
-    throw std::runtime_error(QStringLiteral("无法保存播放列表“%1”：%2").arg(playlist, list.errorString()).toStdString());
-  QString done = QStringLiteral("已把 %1 个章节转换为声音文件，并存放在“%2”，播放列表是“%3”。")
+    throw std::runtime_error(tr("无法保存播放列表“%1”：%2").arg(playlist, list.errorString()).toStdString());
+  QString done = tr("已把 %1 个章节转换为声音文件，并存放在“%2”，播放列表是“%3”。")
                      .arg(chapters.size())
                      .arg(QDir::toNativeSeparators(folder_), QFileInfo(playlist).fileName());
   if (subtitles != SubtitleFiles::None)
-    done += QStringLiteral("\n每章的声音文件旁边都有同名的字幕文件（%1）。")
-                .arg(subtitles == SubtitleFiles::Both ? QStringLiteral(".lrc、.srt")
+    done += tr("\n每章的声音文件旁边都有同名的字幕文件（%1）。")
+                .arg(subtitles == SubtitleFiles::Both ? tr(".lrc、.srt")
                                                       : u'.' + SubtitleFiles::name(subtitles));
   form_.dialogs().message(&form_, done);
 }

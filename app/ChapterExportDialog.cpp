@@ -22,15 +22,15 @@ namespace Vexlora {
 ChapterExportDialog::ChapterExportDialog(const std::vector<Chapter>& chapters, const QString& folder, int typeIndex,
                                          SubtitleFiles::Format subtitles, QWidget* parent)
     : QDialog(parent) {
-  setWindowTitle(applicationTitle() + QStringLiteral(" - 按章节导出"));
+  setWindowTitle(applicationTitle() + tr(" - 按章节导出"));
   auto* layout = new QVBoxLayout(this);
   if (chapters.empty()) {
-    layout->addWidget(new QLabel(QStringLiteral("文中没有找到章节标题（如“第一章”“序章”“Chapter 1”）。"), this));
-    wholeText_ = new QCheckBox(QStringLiteral("把全文作为一章导出"), this);
+    layout->addWidget(new QLabel(tr("文中没有找到章节标题（如“第一章”“序章”“Chapter 1”）。"), this));
+    wholeText_ = new QCheckBox(tr("把全文作为一章导出"), this);
     wholeText_->setObjectName(QStringLiteral("wholeText"));
     layout->addWidget(wholeText_);
   } else {
-    layout->addWidget(new QLabel(QStringLiteral("找到 %1 个章节，每章导出为一个文件：").arg(chapters.size()), this));
+    layout->addWidget(new QLabel(tr("找到 %1 个章节，每章导出为一个文件：").arg(chapters.size()), this));
     auto* list = new QListWidget(this);
     list->setObjectName(QStringLiteral("chapters"));
     list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -44,28 +44,28 @@ ChapterExportDialog::ChapterExportDialog(const std::vector<Chapter>& chapters, c
   auto* folderRow = new QHBoxLayout;
   folder_ = new QLineEdit(folder, this);
   folder_->setObjectName(QStringLiteral("folder"));
-  auto* browse = new QPushButton(QStringLiteral("浏览…"), this);
+  auto* browse = new QPushButton(tr("浏览…"), this);
   folderRow->addWidget(folder_);
   folderRow->addWidget(browse);
-  form->addRow(QStringLiteral("文件夹："), folderRow);
+  form->addRow(tr("文件夹："), folderRow);
   type_ = new QComboBox(this);
   type_->setObjectName(QStringLiteral("type"));
   for (const SoundFileType& type : SoundFileType::all()) type_->addItem(type.label());
   type_->setCurrentIndex(typeIndex);
-  form->addRow(QStringLiteral("文件类型："), type_);
+  form->addRow(tr("文件类型："), type_);
   subtitles_ = new QComboBox(this);
   subtitles_->setObjectName(QStringLiteral("subtitles"));
-  subtitles_->setToolTip(QStringLiteral("每章的声音文件旁边写一个同名的字幕文件，按朗读时间对齐"));
+  subtitles_->setToolTip(tr("每章的声音文件旁边写一个同名的字幕文件，按朗读时间对齐"));
   for (const SubtitleFiles::Format format : {SubtitleFiles::None, SubtitleFiles::Lrc, SubtitleFiles::Srt, SubtitleFiles::Both}) {
     subtitles_->addItem(SubtitleOption::label(format), int(format));
     if (format == subtitles) subtitles_->setCurrentIndex(subtitles_->count() - 1);
   }
-  form->addRow(QStringLiteral("字幕："), subtitles_);
+  form->addRow(tr("字幕："), subtitles_);
   layout->addLayout(form);
 
   auto* buttons = new QDialogButtonBox(this);
-  export_ = buttons->addButton(QStringLiteral("导出"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+  export_ = buttons->addButton(tr("导出"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
   layout->addWidget(buttons);
 
   connect(browse, &QPushButton::clicked, this, &ChapterExportDialog::chooseFolder);
@@ -88,7 +88,7 @@ SubtitleFiles::Format ChapterExportDialog::subtitles() const {
 bool ChapterExportDialog::wholeTextAsOne() const { return wholeText_ && wholeText_->isChecked(); }
 
 void ChapterExportDialog::chooseFolder() {
-  const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("选择存放章节文件的文件夹"), folder());
+  const QString chosen = QFileDialog::getExistingDirectory(this, tr("选择存放章节文件的文件夹"), folder());
   if (!chosen.isEmpty()) folder_->setText(chosen);
 }
 

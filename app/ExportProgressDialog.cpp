@@ -19,14 +19,14 @@ ExportProgressDialog::ExportProgressDialog(const QString& fileName, QWidget* par
   setObjectName(QStringLiteral("ExportProgress"));
   setWindowTitle(applicationTitle());
   setWindowModality(Qt::ApplicationModal);
-  label_ = new QLabel(QStringLiteral("正在把文本转换为声音文件：\n%1").arg(fileName), this);
+  label_ = new QLabel(tr("正在把文本转换为声音文件：\n%1").arg(fileName), this);
   label_->setTextFormat(Qt::PlainText);
   label_->setWordWrap(true);
   bar_ = new QProgressBar(this);
   bar_->setRange(0, 100);
   bar_->setValue(0);
   auto* buttons = new QDialogButtonBox(this);
-  cancel_ = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+  cancel_ = buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
   cancel_->setObjectName(QStringLiteral("CancelButton"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);

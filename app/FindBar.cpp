@@ -15,24 +15,24 @@ constexpr int kLongestQueryFromSelection = 100;
 
 FindBar::FindBar(QPlainTextEdit& memo, QWidget* parent) : QToolBar(parent), memo_(memo) {
   setObjectName(QStringLiteral("FindBar"));
-  setWindowTitle(QStringLiteral("查找"));
+  setWindowTitle(tr("查找"));
   setMovable(false);
   setFloatable(false);
-  addWidget(new QLabel(QStringLiteral("查找："), this));
+  addWidget(new QLabel(tr("查找："), this));
   field_ = new QLineEdit(this);
   field_->setObjectName(QStringLiteral("FindField"));
   field_->setClearButtonEnabled(true);
   field_->setMinimumWidth(200);
   field_->installEventFilter(this);
   addWidget(field_);
-  QAction* previous = addAction(QStringLiteral("上一个"));
+  QAction* previous = addAction(tr("上一个"));
   previous->setObjectName(QStringLiteral("FindPreviousButton"));
-  QAction* next = addAction(QStringLiteral("下一个"));
+  QAction* next = addAction(tr("下一个"));
   next->setObjectName(QStringLiteral("FindNextButton"));
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("FindStatus"));
   addWidget(status_);
-  QAction* hide = addAction(QStringLiteral("关闭"));
+  QAction* hide = addAction(tr("关闭"));
   hide->setObjectName(QStringLiteral("FindCloseButton"));
   connect(previous, &QAction::triggered, this, [this] { find(true); });
   connect(next, &QAction::triggered, this, [this] { find(false); });
@@ -81,10 +81,10 @@ bool FindBar::findFrom(int from, bool backward) {
     QTextCursor other(document);
     if (backward) other.movePosition(QTextCursor::End);
     found = document->find(query, other, flags);
-    note = backward ? QStringLiteral("已从末尾开始") : QStringLiteral("已从头开始");
+    note = backward ? tr("已从末尾开始") : tr("已从头开始");
   }
   if (found.isNull()) {
-    status_->setText(QStringLiteral("未找到"));
+    status_->setText(tr("未找到"));
     return false;
   }
   status_->setText(note);

@@ -31,14 +31,14 @@ KeyboardCommands::KeyboardCommands(TForm1& form, ReadingStatus& status) : QObjec
     return action;
   };
   form.N6->addSeparator()->setObjectName(QStringLiteral("N6Separator2"));
-  pause_ = commandItem("PauseItem", QStringLiteral("暂停"), QStringLiteral("F7"), &TForm1::SpeedButton5Click);
-  resume_ = commandItem("ResumeItem", QStringLiteral("继续"), QStringLiteral("F8"), &TForm1::SpeedButton6Click);
-  stop_ = commandItem("StopItem", QStringLiteral("停止"), QStringLiteral("Esc"), &TForm1::SpeedButton7Click);
+  pause_ = commandItem("PauseItem", tr("暂停"), QStringLiteral("F7"), &TForm1::SpeedButton5Click);
+  resume_ = commandItem("ResumeItem", tr("继续"), QStringLiteral("F8"), &TForm1::SpeedButton6Click);
+  stop_ = commandItem("StopItem", tr("停止"), QStringLiteral("Esc"), &TForm1::SpeedButton7Click);
   // Esc means "leave this" everywhere else; it stops only a reading.
   stop_->setEnabled(status.isActive());
   connect(&status, &ReadingStatus::activeChanged, stop_, &QAction::setEnabled);
   form.N6->addSeparator()->setObjectName(QStringLiteral("N6Separator3"));
-  readClipboard_ = form.N6->addAction(QStringLiteral("朗读剪贴板"));
+  readClipboard_ = form.N6->addAction(tr("朗读剪贴板"));
   readClipboard_->setObjectName(QStringLiteral("ReadClipboardItem"));
   readClipboard_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
   connect(readClipboard_, &QAction::triggered, &form, [&form] { form.errorBox().run([&form] { form.ReadClipboardClick(); }); });

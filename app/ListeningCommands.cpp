@@ -31,7 +31,7 @@ ListeningCommands::ListeningCommands(TForm1& form, QMenu& readMenu, const QActio
 
   // Stops what is read and reads from the caret at once; 从光标处朗读 (F6)
   // queues after the reading under way instead, as it always did.
-  readFromHere_ = command(readMenu, "ReadFromHereItem", QStringLiteral("从这里朗读"), QStringLiteral("Ctrl+Return"));
+  readFromHere_ = command(readMenu, "ReadFromHereItem", tr("从这里朗读"), QStringLiteral("Ctrl+Return"));
   MenuPlacement::insertAfter(readMenu, &readFromCaret, readFromHere_);
   connect(readFromHere_, &QAction::triggered, &form,
           run([&form, &memo] { form.readFrom(memo.textCursor().selectionStart()); }));
@@ -42,11 +42,11 @@ ListeningCommands::ListeningCommands(TForm1& form, QMenu& readMenu, const QActio
 
   QAction* panel = chapters.toggleViewAction();
   panel->setObjectName(QStringLiteral("ChapterPanelItem"));
-  panel->setText(QStringLiteral("目录"));
+  panel->setText(tr("目录"));
   panel->setShortcut(QKeySequence(QStringLiteral("F9")));
   viewMenu.addAction(panel);
-  QAction* previous = command(viewMenu, "PreviousChapterItem", QStringLiteral("上一章"), QStringLiteral("Ctrl+PgUp"));
-  QAction* next = command(viewMenu, "NextChapterItem", QStringLiteral("下一章"), QStringLiteral("Ctrl+PgDown"));
+  QAction* previous = command(viewMenu, "PreviousChapterItem", tr("上一章"), QStringLiteral("Ctrl+PgUp"));
+  QAction* next = command(viewMenu, "NextChapterItem", tr("下一章"), QStringLiteral("Ctrl+PgDown"));
   viewMenu.addAction(previous);
   viewMenu.addAction(next);
   const auto step = [&form, &chapters](bool forward) {
@@ -62,9 +62,9 @@ ListeningCommands::ListeningCommands(TForm1& form, QMenu& readMenu, const QActio
 
   viewMenu.addSeparator()->setObjectName(QStringLiteral("ViewSeparator1"));
   FindBar* findBar = parts.findBar;
-  QAction* find = command(viewMenu, "FindItem", QStringLiteral("查找…"), QStringLiteral("Ctrl+F"));
-  QAction* findNext = command(viewMenu, "FindNextItem", QStringLiteral("查找下一个"), QStringLiteral("F3"));
-  QAction* findPrevious = command(viewMenu, "FindPreviousItem", QStringLiteral("查找上一个"), QStringLiteral("Shift+F3"));
+  QAction* find = command(viewMenu, "FindItem", tr("查找…"), QStringLiteral("Ctrl+F"));
+  QAction* findNext = command(viewMenu, "FindNextItem", tr("查找下一个"), QStringLiteral("F3"));
+  QAction* findPrevious = command(viewMenu, "FindPreviousItem", tr("查找上一个"), QStringLiteral("Shift+F3"));
   viewMenu.addActions({find, findNext, findPrevious});
   connect(find, &QAction::triggered, findBar, &FindBar::open);
   connect(findNext, &QAction::triggered, findBar, [findBar] { findBar->find(false); });
@@ -72,11 +72,11 @@ ListeningCommands::ListeningCommands(TForm1& form, QMenu& readMenu, const QActio
 
   viewMenu.addSeparator()->setObjectName(QStringLiteral("ViewSeparator2"));
   MemoZoom* zoom = parts.zoom;
-  QAction* larger = command(viewMenu, "LargerFontItem", QStringLiteral("放大字体"), QStringLiteral("Ctrl++"));
+  QAction* larger = command(viewMenu, "LargerFontItem", tr("放大字体"), QStringLiteral("Ctrl++"));
   // Ctrl+= as well: on most keyboards + is Shift+=.
   larger->setShortcuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))});
-  QAction* smaller = command(viewMenu, "SmallerFontItem", QStringLiteral("缩小字体"), QStringLiteral("Ctrl+-"));
-  QAction* usual = command(viewMenu, "UsualFontItem", QStringLiteral("默认字号"), QStringLiteral("Ctrl+0"));
+  QAction* smaller = command(viewMenu, "SmallerFontItem", tr("缩小字体"), QStringLiteral("Ctrl+-"));
+  QAction* usual = command(viewMenu, "UsualFontItem", tr("默认字号"), QStringLiteral("Ctrl+0"));
   viewMenu.addActions({larger, smaller, usual});
   connect(larger, &QAction::triggered, zoom, [zoom] { zoom->step(1); });
   connect(smaller, &QAction::triggered, zoom, [zoom] { zoom->step(-1); });

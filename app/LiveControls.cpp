@@ -22,10 +22,10 @@ namespace {
 
 QString rateText(int value) {
   const int rate = value - 10;
-  return QStringLiteral("语速 %1").arg(rate > 0 ? QStringLiteral("+%1").arg(rate) : QString::number(rate));
+  return LiveControls::tr("语速 %1").arg(rate > 0 ? QStringLiteral("+%1").arg(rate) : QString::number(rate));
 }
 
-QString volumeText(int value) { return QStringLiteral("音量 %1").arg(value); }
+QString volumeText(int value) { return LiveControls::tr("音量 %1").arg(value); }
 
 }  // namespace
 
@@ -57,10 +57,10 @@ LiveControls::LiveControls(TForm1& form, const Controls& controls, QMenu& readMe
     action->setShortcut(QKeySequence(key));
     connect(action, &QAction::triggered, slider, [slider, step] { slider->setValue(slider->value() + step); });
   };
-  stepper("FasterItem", QStringLiteral("加快语速"), QStringLiteral("Ctrl+]"), controls.rate, 1);
-  stepper("SlowerItem", QStringLiteral("减慢语速"), QStringLiteral("Ctrl+["), controls.rate, -1);
-  stepper("LouderItem", QStringLiteral("增大音量"), QStringLiteral("Ctrl+Alt+Up"), controls.volume, 10);
-  stepper("SofterItem", QStringLiteral("减小音量"), QStringLiteral("Ctrl+Alt+Down"), controls.volume, -10);
+  stepper("FasterItem", tr("加快语速"), QStringLiteral("Ctrl+]"), controls.rate, 1);
+  stepper("SlowerItem", tr("减慢语速"), QStringLiteral("Ctrl+["), controls.rate, -1);
+  stepper("LouderItem", tr("增大音量"), QStringLiteral("Ctrl+Alt+Up"), controls.volume, 10);
+  stepper("SofterItem", tr("减小音量"), QStringLiteral("Ctrl+Alt+Down"), controls.volume, -10);
 }
 
 void LiveControls::showValue(QSlider& slider, const QString& text) {

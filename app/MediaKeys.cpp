@@ -92,7 +92,7 @@ int MediaKeys::chapterAt(qsizetype position) const {
 QVariantMap MediaKeys::metadata() const {
   // The file or book is what is playing; the chapter is its track.
   const QString file = form_.session() ? form_.session()->currentFile() : QString();
-  const QString title = file.isEmpty() ? QStringLiteral("未命名") : QFileInfo(file).completeBaseName();
+  const QString title = file.isEmpty() ? tr("未命名") : QFileInfo(file).completeBaseName();
   const int chapter = chapterAt(form_.listeningPosition());
   QVariantMap map{{QStringLiteral("mpris:trackid"),
                    QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/vexlora/chapter/%1").arg(chapter + 1)))},

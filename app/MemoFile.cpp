@@ -5,12 +5,13 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "MemoPieces.h"
 #include "MemoText.h"
 #include "MemoWrapGuard.h"
 
 namespace Vexlora {
 
-MemoFile::MemoFile(QPlainTextEdit* memo) : memo_(memo) {
+MemoFile::MemoFile(QPlainTextEdit* memo) : memo_(memo), pieces_(new MemoPieces(*memo, memo)) {
   changes_ = QObject::connect(memo->document(), &QTextDocument::contentsChange, [this] {
     textFrom_ = QString();
     textFromPosition_ = -1;
@@ -22,6 +23,7 @@ MemoFile::MemoFile(QPlainTextEdit* memo) : memo_(memo) {
 MemoFile::~MemoFile() { QObject::disconnect(changes_); }
 
 void MemoFile::load(const QString& document) {
+  pieces_->cancel();
   if (document != documentText()) {
     const QString text = MemoText::toEditor(document);
     // Emptied first: a text put straight over another was laid out far more
@@ -43,7 +45,16 @@ void MemoFile::load(const QString& document) {
   markSaved();
 }
 
+void MemoFile::loadInPieces(QString editorText, std::function<void()> done) {
+  separators_.clear();
+  pieces_->start(std::move(editorText), [this, done = std::move(done)] {
+    markSaved();
+    if (done) done();
+  });
+}
+
 void MemoFile::clear() {
+  pieces_->cancel();
   memo_->clear();
   separators_.clear();
   markSaved();

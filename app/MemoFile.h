@@ -12,11 +12,14 @@
 #include <QMetaObject>
 #include <QString>
 #include <QTextCursor>
+#include <functional>
 #include <vector>
 
 class QPlainTextEdit;
 
 namespace Vexlora {
+
+class MemoPieces;
 
 class MemoFile {
  public:
@@ -28,6 +31,11 @@ class MemoFile {
   // Shows `document` (CR LF breaks) in the text area, unless it shows that
   // already; either way the text counts as unchanged afterwards.
   void load(const QString& document);
+  // Shows a long text (the text area's own "\n" breaks, no U+2029 to keep)
+  // a piece per event-loop turn (MemoPieces) and calls `done` once all of it
+  // is in; the text counts as unchanged throughout. load() or clear()
+  // meanwhile abandon it.
+  void loadInPieces(QString editorText, std::function<void()> done);
   // Empties the text area; an empty text counts as unchanged.
   void clear();
 
@@ -52,6 +60,7 @@ class MemoFile {
   QList<qsizetype> paragraphSeparators() const;
 
   QPlainTextEdit* memo_;
+  MemoPieces* pieces_;  // owned by the text area
   std::vector<QTextCursor> separators_;
   // The last textFrom() and its position; dropped at every change of the text.
   QString textFrom_;

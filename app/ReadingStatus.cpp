@@ -14,7 +14,7 @@ constexpr qint64 kMinimumSampleMs = 1500;
 
 ReadingStatus::ReadingStatus(TForm1& form, TSpVoice& voice, ReadingState& state) : QLabel(&form) {
   setObjectName(QStringLiteral("ReadingStatus"));
-  setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("已暂停  100%  剩余 10:00:00")) + 8);
+  setMinimumWidth(fontMetrics().horizontalAdvance(tr("已暂停  100%  剩余 10:00:00")) + 8);
   form.statusBar()->addPermanentWidget(this);
 
   connect(&form, &TForm1::readingQueued, this, [this](int stream, const QString& text) { track(stream, int(text.size())); });
@@ -107,15 +107,15 @@ QString ReadingStatus::formatDuration(qint64 seconds) {
 void ReadingStatus::refresh() {
   QString text;
   if (paused_) {
-    text = QStringLiteral("已暂停");
+    text = tr("已暂停");
   } else if (loadingStream_ != 0) {
     // Nothing is heard until the model is in memory: that is the news.
-    text = loadingVoice_.isEmpty() ? QStringLiteral("正在载入语音模型…")
-                                   : QStringLiteral("正在载入语音模型“%1”…").arg(loadingVoice_);
+    text = loadingVoice_.isEmpty() ? tr("正在载入语音模型…")
+                                   : tr("正在载入语音模型“%1”…").arg(loadingVoice_);
   } else if (!requests_.empty()) {
-    text = QStringLiteral("朗读中");
+    text = tr("朗读中");
   } else {
-    text = QStringLiteral("已停止");
+    text = tr("已停止");
   }
   const auto it = requests_.find(current_);
   if (loadingStream_ == 0 && it != requests_.end() && it->second.length > 0) {
@@ -127,7 +127,7 @@ void ReadingStatus::refresh() {
       if (stream > current_) left += queued.length;
     const qint64 ms = readingMs();
     if (ms >= kMinimumSampleMs && request.heard > 0) {
-      text += QStringLiteral("  剩余 ") + formatDuration((left * ms / request.heard + 999) / 1000);
+      text += tr("  剩余 ") + formatDuration((left * ms / request.heard + 999) / 1000);
     }
   }
   setText(text);

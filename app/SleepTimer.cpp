@@ -27,7 +27,7 @@ constexpr int kNoSentenceGraceMs = 20000;
 
 SleepTimer::SleepTimer(TForm1& form, const Parts& parts, QMenu& readMenu)
     : QObject(&form), form_(form), parts_(parts), voice_(parts.voice) {
-  QMenu* menu = readMenu.addMenu(QStringLiteral("定时停止"));
+  QMenu* menu = readMenu.addMenu(tr("定时停止"));
   menu->setObjectName(QStringLiteral("SleepTimerMenu"));
   menu->menuAction()->setObjectName(QStringLiteral("SleepTimerItem"));
   choices_ = new QActionGroup(menu);
@@ -38,15 +38,15 @@ SleepTimer::SleepTimer(TForm1& form, const Parts& parts, QMenu& readMenu)
     choices_->addAction(action);
     return action;
   };
-  off_ = choice("SleepOff", QStringLiteral("关闭"));
+  off_ = choice("SleepOff", tr("关闭"));
   off_->setChecked(true);
   connect(off_, &QAction::triggered, this, [this] { stopAfter(0); });
   for (int minutes : {15, 30, 45, 60, 90}) {
     QAction* action = choice(QStringLiteral("Sleep%1").arg(minutes).toLatin1().constData(),
-                             QStringLiteral("%1 分钟").arg(minutes));
+                             tr("%1 分钟").arg(minutes));
     connect(action, &QAction::triggered, this, [this, minutes] { stopAfter(minutes); });
   }
-  QAction* chapter = choice("SleepChapterEnd", QStringLiteral("本章结束时"));
+  QAction* chapter = choice("SleepChapterEnd", tr("本章结束时"));
   connect(chapter, &QAction::triggered, this, &SleepTimer::stopAtChapterEnd);
 
   label_ = new QLabel(&form);
@@ -140,14 +140,14 @@ QString SleepTimer::statusText() const {
     case Mode::Off:
       return QString();
     case Mode::ChapterEnd:
-      return QStringLiteral("本章结束时停止");
+      return tr("本章结束时停止");
     case Mode::Time:
       break;
   }
-  if (due_) return QStringLiteral("定时停止：本句结束时");
+  if (due_) return tr("定时停止：本句结束时");
   // In the menu's minutes, whatever their length.
   const qint64 seconds = (remainingMs() * 60 + minute_.count() - 1) / minute_.count();
-  return QStringLiteral("定时停止 剩余 ") + ReadingStatus::formatDuration(seconds);
+  return tr("定时停止 剩余 ") + ReadingStatus::formatDuration(seconds);
 }
 
 void SleepTimer::refresh() {

@@ -1,5 +1,6 @@
 #include "StartupNote.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "PanelStatusBar.h"
@@ -8,7 +9,7 @@
 namespace Vexlora {
 
 QString StartupNote::text(const QString& path, const QString& reason) {
-  return QStringLiteral("上次打开的“%1”未能重新打开：%2").arg(QFileInfo(path).fileName(), reason);
+  return QCoreApplication::translate("StartupNote", "上次打开的“%1”未能重新打开：%2").arg(QFileInfo(path).fileName(), reason);
 }
 
 void StartupNote::fileSkipped(TForm1& form, const QString& path, const QString& reason) {

@@ -20,19 +20,19 @@ constexpr SubtitleFiles::Format kChoices[] = {SubtitleFiles::None, SubtitleFiles
 
 QString SubtitleOption::label(Format format) {
   switch (format) {
-    case SubtitleFiles::Lrc: return QStringLiteral("LRC 歌词字幕（.lrc）");
-    case SubtitleFiles::Srt: return QStringLiteral("SRT 字幕（.srt）");
-    case SubtitleFiles::Both: return QStringLiteral("LRC 和 SRT");
+    case SubtitleFiles::Lrc: return tr("LRC 歌词字幕（.lrc）");
+    case SubtitleFiles::Srt: return tr("SRT 字幕（.srt）");
+    case SubtitleFiles::Both: return tr("LRC 和 SRT");
     case SubtitleFiles::None: break;
   }
-  return QStringLiteral("不导出字幕");
+  return tr("不导出字幕");
 }
 
 SubtitleOption::SubtitleOption(TForm1& form, const QAction* anchor) : QObject(&form), form_(form) {
-  menu_ = new QMenu(QStringLiteral("导出字幕"), form.N6);
+  menu_ = new QMenu(tr("导出字幕"), form.N6);
   menu_->setObjectName(QStringLiteral("SubtitlesMenu"));
   menu_->menuAction()->setObjectName(QStringLiteral("SubtitlesItem"));
-  menu_->menuAction()->setStatusTip(QStringLiteral("导出声音文件时，在旁边写一个按朗读时间对齐的同名字幕文件"));
+  menu_->menuAction()->setStatusTip(tr("导出声音文件时，在旁边写一个按朗读时间对齐的同名字幕文件"));
   group_ = new QActionGroup(menu_);
   for (const Format format : kChoices) {
     QAction* item = menu_->addAction(label(format));
@@ -63,11 +63,11 @@ std::optional<SubtitleOption::Format> SubtitleOption::confirmFor(const QString& 
   for (const QString& file : files)
     if (QFileInfo::exists(file)) taken << QFileInfo(file).fileName();
   if (!taken.isEmpty()) {
-    const QString question = QStringLiteral("“%1”旁边已有字幕文件“%2”。\n%3")
-                                 .arg(QFileInfo(audioFile).fileName(), taken.join(QStringLiteral("”和“")),
-                                      taken.size() > 1 ? QStringLiteral("要替换它们吗？") : QStringLiteral("要替换它吗？"));
+    const QString question = tr("“%1”旁边已有字幕文件“%2”。\n%3")
+                                 .arg(QFileInfo(audioFile).fileName(), taken.join(tr("”和“")),
+                                      taken.size() > 1 ? tr("要替换它们吗？") : tr("要替换它吗？"));
     const int answer = form_.dialogs().question(
-        &form_, question, {QStringLiteral("替换"), QStringLiteral("不写字幕"), QStringLiteral("取消")});
+        &form_, question, {tr("替换"), tr("不写字幕"), tr("取消")});
     if (answer == 1) return SubtitleFiles::None;
     if (answer != 0) return std::nullopt;
   }
@@ -83,7 +83,7 @@ QStringList SubtitleOption::writeBeside(const QString& audioFile, Format format,
   try {
     written = SubtitleFiles::write(audioFile, format, text, timeline, {tags.title, tags.artist, tags.album});
   } catch (const std::exception& e) {
-    throw std::runtime_error(QStringLiteral("声音文件“%1”已经保存，但字幕没有保存好。\n%2")
+    throw std::runtime_error(tr("声音文件“%1”已经保存，但字幕没有保存好。\n%2")
                                  .arg(QDir::toNativeSeparators(audioFile), QString::fromUtf8(e.what()))
                                  .toStdString());
   }

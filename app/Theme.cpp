@@ -100,16 +100,16 @@ Theme::Choice Theme::fromName(const QString& name) {
 
 Theme::Theme(QMenu& viewMenu, QObject* parent) : QObject(parent), group_(new QActionGroup(this)) {
   desktopPalette();  // taken now, before a theme replaces it
-  QMenu* menu = viewMenu.addMenu(QStringLiteral("主题"));
+  QMenu* menu = viewMenu.addMenu(tr("主题"));
   menu->setObjectName(QStringLiteral("ThemeMenu"));
   menu->menuAction()->setObjectName(QStringLiteral("ThemeItem"));
   const struct {
     Choice choice;
     const char* objectName;
     QString text;
-  } entries[] = {{Choice::System, "ThemeSystemItem", QStringLiteral("跟随系统")},
-                 {Choice::Light, "ThemeLightItem", QStringLiteral("浅色")},
-                 {Choice::Dark, "ThemeDarkItem", QStringLiteral("深色")}};
+  } entries[] = {{Choice::System, "ThemeSystemItem", tr("跟随系统")},
+                 {Choice::Light, "ThemeLightItem", tr("浅色")},
+                 {Choice::Dark, "ThemeDarkItem", tr("深色")}};
   for (const auto& entry : entries) {
     QAction* action = menu->addAction(entry.text);
     action->setObjectName(QString::fromLatin1(entry.objectName));

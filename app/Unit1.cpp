@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
 #include <stdexcept>
 
 #include "AudioQualities.h"
@@ -69,6 +70,10 @@ const QString kTextFilter = QStringLiteral("文本文件(*.txt)|*.txt");
 QString openFilter() {
   return kTextFilter + QStringLiteral("|电子书|") + BookImporter::patterns().join(u';');
 }
+
+// Longer books go into the text area in pieces (MemoPieces): about what the
+// text area takes in 50 ms on this kind of machine.
+constexpr qsizetype kBookShownAtOnce = 512 * 1024;
 
 void openAddress(const QString& address) {
   // The browser's outcome is its own matter: nothing is reported.
@@ -130,7 +135,6 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   chapterPanel_ = new ChapterPanel(*Memo1, this);
   addDockWidget(Qt::LeftDockWidgetArea, chapterPanel_);
   chapterPanel_->hide();
-  connect(this, &TForm1::textFileOpened, chapterPanel_, &ChapterPanel::textReplaced);
   connect(highlighter_, &WordHighlighter::wordShown, chapterPanel_,
           [this](int, const QTextCursor& word) { chapterPanel_->showPosition(word.selectionStart()); });
   auto* findBar = new FindBar(*Memo1, this);
@@ -379,6 +383,7 @@ void TForm1::SpeedButton1Click() {
   DocumentFormat.undecodable.clear();
   DocumentFormat.undecodableLines.clear();
   bookOpen_ = false;
+  chapterPanel_->textReplaced();
   emit textFileOpened(QString());
 }
 
@@ -399,19 +404,35 @@ void TForm1::openFile(const QString& fileName) {
   DocumentFormat = file.format();
   memoFile_->load(file.text);
   bookOpen_ = false;
+  chapterPanel_->textReplaced();
   emit textFileOpened(fileName);
 }
 
-void TForm1::showBook(const QString& fileName, const ImportedBook& book) {
-  memoFile_->load(MemoText::toDocument(book.text));
-  DocumentFormat = TextFileFormat();
-  DocumentFormat.encoding = TextEncoding::utf8();
-  // 保存 proposes the book's name as a text file beside it, never the book itself.
-  const QFileInfo file(fileName);
-  SaveDialog1.FileName = file.dir().filePath(file.completeBaseName() + QStringLiteral(".txt"));
-  bookOpen_ = true;
-  emit textFileOpened(fileName);
-  chapterPanel_->setChapters(book.chapters);
+void TForm1::showBook(const QString& fileName, const ImportedBook& book, std::function<void()> shown) {
+  const auto afterText = [this, fileName, chapters = book.chapters, shown = std::move(shown)] {
+    DocumentFormat = TextFileFormat();
+    DocumentFormat.encoding = TextEncoding::utf8();
+    // 保存 proposes the book's name as a text file beside it, never the book itself.
+    const QFileInfo file(fileName);
+    SaveDialog1.FileName = file.dir().filePath(file.completeBaseName() + QStringLiteral(".txt"));
+    bookOpen_ = true;
+    chapterPanel_->setChapters(chapters);
+    emit textFileOpened(fileName);
+    if (shown) shown();
+  };
+  // A book's paragraphs are "\n"-separated already: as long as it has no
+  // other break characters, it is the text area's text as it stands, and the
+  // round trip through the document text (two passes over millions of
+  // characters) is not needed.
+  const bool plainBreaks = std::none_of(book.text.cbegin(), book.text.cend(), [](QChar c) {
+    return c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+  });
+  if (book.text.size() <= kBookShownAtOnce || !plainBreaks) {
+    memoFile_->load(MemoText::toDocument(book.text));
+    afterText();
+    return;
+  }
+  memoFile_->loadInPieces(book.text, afterText);
 }
 
 BookChapters TForm1::bookChapters() const { return bookOpen_ ? chapterPanel_->chapters() : BookChapters(); }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "DecodedText.h"
@@ -158,8 +159,10 @@ class TForm1 : public QMainWindow {
   // when it is done, and a failure is shown in the error box.
   void openFile(const QString& fileName);
   // Shows an imported book: its text, its own chapters in 目录, and a .txt
-  // name proposed for 保存 (a book is never written back).
-  void showBook(const QString& fileName, const Vexlora::ImportedBook& book);
+  // name proposed for 保存 (a book is never written back). `shown` is called
+  // once all of it is in the text area: at once for a short book; a long one
+  // goes in a piece per event-loop turn, so the window keeps answering.
+  void showBook(const QString& fileName, const Vexlora::ImportedBook& book, std::function<void()> shown = {});
   Vexlora::BookOpening* bookOpening() const { return bookOpening_; }
   // The open book's own chapters as they are now (positions follow edits);
   // empty when the text is not a book.

@@ -20,6 +20,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -42,6 +44,12 @@ class NoDialogs : public Vexlora::UserDialogs {
   void error(QWidget*, const QString& text) override { lastError = text; }
 };
 
+
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 bool run(const QString& program, const QStringList& args) {
   QProcess p;
@@ -110,11 +118,23 @@ int main(int argc, char* argv[]) {
 
   // The window's thread: a 10 ms timer, and how late each tick comes.
   std::vector<double> late;
+  double worstAt = 0, worstLate = -1;  // when the latest answer came, seconds from the click
+  // The window thread's own CPU time during the latest wait: close to the
+  // wait itself when the thread was busy, near zero when it was ready but
+  // other processes had the cores (a loaded machine).
+  double worstBusy = 0, cpuBefore = threadCpuMs();
   QElapsedTimer clock, total;
   QTimer tick;
   tick.setTimerType(Qt::PreciseTimer);
   QObject::connect(&tick, &QTimer::timeout, [&] {
     late.push_back(std::max(0.0, double(clock.nsecsElapsed()) / 1e6 - 10.0));
+    const double cpuNow = threadCpuMs();
+    if (late.back() > worstLate) {
+      worstLate = late.back();
+      worstAt = total.elapsed() / 1000.0;
+      worstBusy = cpuNow - cpuBefore;
+    }
+    cpuBefore = cpuNow;
     clock.restart();
     peak = std::max(peak, residentKb());
   });
@@ -141,8 +161,10 @@ int main(int argc, char* argv[]) {
   const double p99 = late.empty() ? 0 : late[late.size() * 99 / 100];
   const double worst = late.empty() ? 0 : late.back();
   std::printf("download and install of %lld MB from 127.0.0.1: %.1f s (%.0f MB/s)\n", megabytes, seconds, megabytes / seconds);
-  std::printf("window thread, late answers to a 10 ms timer: 99th percentile %.1f ms, worst %.1f ms over %zu ticks (goal: every one within 50 ms)\n",
-              p99, worst, late.size());
+  std::printf("window thread, late answers to a 10 ms timer: 99th percentile %.1f ms, worst %.1f ms (%.1f s after the click; "
+              "the thread itself ran %.1f ms of it) over %zu ticks, %zu over 50 ms (goal: every one within 50 ms)\n",
+              p99, worst, worstAt, worstBusy, late.size(),
+              std::size_t(std::count_if(late.begin(), late.end(), [](double ms) { return ms > 50; })));
   std::printf("resident memory: %ld MB before, %ld MB at the peak, %ld MB after (goal: flat, growth %+ld MB)\n", before / 1024,
               peak / 1024, residentKb() / 1024, (peak - before) / 1024);
   return worst <= 50 ? 0 : 3;

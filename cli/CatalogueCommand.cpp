@@ -33,7 +33,7 @@ LoadedCatalogue loadCatalogue(const CatalogueSettings& settings) {
 
 const CatalogueVoice& voiceNamed(const VoiceCatalogue& catalogue, const QString& id) {
   const CatalogueVoice* voice = catalogue.find(id);
-  if (!voice) throw std::runtime_error(QStringLiteral("语音目录里没有“%1”（--catalogue 列出全部）").arg(id).toStdString());
+  if (!voice) throw std::runtime_error(CatalogueCommand::tr("语音目录里没有“%1”（--catalogue 列出全部）").arg(id).toStdString());
   return *voice;
 }
 
@@ -61,7 +61,7 @@ void CatalogueCommand::download(const QString& id) {
   const LoadedCatalogue loaded = loadCatalogue(settings);
   const CatalogueVoice& voice = voiceNamed(loaded.catalogue, id);
   if (InstalledVoices(voicesFolder()).state(voice) == VoiceState::Installed) {
-    throw std::runtime_error(QStringLiteral("“%1”已经安装").arg(id).toStdString());
+    throw std::runtime_error(CatalogueCommand::tr("“%1”已经安装").arg(id).toStdString());
   }
   QNetworkAccessManager network;
   DownloadOptions options;
@@ -77,13 +77,13 @@ void CatalogueCommand::download(const QString& id) {
     const int percent = int(job.received() * 100 / qMax<qint64>(1, job.total()));
     if (!terminal && percent < lastPercent + 10) return;
     lastPercent = percent;
-    const QString line = QStringLiteral("下载“%1”：%2% %3 %4").arg(voice.name).arg(percent).arg(
+    const QString line = CatalogueCommand::tr("下载“%1”：%2% %3 %4").arg(voice.name).arg(percent).arg(
         SizeText::speed(job.bytesPerSecond()), SizeText::timeLeft(job.secondsLeft()));
     std::fprintf(stderr, terminal ? "\r%s\033[K" : "%s\n", line.toUtf8().constData());
   });
   QObject::connect(&job, &VoiceDownload::stateChanged, [&](VoiceDownload::State state) {
     if (state == VoiceDownload::State::Installing) {
-      std::fprintf(stderr, "%s正在校验并安装…\n", terminal ? "\n" : "");
+      std::fprintf(stderr, "%s%s\n", terminal ? "\n" : "", tr("正在校验并安装…").toUtf8().constData());
     }
   });
   QEventLoop loop;
@@ -94,7 +94,7 @@ void CatalogueCommand::download(const QString& id) {
   if (job.state() != VoiceDownload::State::Installed) {
     throw std::runtime_error(job.errorMessage().toStdString());
   }
-  std::fprintf(stderr, "已安装到“%s”\n", QDir::toNativeSeparators(job.installedFolder()).toUtf8().constData());
+  std::fprintf(stderr, "%s\n", tr("已安装到“%1”").arg(QDir::toNativeSeparators(job.installedFolder())).toUtf8().constData());
 }
 
 void CatalogueCommand::remove(const QString& id) {
@@ -103,10 +103,10 @@ void CatalogueCommand::remove(const QString& id) {
   const InstalledVoices installed(voicesFolder());
   if (installed.state(voice) == VoiceState::NotInstalled || installed.state(voice) == VoiceState::Partial) {
     DownloadedFiles(voicesFolder(), voice.id).remove();
-    throw std::runtime_error(QStringLiteral("“%1”没有安装").arg(id).toStdString());
+    throw std::runtime_error(CatalogueCommand::tr("“%1”没有安装").arg(id).toStdString());
   }
   const qint64 freed = installed.remove(voice);
-  std::fprintf(stderr, "已删除“%s”，释放了 %s\n", voice.name.toUtf8().constData(), SizeText::bytes(freed).toUtf8().constData());
+  std::fprintf(stderr, "%s\n", tr("已删除“%1”，释放了 %2").arg(voice.name, SizeText::bytes(freed)).toUtf8().constData());
 }
 
 }  // namespace Vexlora

@@ -3,11 +3,14 @@
 // one with a progress line on standard error, --remove NAME removes one.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace Vexlora {
 
 class CatalogueCommand {
+  Q_DECLARE_TR_FUNCTIONS(Vexlora::CatalogueCommand)
+
  public:
   // mirrorBase: --mirror, overriding the setting when not empty.
   explicit CatalogueCommand(QString mirrorBase) : mirrorBase_(std::move(mirrorBase)) {}

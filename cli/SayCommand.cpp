@@ -84,7 +84,7 @@ QString SayCommand::readText() {
     return TextFile::read(options_.textFile).text;
   }
   QFile in;
-  if (!in.open(stdin, QIODevice::ReadOnly)) throw std::runtime_error("无法读取标准输入");
+  if (!in.open(stdin, QIODevice::ReadOnly)) throw std::runtime_error(tr("无法读取标准输入").toStdString());
   return QString::fromUtf8(in.readAll());
 }
 
@@ -107,7 +107,7 @@ void SayCommand::speakToDevice(TSpVoice& voice, const QString& text) {
 void SayCommand::speakToFile(TSpVoice& voice, const QString& text) {
   // Subtitles go beside a file, under its name: a stream has neither.
   if (options_.subtitles != SubtitleFiles::None && (writesToStandardOutput() || writesToDevice()))
-    throw std::runtime_error("--subtitles 只能与写入普通文件的 --output 或 --chapters 一起使用");
+    throw std::runtime_error(tr("--subtitles 只能与写入普通文件的 --output 或 --chapters 一起使用").toStdString());
   const QStringList subtitleFiles = SubtitleFiles::beside(options_.output, options_.subtitles);
   if (const QString refusal = SubtitleFiles::refusal(subtitleFiles); !refusal.isEmpty())
     throw std::runtime_error(refusal.toStdString());
@@ -122,13 +122,13 @@ void SayCommand::speakToFile(TSpVoice& voice, const QString& text) {
   stream.Format().setType(options_.format);
   if (writesToStandardOutput()) {
     // Binary audio would only garble a terminal.
-    if (isatty(STDOUT_FILENO)) throw std::runtime_error("标准输出是终端，不能把声音写到那里；请重定向到文件或管道");
-    stream.OpenDescriptor(STDOUT_FILENO, QStringLiteral("标准输出"));
+    if (isatty(STDOUT_FILENO)) throw std::runtime_error(tr("标准输出是终端，不能把声音写到那里；请重定向到文件或管道").toStdString());
+    stream.OpenDescriptor(STDOUT_FILENO, tr("标准输出"));
   } else if (writesToDevice()) {
     device = ::open(QFile::encodeName(options_.output).constData(), O_WRONLY | O_CLOEXEC);
     if (device < 0) {
       throw std::runtime_error(
-          QStringLiteral("无法打开“%1”：%2").arg(options_.output, systemErrorText(errno)).toStdString());
+          tr("无法打开“%1”：%2").arg(options_.output, systemErrorText(errno)).toStdString());
     }
     stream.OpenDescriptor(device, options_.output);
   } else {
@@ -151,7 +151,7 @@ void SayCommand::writeSubtitles(const QString& audioFile, const QString& text, T
     SubtitleFiles::write(audioFile, options_.subtitles, text, stream.wordTimeline(), {tags.title, tags.artist, tags.album});
   } catch (const std::exception& e) {
     throw std::runtime_error(
-        QStringLiteral("%1（声音文件“%2”已经保存）").arg(QString::fromUtf8(e.what()), audioFile).toStdString());
+        tr("%1（声音文件“%2”已经保存）").arg(QString::fromUtf8(e.what()), audioFile).toStdString());
   }
 }
 
@@ -192,7 +192,7 @@ void SayCommand::render(TSpVoice& voice, TSpFileStream& stream, const QString& t
 // chapters already finished and removes only the one being written.
 void SayCommand::speakChapters(TSpVoice& voice, const QString& text) {
   const SoundFileType* type = SoundFileType::forExtension(options_.chapterType);
-  if (!type) throw std::runtime_error(QStringLiteral("不支持的声音文件类型“%1”；可用的类型见 --list-formats")
+  if (!type) throw std::runtime_error(tr("不支持的声音文件类型“%1”；可用的类型见 --list-formats")
                                           .arg(options_.chapterType).toStdString());
   const QDir folder(options_.chapters);
   // A folder named for the book is usually new: it is made, with the
@@ -201,7 +201,7 @@ void SayCommand::speakChapters(TSpVoice& voice, const QString& text) {
   std::filesystem::create_directories(QFile::encodeName(options_.chapters).toStdString(), made);
   if (made) {
     throw std::runtime_error(
-        QStringLiteral("无法建立文件夹“%1”：%2").arg(options_.chapters, systemErrorText(made.value())).toStdString());
+        tr("无法建立文件夹“%1”：%2").arg(options_.chapters, systemErrorText(made.value())).toStdString());
   }
   const QString book = options_.textFile.isEmpty() || options_.textFile == QLatin1String("-")
                            ? QString() : QFileInfo(options_.textFile).completeBaseName();
@@ -209,22 +209,22 @@ void SayCommand::speakChapters(TSpVoice& voice, const QString& text) {
   std::vector<Chapter> chapters =
       bookChapters_.isEmpty() ? ChapterFinder::find(text) : BookChapterRanges::of(bookChapters_, text);
   // A text without headings is one chapter.
-  if (chapters.empty()) chapters.push_back({book.isEmpty() ? QStringLiteral("全文") : book, 0, text.size()});
+  if (chapters.empty()) chapters.push_back({book.isEmpty() ? tr("全文") : book, 0, text.size()});
   const std::vector<QString> names = ChapterFiles::fileNames(chapters, type->extension());
   const QString playlist = folder.filePath(ChapterFiles::playlistName(book));
   QStringList subtitleFiles;
   for (const QString& name : names) {
     subtitleFiles << SubtitleFiles::beside(folder.filePath(name), options_.subtitles);
     if (QFileInfo::exists(folder.filePath(name)))
-      throw std::runtime_error(QStringLiteral("“%1”已存在，不会被覆盖；请换一个文件夹").arg(folder.filePath(name)).toStdString());
+      throw std::runtime_error(tr("“%1”已存在，不会被覆盖；请换一个文件夹").arg(folder.filePath(name)).toStdString());
   }
   for (const QString& file : subtitleFiles)
     if (QFileInfo::exists(file))
-      throw std::runtime_error(QStringLiteral("“%1”已存在，不会被覆盖；请换一个文件夹").arg(file).toStdString());
+      throw std::runtime_error(tr("“%1”已存在，不会被覆盖；请换一个文件夹").arg(file).toStdString());
   if (const QString refusal = SubtitleFiles::refusal(subtitleFiles); !refusal.isEmpty())
     throw std::runtime_error(refusal.toStdString());
   if (QFileInfo::exists(playlist))
-    throw std::runtime_error(QStringLiteral("“%1”已存在，不会被覆盖；请换一个文件夹").arg(playlist).toStdString());
+    throw std::runtime_error(tr("“%1”已存在，不会被覆盖；请换一个文件夹").arg(playlist).toStdString());
 
   for (std::size_t i = 0; i < chapters.size(); ++i) {
     TSpFileStream stream;
@@ -239,7 +239,7 @@ void SayCommand::speakChapters(TSpVoice& voice, const QString& text) {
   }
   QSaveFile list(playlist);  // written beside and renamed, as the sound files
   if (!list.open(QIODevice::WriteOnly) || list.write(ChapterFiles::playlist(chapters, names)) < 0 || !list.commit())
-    throw std::runtime_error(QStringLiteral("无法保存播放列表“%1”：%2").arg(playlist, list.errorString()).toStdString());
+    throw std::runtime_error(tr("无法保存播放列表“%1”：%2").arg(playlist, list.errorString()).toStdString());
 }
 
 }  // namespace Vexlora

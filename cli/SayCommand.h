@@ -3,6 +3,7 @@
 // sound file, or into one sound file per chapter.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "SubtitleFiles.h"
@@ -32,6 +33,8 @@ struct SayOptions {
 };
 
 class SayCommand {
+  Q_DECLARE_TR_FUNCTIONS(Vexlora::SayCommand)
+
  public:
   explicit SayCommand(SayOptions options) : options_(std::move(options)) {}
   // Throws std::runtime_error with a message for the user.

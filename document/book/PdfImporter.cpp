@@ -1,13 +1,16 @@
 #include "PdfImporter.h"
 
-#include <poppler-qt6.h>
-
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 #include <stdexcept>
 
 #include "BookText.h"
 #include "ImportControl.h"
+#include "PdfContent.h"
 #include "PdfLines.h"
+#include "RadicalIdeographs.h"
 
 namespace Vexlora {
 
@@ -21,19 +24,31 @@ bool joinsHyphenated(const QString& line, const QString& next) {
          next.front().isLower();
 }
 
-void addOutline(const QList<Poppler::OutlineItem>& items, int level, const QList<qsizetype>& pageStarts,
-                BookText& text) {
-  for (const Poppler::OutlineItem& item : items) {
-    const QSharedPointer<const Poppler::LinkDestination> destination = item.destination();
-    const int page = destination ? destination->pageNumber() - 1 : -1;
-    if (page >= 0 && page < pageStarts.size() - 1) {
-      // The heading's own line on its page when it is found there, else the page's start.
-      const qsizetype start = pageStarts[page], end = pageStarts[page + 1];
-      qsizetype at = text.text().indexOf(item.name().simplified(), start);
-      at = at >= 0 && at < end ? text.text().lastIndexOf(u'\n', at) + 1 : start;
-      text.addChapter(item.name(), std::max(at, start), level);
-    }
-    if (item.hasChildren()) addOutline(item.children(), level + 1, pageStarts, text);
+// The module is loaded once and kept: a program that opened one PDF is
+// likely to open another.
+PdfReaderFunction pdfReader() {
+  static const PdfReaderFunction reader = [] {
+    const QDir here(QCoreApplication::applicationDirPath());
+    QString path = here.filePath(QLatin1String(kPdfReaderModule));
+    if (!QFileInfo::exists(path))
+      path = QDir::cleanPath(here.filePath(QStringLiteral(VEXLORA_PDF_MODULE_RELATIVE "/") + QLatin1String(kPdfReaderModule)));
+    QLibrary library(path);
+    library.setLoadHints(QLibrary::PreventUnloadHint);
+    const auto function = reinterpret_cast<PdfReaderFunction>(library.resolve(kPdfReaderSymbol));
+    if (!function) fail(QStringLiteral("无法读取 PDF 文件：PDF 组件无法加载（%1）。").arg(library.errorString()));
+    return function;
+  }();
+  return reader;
+}
+
+void addOutline(const QList<PdfOutlineEntry>& outline, const QList<qsizetype>& pageStarts, BookText& text) {
+  for (const PdfOutlineEntry& entry : outline) {
+    if (entry.page < 0 || entry.page >= pageStarts.size() - 1) continue;
+    // The heading's own line on its page when it is found there, else the page's start.
+    const qsizetype start = pageStarts[entry.page], end = pageStarts[entry.page + 1];
+    qsizetype at = text.text().indexOf(entry.title.simplified(), start);
+    at = at >= 0 && at < end ? text.text().lastIndexOf(u'\n', at) + 1 : start;
+    text.addChapter(entry.title, std::max(at, start), entry.level);
   }
 }
 
@@ -41,20 +56,19 @@ void addOutline(const QList<Poppler::OutlineItem>& items, int level, const QList
 
 ImportedBook PdfImporter::import(const QString& path, ImportControl& control) {
   const QString name = QFileInfo(path).fileName();
-  const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-  if (!document) fail(QStringLiteral("无法打开 PDF 文件“%1”：文件已损坏或不完整。").arg(name));
-  if (document->isLocked()) fail(QStringLiteral("PDF 文件“%1”受密码保护，无法打开。").arg(name));
-  const int count = document->numPages();
-  if (count <= 0) fail(QStringLiteral("无法打开 PDF 文件“%1”：文件已损坏或不完整。").arg(name));
+  PdfContent content;
+  pdfReader()(path, [&control](int done, int pages) { control.advance(done, pages); }, content);
+  if (content.status == PdfContent::Status::Damaged)
+    fail(QStringLiteral("无法打开 PDF 文件“%1”：文件已损坏或不完整。").arg(name));
+  if (content.status == PdfContent::Status::Locked) fail(QStringLiteral("PDF 文件“%1”受密码保护，无法打开。").arg(name));
 
-  QList<QList<PdfLine>> pages;
+  QList<QList<PdfLine>>& pages = content.pages;
   qsizetype characters = 0;
-  for (int i = 0; i < count; ++i) {
-    const std::unique_ptr<Poppler::Page> page = document->page(i);
-    pages.append(page ? PdfLines::of(*page) : QList<PdfLine>());
-    for (const PdfLine& line : pages.back()) characters += line.text.size();
-    control.advance(i + 1, count);
-  }
+  for (QList<PdfLine>& lines : pages)
+    for (PdfLine& line : lines) {
+      line.text = RadicalIdeographs::replace(line.text);
+      characters += line.text.size();
+    }
   if (characters == 0)
     fail(QStringLiteral("PDF 文件“%1”没有文字层（可能是扫描的图片），无法朗读。").arg(name));
   PdfLines::dropRunningLines(pages);
@@ -93,8 +107,8 @@ ImportedBook PdfImporter::import(const QString& path, ImportControl& control) {
   }
   text.endParagraph();
   pageStarts.append(text.position());
-  addOutline(document->outline(), 1, pageStarts, text);
-  return text.finish(document->info(QStringLiteral("Title")));
+  addOutline(content.outline, pageStarts, text);
+  return text.finish(content.title);
 }
 
 }  // namespace Vexlora

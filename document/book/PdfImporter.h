@@ -1,4 +1,4 @@
-// PDF books through Poppler: the text layer page by page, its lines joined
+// PDF books through Poppler (in a module loaded on first use): the text layer page by page, its lines joined
 // back into paragraphs (a short line or an indented one ends a paragraph, a
 // word hyphenated at a line's end is joined), running headers and footers
 // and page numbers dropped, and the outline as the chapters. A PDF without a

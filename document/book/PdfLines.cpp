@@ -1,12 +1,8 @@
 #include "PdfLines.h"
 
-#include <poppler-qt6.h>
-
 #include <QHash>
 #include <QRegularExpression>
-#include <cmath>
-
-#include "RadicalIdeographs.h"
+#include <algorithm>
 
 namespace Vexlora {
 
@@ -25,30 +21,6 @@ bool isPageNumber(const QString& line) {
 }
 
 }  // namespace
-
-QList<PdfLine> PdfLines::of(const Poppler::Page& page) {
-  QList<PdfLine> lines;
-  bool spaceAfter = false;
-  for (const std::unique_ptr<Poppler::TextBox>& word : page.textList()) {
-    const QRectF box = word->boundingBox();
-    const QString text = RadicalIdeographs::replace(word->text());
-    const bool sameLine = !lines.isEmpty() && box.left() >= lines.back().left - 1 &&
-                          std::abs(box.center().y() - (lines.back().top + lines.back().bottom) / 2) <
-                              std::max(box.height(), lines.back().height()) / 2;
-    if (!sameLine) {
-      lines.append({text, box.left(), box.right(), box.top(), box.bottom()});
-    } else {
-      PdfLine& line = lines.back();
-      if (spaceAfter) line.text += u' ';
-      line.text += text;
-      line.right = std::max(line.right, box.right());
-      line.top = std::min(line.top, box.top());
-      line.bottom = std::max(line.bottom, box.bottom());
-    }
-    spaceAfter = word->hasSpaceAfter();
-  }
-  return lines;
-}
 
 void PdfLines::dropRunningLines(QList<QList<PdfLine>>& pages) {
   QHash<QString, int> firsts, lasts;

@@ -1,15 +1,11 @@
-// The lines of text on a PDF page, rebuilt from the words of its text layer
-// in the order the text layer reads them, with where each line sits: the
-// geometry tells a paragraph's end (a short line, an indented next line, a
-// gap) from a line that was only wrapped.
+// The lines of text on a PDF page, as the reader module rebuilds them from
+// the words of its text layer, with where each line sits: the geometry
+// tells a paragraph's end (a short line, an indented next line, a gap) from
+// a line that was only wrapped.
 #pragma once
 
 #include <QList>
 #include <QString>
-
-namespace Poppler {
-class Page;
-}
 
 namespace Vexlora {
 
@@ -21,8 +17,6 @@ struct PdfLine {
 
 class PdfLines {
  public:
-  static QList<PdfLine> of(const Poppler::Page& page);
-
   // Drops the running headers and footers (a first or last line that, with
   // its numbers ignored, repeats on at least half the pages) and lines that
   // are only a page number. Needs three pages or more to tell a header.

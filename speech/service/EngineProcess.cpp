@@ -107,18 +107,28 @@ void EngineProcess::kill() {
 }
 
 void EngineProcess::readOutput() {
-  if (!process_) return;
-  const QByteArray bytes = process_->readAllStandardOutput();
-  parser_.feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  // The owner may kill this process while it handles a frame.
+  const auto running = [this] {
+    return process_ && (state_ == State::Starting || state_ == State::Listing || state_ == State::Ready);
+  };
   try {
-    // The owner may kill this process while it handles a frame.
-    while (state_ == State::Starting || state_ == State::Listing || state_ == State::Ready) {
-      std::optional<Frame> frame = parser_.next();
-      if (!frame) break;
-      if (state_ == State::Ready) {
-        emit frameReceived(*frame);
-      } else {
-        takeStartFrame(*frame);
+    // A file's audio fills the engine's pipe (a megabyte): read whole, it
+    // would sit here twice more, as the bytes read and in the parser. In
+    // pieces, each parsed before the next is read, only one frame waits.
+    static constexpr qint64 kPiece = 64 * 1024;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    while (running()) {
+      const qint64 read = process_->read(piece.data(), kPiece);
+      if (read <= 0) break;
+      parser_.feed(piece.constData(), static_cast<std::size_t>(read));
+      while (running()) {
+        std::optional<Frame> frame = parser_.next();
+        if (!frame) break;
+        if (state_ == State::Ready) {
+          emit frameReceived(*frame);
+        } else {
+          takeStartFrame(*frame);
+        }
       }
     }
   } catch (const EngineProtocol::ProtocolError& e) {

@@ -2,7 +2,8 @@
 // text and its own chapters appear once the import on its worker is done,
 // 保存 proposes a .txt beside the book and never touches the book, a damaged
 // book is refused in the error box, 取消 leaves the text as it was, a
-// dropped book opens as one chosen with 打开 does, and a remembered book
+// dropped book opens as one chosen with 打开 does, a long book goes in
+// without holding up the window, and a remembered book
 // damaged since is skipped at start-up with a note instead of a box. On the
 // test X server when DISPLAY is set.
 #include <QFile>
@@ -14,11 +15,16 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
 #include "BookFixtures.h"
 #include "BookOpening.h"
+#include "book/BookImporter.h"
+#include "book/ImportControl.h"
 #include "ChapterPanel.h"
 #include "FakeEngineScript.h"
 #include "FormStart.h"
@@ -149,6 +155,53 @@ class AppBooksTest : public QObject {
     QVERIFY(finished.wait(10000));
     QVERIFY(form.Memo1->toPlainText().startsWith(QStringLiteral("第一章 风起\n")));
     QCOMPARE(titles(form.bookChapters()), kTitles + QStringList{QStringLiteral("注释")});
+  }
+
+  // A long book goes into the text area a piece at a time, with turns of the
+  // event loop between the pieces, during which the text area is read-only
+  // and unchanged (打开 meanwhile asks nothing); at the end it is as
+  // setPlainText leaves it: the whole text, editable, unchanged, nothing to
+  // undo, the caret at the start, the chapters in place.
+  void longBookGoesInPieceByPiece() {
+    QTemporaryDir folder;
+    const QString book = BookFixtures::largeEpub(folder.filePath(QStringLiteral("long.epub")), 800, 40);
+    Vexlora::ImportControl control;
+    const QString expected = Vexlora::BookImporter::import(book, control).text;
+    ShownForm shown;
+    QVERIFY(shown.show());
+    auto& [dialogs, form, finished] = shown;
+
+    int partialTurns = 0;
+    bool editableMeanwhile = false, modifiedMeanwhile = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&, &form = form] {
+      QTextDocument* document = form.Memo1->document();
+      const int count = document->characterCount();
+      if (count <= 1 || count > expected.size() || !document->firstBlock().text().startsWith(QStringLiteral("第1章")))
+        return;
+      ++partialTurns;
+      editableMeanwhile |= !form.Memo1->isReadOnly();
+      modifiedMeanwhile |= document->isModified();
+    });
+    watch.start();
+    form.openFile(book);
+    QVERIFY(finished.wait(60000));
+    watch.stop();
+    QVERIFY2(partialTurns > 1, qPrintable(QString::number(partialTurns)));
+    QVERIFY(!editableMeanwhile);
+    QVERIFY(!modifiedMeanwhile);
+
+    QVERIFY(form.Memo1->toPlainText() == expected);
+    QVERIFY(!form.Memo1->isReadOnly());
+    QVERIFY(!form.Memo1->document()->isModified());
+    QVERIFY(!form.Memo1->document()->isUndoAvailable());
+    QCOMPARE(form.Memo1->textCursor().position(), 0);
+    const Vexlora::BookChapters chapters = form.bookChapters();
+    QCOMPARE(chapters.size(), 800);
+    for (const int i : {0, 399, 799})
+      QVERIFY(expected.mid(chapters[i].position).startsWith(QStringLiteral("第%1章").arg(i + 1)));
+    QVERIFY(dialogs.errors.isEmpty());
   }
 
   // The book remembered from the last run was damaged since: the window

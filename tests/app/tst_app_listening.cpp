@@ -3,6 +3,7 @@
 // against the scripted engine (these are no tests of synthesis) on the test
 // sound server; on the test X server when DISPLAY is set.
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -306,7 +307,14 @@ class AppListeningTest : public QObject {
     form.Memo1->appendPlainText(QStringLiteral("第九章 新\n"));
     QTest::qWait(1000);
     QCOMPARE(titlesIn(*tree).size(), 6);  // still the book's own
-    emit form.textFileOpened(QString());
+    // Another text opened: its own headings.
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("other.txt"));
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(form.Memo1->toPlainText().toUtf8());
+    file.close();
+    form.openFile(other);
     QCOMPARE(titlesIn(*tree), (QStringList{"开头", "第九章 新"}));
   }
 

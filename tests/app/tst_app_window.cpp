@@ -421,7 +421,7 @@ class AppWindowTest : public QObject {
     form.N9Click();
     QVERIFY(dialogs.errors.isEmpty());
     // An empty request may still start and end; it says no word.
-    QTest::qWait(300);
+    QVERIFY(TestSupport::waitUntilDone(*form.SpVoice1, 10000));
     QVERIFY(!observer.started() || observer.waitForEnd(10000));
     QCOMPARE(observer.wordCount(), 0);
   }

@@ -8,7 +8,7 @@ prefix=$(mktemp -d /tmp/vexlora-prefix.XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/vexlora bin/vexlora-say libexec/vexlora/vexlora-engine \
+for f in bin/vexlora bin/vexlora-say libexec/vexlora/vexlora-engine libexec/vexlora/vexlora-pdf.so \
          share/applications/com.zemrowa.vexlora.desktop \
          share/metainfo/com.zemrowa.vexlora.metainfo.xml \
          share/icons/hicolor/48x48/apps/com.zemrowa.vexlora.png \
@@ -30,6 +30,12 @@ first=$(printf '%s\n' "$voices" | head -n 1)
 [[ "$first" == 0$'\t'普通话* ]] || { echo "unexpected first voice: $first"; exit 1; }
 reading=$(echo 重庆的银行 | env PATH=/nonexistent "$prefix/bin/vexlora-say" --pinyin)
 [[ "$reading" == "chong2 qing4 de5 yin2 hang2" ]] || { echo "unexpected reading: $reading"; exit 1; }
+# PDF books are read by a module loaded on first use: it must be found
+# where it was installed, not only beside the programs in the build tree.
+printf '%%!PS\n/Helvetica findfont 14 scalefont setfont 72 720 moveto (Hello from a PDF book) show showpage\n' |
+  ps2pdf - "$prefix/hello.pdf"
+reading=$(env PATH=/nonexistent "$prefix/bin/vexlora-say" --pinyin "$prefix/hello.pdf")
+[[ "$reading" == "Hello from a PDF book" ]] || { echo "unexpected reading of a PDF: $reading"; exit 1; }
 
 # The installed program starts headless and connects its voice (starts the engine).
 QT_QPA_PLATFORM=offscreen "$prefix/bin/vexlora" >/dev/null 2>&1 &

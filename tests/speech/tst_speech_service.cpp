@@ -196,7 +196,8 @@ class TestSpeechService : public QObject {
     QVERIFY(waitForStream(started, a));
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(500);
+    // Paused once the reading is under way: its first words heard.
+    QVERIFY(QTest::qWaitFor([&] { return words.size() >= 2; }, 5000));
     voice.Pause();
     const qint64 pausedAt = clock.elapsed();
     const qsizetype wordsBefore = words.size();

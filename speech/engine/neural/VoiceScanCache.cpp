@@ -109,7 +109,9 @@ std::optional<std::string> readCapped(const std::string& path) {
   std::optional<std::string> content;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= static_cast<off_t>(VoiceScanCache::kMaxFileBytes)) {
-    std::string bytes(VoiceScanCache::kMaxFileBytes + 1, '\0');
+    // The size it has now and one byte more: a file that grows while it is
+    // read (another engine writing it) is refused, never read past the cap.
+    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
     std::size_t got = 0;
     for (;;) {
       const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
@@ -118,7 +120,7 @@ std::optional<std::string> readCapped(const std::string& path) {
       got += static_cast<std::size_t>(n);
       if (got == bytes.size()) break;
     }
-    if (got <= VoiceScanCache::kMaxFileBytes) {
+    if (got < bytes.size()) {
       bytes.resize(got);
       content = std::move(bytes);
     }

@@ -1,13 +1,12 @@
 #include "DictionarySnapshot.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
-#include <vector>
 
 #include "UserDictionary.h"
 #include "UserDictionaryFile.h"
@@ -15,40 +14,13 @@
 
 namespace Vexlora::Engine {
 
-namespace {
-
-// A folder only this user can enter: the runtime folder when there is one
-// (emptied at logout), else the temporary folder.
-std::string makePrivateFolder() {
-  const char* base = std::getenv("XDG_RUNTIME_DIR");
-  if (!base || !*base) base = std::getenv("TMPDIR");
-  if (!base || !*base) base = "/tmp";
-  std::string pattern = std::string(base) + "/vexlora-dictionary-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (!::mkdtemp(name.data())) return {};
-  return name.data();
-}
-
-}  // namespace
-
-DictionarySnapshot::DictionarySnapshot(std::string source) : source_(std::move(source)) {
-  folder_ = makePrivateFolder();
-  if (folder_.empty()) {
-    std::perror("vexlora-engine: no private folder for the dictionary's copy; helpers read the file itself");
-    return;
-  }
-  path_ = folder_ + "/pronunciations.txt";
-}
+DictionarySnapshot::DictionarySnapshot(std::string source) : source_(std::move(source)) {}
 
 DictionarySnapshot::~DictionarySnapshot() {
-  if (folder_.empty()) return;
-  ::unlink(path_.c_str());
-  ::rmdir(folder_.c_str());
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void DictionarySnapshot::update() {
-  if (path_.empty()) return;
   struct stat info {};
   // No file: an empty copy, which the helpers read as no entries without
   // a complaint each (the file is optional).
@@ -75,31 +47,23 @@ void DictionarySnapshot::update() {
   }
 }
 
-// A new file renamed over the old: a helper never reads half a copy, and the
-// new file's time (a counter) differs from every earlier copy's.
+// A new anonymous file put in the place of the old one's descriptor: the
+// helpers' name for it stays, the file behind it (and its inode) is new, and
+// a helper never reads half a copy.
 void DictionarySnapshot::replaceCopy(const std::string& content) {
-  const std::string temporary = path_ + ".new";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  bool written = fd >= 0 && writeFully(fd, content.data(), content.size(), nullptr) == content.size();
-  if (written) {
-    ++version_;
-    const timespec times[2] = {{version_, 0}, {version_, 0}};
-    written = ::futimens(fd, times) == 0;
-  }
-  if (fd >= 0 && ::close(fd) != 0) written = false;
-  if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
+  const int fd = ::memfd_create("vexlora-dictionary", MFD_CLOEXEC);
+  if (fd < 0 || writeFully(fd, content.data(), content.size(), nullptr) != content.size() ||
+      (fd_ >= 0 && ::dup3(fd, fd_, O_CLOEXEC) < 0)) {
     std::perror("vexlora-engine: cannot copy the pronunciation dictionary for the helpers");
-    ::unlink(temporary.c_str());
-    removeCopy();
+    if (fd >= 0) ::close(fd);
     return;
   }
-  present_ = true;
-}
-
-void DictionarySnapshot::removeCopy() {
-  if (!present_) return;
-  ::unlink(path_.c_str());
-  present_ = false;
+  if (fd_ < 0) {
+    fd_ = fd;
+    path_ = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd_);
+  } else {
+    ::close(fd);
+  }
 }
 
 }  // namespace Vexlora::Engine

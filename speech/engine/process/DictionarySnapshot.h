@@ -2,12 +2,14 @@
 // A long request is rendered by helper processes, each reading the dictionary
 // when a piece reaches it; were they to read the user's file, an edit saved
 // in the middle of an export would give the later pieces another version
-// than the earlier ones. So the engine copies the file into a private folder
-// before a request's first piece is handed out, and only then: the helpers
-// read that copy (their VEXLORA_DICTIONARY), which stays the same until the
-// request has ended. The copy is made again only when the user's file has
-// changed, and each copy is a new file with a newer time, so a helper that
-// kept the previous one parsed sees the change at once.
+// than the earlier ones. So the engine copies the file before a request's
+// first piece is handed out, and only then: the helpers read that copy
+// (their VEXLORA_DICTIONARY), which stays the same until the request has
+// ended. The copy is an anonymous file in memory (nothing is left on disk
+// when the engine is killed) that helpers open through /proc; each new copy
+// is a new file under the same name, so a helper that kept the previous one
+// parsed sees the change at once. It is made again only when the user's file
+// has changed.
 #pragma once
 
 #include <ctime>
@@ -23,8 +25,8 @@ class DictionarySnapshot {
   DictionarySnapshot(const DictionarySnapshot&) = delete;
   DictionarySnapshot& operator=(const DictionarySnapshot&) = delete;
 
-  // The copy helpers read; empty when no private folder could be made (the
-  // helpers then read the user's file themselves).
+  // The name helpers read the copy by; empty until update() has made one,
+  // or when none could be made (the helpers then read the user's file).
   const std::string& path() const { return path_; }
   // Brings the copy up to date with the user's file. Called between
   // requests only. Never throws: a file that is missing or cannot be read
@@ -33,17 +35,14 @@ class DictionarySnapshot {
 
  private:
   void replaceCopy(const std::string& content);
-  void removeCopy();
 
   std::string source_;
-  std::string folder_;
+  int fd_ = -1;  // the copy; later copies take this number over
   std::string path_;
   bool seen_ = false;
-  bool present_ = false;
   std::timespec modified_{};
   long long size_ = -1;
   unsigned long long inode_ = 0;
-  long long version_ = 0;
 };
 
 }  // namespace Vexlora::Engine
