@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 #include "Lexicon.h"
 #include "PreparedText.h"
@@ -40,9 +41,19 @@ constexpr std::u32string_view kJoiningWords = U"和与跟同及、";
 // Words after which a full name is given: 叫解长乐, 名叫查明远.
 constexpr std::array<std::u32string_view, 3> kNaming{U"叫", U"名为", U"姓名"};
 
+// Asked at every character of a text: most characters begin no family name,
+// which their first character tells at once.
 const Surname* surnameAt(std::u32string_view text, std::size_t at) {
+  static const std::bitset<0x10000> kFirstCharacters = [] {
+    std::bitset<0x10000> firsts;
+    for (const Surname& s : kSurnames) firsts.set(s.written.front());
+    return firsts;
+  }();
+  if (at >= text.size()) return nullptr;
+  const char32_t first = text[at];
+  if (first >= kFirstCharacters.size() || !kFirstCharacters[first]) return nullptr;
   for (const Surname& s : kSurnames) {
-    if (text.substr(at, s.written.size()) == s.written) return &s;
+    if (s.written.front() == first && text.substr(at, s.written.size()) == s.written) return &s;
   }
   return nullptr;
 }
