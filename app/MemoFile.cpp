@@ -13,10 +13,8 @@ namespace Vexlora {
 
 MemoFile::MemoFile(QPlainTextEdit* memo) : memo_(memo), pieces_(new MemoPieces(*memo, memo)) {
   changes_ = QObject::connect(memo->document(), &QTextDocument::contentsChange, [this] {
-    textFrom_ = QString();
-    textFromPosition_ = -1;
-    textBefore_ = QString();
-    textBeforePosition_ = -1;
+    textFrom_.drop();
+    textBefore_.drop();
   });
 }
 
@@ -81,21 +79,12 @@ QString MemoFile::documentText() const {
 }
 
 QString MemoFile::textFrom(qsizetype position) {
-  if (position != textFromPosition_) {
-    textFrom_ = QString();  // released before the next one is built
-    textFrom_ = MemoText::documentFrom(memo_->document()->toRawText(), position);
-    textFromPosition_ = position;
-  }
-  return textFrom_;
+  return textFrom_.at(position, [&] { return MemoText::documentFrom(memo_->document()->toRawText(), position); });
 }
 
 QString MemoFile::textBefore(qsizetype position) {
-  if (position != textBeforePosition_) {
-    textBefore_ = QString();
-    textBefore_ = memo_->document()->toRawText().left(std::max<qsizetype>(position, 0));
-    textBeforePosition_ = position;
-  }
-  return textBefore_;
+  return textBefore_.at(position,
+                        [&] { return memo_->document()->toRawText().left(std::max<qsizetype>(position, 0)); });
 }
 
 bool MemoFile::isModified() const { return memo_->document()->isModified(); }

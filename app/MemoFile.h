@@ -62,11 +62,24 @@ class MemoFile {
   QPlainTextEdit* memo_;
   MemoPieces* pieces_;  // owned by the text area
   std::vector<QTextCursor> separators_;
-  // The last textFrom() and its position; dropped at every change of the text.
-  QString textFrom_;
-  qsizetype textFromPosition_ = -1;
-  QString textBefore_;
-  qsizetype textBeforePosition_ = -1;
+  // A text taken from the text area at a position, kept until the position
+  // asked for differs or the text changes.
+  struct SharedSlice {
+    QString text;
+    qsizetype position = -1;
+    template <typename Build>
+    const QString& at(qsizetype wanted, Build build) {
+      if (wanted != position) {
+        text = QString();  // released before the next one is built
+        text = build();
+        position = wanted;
+      }
+      return text;
+    }
+    void drop() { *this = SharedSlice(); }
+  };
+  SharedSlice textFrom_;    // the last textFrom()
+  SharedSlice textBefore_;  // the last textBefore()
   QMetaObject::Connection changes_;
 };
 

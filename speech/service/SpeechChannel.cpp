@@ -19,6 +19,11 @@ using EngineProtocol::Frame;
 namespace {
 // Smaller grants are not worth a frame.
 constexpr std::int64_t kMinGrantBytes = 4096;
+
+// length code units of s from `from`, as the wire format takes them, without a copy.
+std::u16string_view unitsOf(const QString& s, qsizetype from, qsizetype length) {
+  return std::u16string_view(reinterpret_cast<const char16_t*>(s.constData()) + from, static_cast<std::size_t>(length));
+}
 }  // namespace
 
 SpeechChannel::SpeechChannel(std::function<QString()> enginePath, std::unique_ptr<SpeechOutput> output,
@@ -161,8 +166,7 @@ bool SpeechChannel::sendNextPiece() {
     sendTextBefore(start);
     engine_->send(EngineProtocol::encodeSpeak(static_cast<std::uint32_t>(inHand_->stream),
                                               static_cast<std::uint32_t>(inHand_->voice), inHand_->rate,
-                                              std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()) + start,
-                                                                  static_cast<std::size_t>(end - start))));
+                                              unitsOf(text, start, end - start)));
   } catch (const std::exception& e) {
     // Nothing of this piece reached the engine: the request ends here, what
     // was written or is playing of it is closed as it stands, and the queue
@@ -187,20 +191,18 @@ bool SpeechChannel::sendNextPiece() {
 // the document's text before the request with its first piece, then the
 // piece before (the engine goes on from what it learned for that one).
 void SpeechChannel::sendTextBefore(qsizetype start) {
-  const auto units = [](const QString& s, qsizetype from, qsizetype length) {
-    return std::u16string_view(reinterpret_cast<const char16_t*>(s.constData()) + from, static_cast<std::size_t>(length));
-  };
   if (start > 0) {
-    engine_->send(EngineProtocol::encodeContext(true, units(inHand_->text, pieceStart_, start - pieceStart_)));
+    engine_->send(EngineProtocol::encodeContext(true, unitsOf(inHand_->text, pieceStart_, start - pieceStart_)));
     return;
   }
   const QString& before = inHand_->textBefore;
   const qsizetype kept = std::min<qsizetype>(before.size(), qsizetype(EngineProtocol::kMaxContextUnits));
   for (qsizetype from = before.size() - kept; from < before.size();) {
     const qsizetype length = std::min<qsizetype>(before.size() - from, qsizetype(EngineProtocol::kMaxTextUnits));
-    engine_->send(EngineProtocol::encodeContext(from != before.size() - kept, units(before, from, length)));
+    engine_->send(EngineProtocol::encodeContext(from != before.size() - kept, unitsOf(before, from, length)));
     from += length;
-  }  inHand_->textBefore = QString();  // sent: the engine holds what it learned
+  }
+  inHand_->textBefore = QString();  // sent: the engine holds what it learned
 }
 
 void SpeechChannel::grantCredit() {
