@@ -10,6 +10,10 @@ build=${FUZZ_BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DVEXLORA_FUZZ=ON -DVEXLORA_BUILD_TESTS=OFF >/dev/null
 targets=$(sed -n 's/^vexlora_fuzz_target(\([a-z_]*\).*/\1/p' fuzz/CMakeLists.txt)
 cmake --build "$build" --target $targets
+# The leak checker's record of loaded modules' thread-local blocks is not
+# kept: with this glibc it now and then holds a made-up range and crashes the
+# check at exit (see scripts/test.sh).
+export ASAN_OPTIONS="intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 status=0
 for t in $targets; do
   corpus=fuzz/corpus/${t#fuzz_}
