@@ -26,6 +26,11 @@ class Theme : public QObject {
   // Adds 主题 to `viewMenu` and applies 跟随系统 until choose() says otherwise.
   Theme(QMenu& viewMenu, QObject* parent);
 
+  // Gives the application 跟随系统's style and palette before the first
+  // widget is made, so that the theme taken when the window is built changes
+  // nothing: set later, every widget made by then would be styled again.
+  static void applyBeforeWidgets();
+
   // The settings' names: "system", "light", "dark"; an unknown name is System.
   static QString name(Choice choice);
   static Choice fromName(const QString& name);
@@ -46,6 +51,7 @@ class Theme : public QObject {
 
  private:
   void apply();
+  static void applyLook(const QPalette& palette);
 
   Choice choice_ = Choice::System;
   QActionGroup* group_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <stdexcept>
@@ -148,7 +149,9 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   session_ = new ReadingSession(*this, *readingState_, options.settingsFile);
   new Bookmarks(*this, *session_, *Memo1, *ViewMenu);
   errorBox_.run([this, &options] { session_->restore(options.fileToOpen); });
-  new MediaKeys(*this);
+  // The desktop's media keys reach the window through the session bus, whose
+  // calls wait for its answers: registered once the window shows.
+  QTimer::singleShot(0, this, [this] { new MediaKeys(*this); });
 }
 
 TForm1::~TForm1() = default;
@@ -162,7 +165,9 @@ void TForm1::FormCreate() {
   ComboBox2->setCurrentIndex(0);
   for (std::size_t i = 0; i < kAudioQualities.size(); ++i) FormatTypes[i] = kAudioQualities[i].formatCode;
   SpVoice1->setEventInterests(SVEAllEvents);
-  fillVoiceChooser();
+  // Asking for the voices starts the engine: once the window shows, so that
+  // its start does not compete with the window's for the processor.
+  QTimer::singleShot(0, this, [this] { errorBox_.run([this] { fillVoiceChooser(); }); });
 }
 
 void TForm1::showStartWithoutSpeech() {

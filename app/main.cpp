@@ -8,6 +8,7 @@
 #include "Form1Layout.h"
 #include "InterruptCleanup.h"
 #include "QtUserDialogs.h"
+#include "Theme.h"
 #include "Unit1.h"
 #include "UserSettings.h"
 #include "VexloraVersion.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
 
   Vexlora::QtUserDialogs dialogs;
   Vexlora::ErrorBox(dialogs, nullptr).run([&app] { Vexlora::VisualStyle::apply(app, QStringLiteral("Sky")); });
+  Vexlora::Theme::applyBeforeWidgets();
 
   TForm1::Options options;
   options.settingsFile = Vexlora::UserSettings::defaultFile();
