@@ -18,8 +18,10 @@
 
 #include "VexloraVersion.h"
 #include "AudioQualities.h"
+#include "ChapterPanel.h"
 #include "Fonts.h"
 #include "LongParagraphCache.h"
+#include "MainMenu.h"
 #include "MemoEdit.h"
 #include "MemoWrapGuard.h"
 #include "PanelStatusBar.h"
@@ -89,25 +91,6 @@ QComboBox* chooser(QToolBar* bar, const char* name, int width, const QString& hi
 }
 
 void separator(QToolBar* bar, const char* name) { bar->addSeparator()->setObjectName(QString::fromLatin1(name)); }
-
-QAction* menuItem(QMenu* menu, const char* name, const QString& caption, TForm1& form, Handler handler) {
-  QAction* action = menu->addAction(caption);
-  action->setObjectName(QString::fromLatin1(name));
-  if (handler) wire(action, &QAction::triggered, form, handler);
-  return action;
-}
-
-QAction* menuSeparator(QMenu* menu, const char* name) {
-  QAction* action = menu->addSeparator();
-  action->setObjectName(QString::fromLatin1(name));
-  return action;
-}
-
-QMenu* menu(TForm1& form, const char* name, const QString& caption) {
-  QMenu* result = form.menuBar()->addMenu(caption);
-  result->setObjectName(QString::fromLatin1(name));
-  return result;
-}
 
 }  // namespace
 
@@ -209,6 +192,11 @@ void Form1Layout::buildCentralAndStatus(TForm1& form) {
   memo->setPlainText(QStringLiteral("中国人"));
   form.setCentralWidget(memo);
 
+  // The 目录 panel, closed until asked for; the 查看 menu's item is its own.
+  form.chapterPanel_ = new ChapterPanel(*memo, &form);
+  form.addDockWidget(Qt::LeftDockWidgetArea, form.chapterPanel_);
+  form.chapterPanel_->hide();
+
   PanelStatusBar* status = form.StatusBar1 = new PanelStatusBar(&form);
   status->setObjectName(QStringLiteral("StatusBar1"));
   status->setMinimumHeight(19);
@@ -217,37 +205,7 @@ void Form1Layout::buildCentralAndStatus(TForm1& form) {
   form.setStatusBar(status);
 }
 
-void Form1Layout::buildMenu(TForm1& form) {
-  form.N1 = menu(form, "N1", QStringLiteral("文件(&F)"));
-  form.N2 = menuItem(form.N1, "N2", QStringLiteral("新建"), form, &TForm1::SpeedButton1Click);
-  form.N3 = menuItem(form.N1, "N3", QStringLiteral("打开"), form, &TForm1::SpeedButton2Click);
-  form.N4 = menuItem(form.N1, "N4", QStringLiteral("保存"), form, &TForm1::SpeedButton3Click);
-  form.N5 = menuSeparator(form.N1, "N5");
-  form.N13 = menuItem(form.N1, "N13", QStringLiteral("升级"), form, &TForm1::N13Click);
-  form.N14 = menuSeparator(form.N1, "N14");
-  form.N7 = menuItem(form.N1, "N7", QStringLiteral("退出"), form, &TForm1::N7Click);
-
-  form.N6 = menu(form, "N6", QStringLiteral("朗读(&R)"));
-  form.N8 = menuItem(form.N6, "N8", QStringLiteral("从开头朗读"), form, &TForm1::SpeedButton4Click);
-  form.N9 = menuItem(form.N6, "N9", QStringLiteral("从光标处朗读"), form, &TForm1::N9Click);
-  form.N10 = menuSeparator(form.N6, "N10");
-  form.MP31 = menuItem(form.N6, "MP31", QStringLiteral("文本转WAV"), form, &TForm1::SpeedButton8Click);
-
-  form.A1 = menu(form, "A1", QStringLiteral("关于(&A)"));
-  form.AboutH1 = menuItem(form.A1, "AboutH1", QStringLiteral("About(&H)"), form, &TForm1::SpeedButton9Click);
-
-  form.N11 = menu(form, "N11", QStringLiteral("语音包"));
-  form.N12 = menuItem(form.N11, "N12",
-                      QStringLiteral("微软TTS语音引擎 (TTS Engines) 5.1版，包括 Sam / Mary / Mike 三种美国英语语音包下载"),
-                      form, &TForm1::N12Click);
-  form.MicrosftTTS1 = menuItem(form.N11, "MicrosftTTS1", QStringLiteral("Microsft TTS 男声简体中文朗读语音库"), form,
-                               &TForm1::MicrosftTTS1Click);
-  form.NeoSpeechTTS1 = menuItem(form.N11, "NeoSpeechTTS1", QStringLiteral("更优秀的语音包 NeoSpeech TTS语音包"),
-                                form, &TForm1::NeoSpeechTTS1Click);
-
-  // After the menus the window always had; ListeningCommands fills it.
-  form.ViewMenu = menu(form, "ViewMenu", QStringLiteral("查看(&V)"));
-}
+void Form1Layout::buildMenu(TForm1& form) { form.mainMenu_ = std::make_unique<MainMenu>(form); }
 
 void Form1Layout::restoreGeometry(TForm1& form, const QByteArray& geometry) {
   if (geometry.isEmpty()) return;

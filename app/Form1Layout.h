@@ -1,5 +1,6 @@
 // Builds the main window's controls (toolbars, menu, text area, status bar)
-// and wires each button and menu item to its handler through the error box.
+// and wires each button to its handler through the error box; the menu is
+// MainMenu's.
 #pragma once
 
 #include <QByteArray>

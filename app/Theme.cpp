@@ -98,11 +98,8 @@ Theme::Choice Theme::fromName(const QString& name) {
   return Choice::System;
 }
 
-Theme::Theme(QMenu& viewMenu, QObject* parent) : QObject(parent), group_(new QActionGroup(this)) {
+Theme::Theme(QMenu& menu, QObject* parent) : QObject(parent), group_(new QActionGroup(this)) {
   desktopPalette();  // taken now, before a theme replaces it
-  QMenu* menu = viewMenu.addMenu(tr("主题"));
-  menu->setObjectName(QStringLiteral("ThemeMenu"));
-  menu->menuAction()->setObjectName(QStringLiteral("ThemeItem"));
   const struct {
     Choice choice;
     const char* objectName;
@@ -111,7 +108,7 @@ Theme::Theme(QMenu& viewMenu, QObject* parent) : QObject(parent), group_(new QAc
                  {Choice::Light, "ThemeLightItem", tr("浅色")},
                  {Choice::Dark, "ThemeDarkItem", tr("深色")}};
   for (const auto& entry : entries) {
-    QAction* action = menu->addAction(entry.text);
+    QAction* action = menu.addAction(entry.text);
     action->setObjectName(QString::fromLatin1(entry.objectName));
     action->setCheckable(true);
     group_->addAction(action);

@@ -23,8 +23,8 @@ class Theme : public QObject {
  public:
   enum class Choice { System, Light, Dark };
 
-  // Adds 主题 to `viewMenu` and applies 跟随系统 until choose() says otherwise.
-  Theme(QMenu& viewMenu, QObject* parent);
+  // Fills `menu` (查看 › 主题) and applies 跟随系统 until choose() says otherwise.
+  Theme(QMenu& menu, QObject* parent);
 
   // Gives the application 跟随系统's style and palette before the first
   // widget is made, so that the theme taken when the window is built changes

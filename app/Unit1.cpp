@@ -32,6 +32,7 @@
 #include "KeyboardCommands.h"
 #include "ListeningCommands.h"
 #include "LiveControls.h"
+#include "MainMenu.h"
 #include "MemoFile.h"
 #include "MemoText.h"
 #include "PanelStatusBar.h"
@@ -123,35 +124,38 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   errorBox_.run([this] { FormCreate(); });
 
   // Daily use: the status, keys, drops, the voice list's width, and the
-  // settings and place remembered from the last run.
+  // settings and place remembered from the last run. The helpers are handed
+  // the menu items (MainMenu) and controls they use; none adds a menu entry.
+  const MainMenu& menu = *mainMenu_;
   auto* readingStatus = new ReadingStatus(*this, *SpVoice1, *readingState_);
-  new KeyboardCommands(*this, *readingStatus);
-  new PronunciationDictionaryItem(*this);
-  new VoiceInstallCommand(*this);
-  new VoiceCatalogueCommand(*this);
-  chapterExport_ = new ChapterExportCommand(*this);
-  subtitles_ = new SubtitleOption(*this, chapterExport_->item());
-  new FileDrop(*this);
+  mainMenu_->followReading(*readingStatus);
+  new KeyboardCommands(*Memo1, {menuBar(), ToolBar1, ComboBox1, ComboBox2}, this);
+  new PronunciationDictionaryItem(*menu.read().dictionary, errorBox_, this);
+  new VoiceInstallCommand(*this, *menu.voices().install, SpVoice1.get(), *ComboBox1);
+  new VoiceCatalogueCommand(*this, *menu.voices().catalogue, SpVoice1.get(), *ComboBox1);
+  chapterExport_ = new ChapterExportCommand(*this, *menu.read().chapterExport);
+  subtitles_ = new SubtitleOption(*menu.read().subtitles, dialogs_, *this);
+  new FileDrop(*this, *Memo1);
   bookOpening_ = new BookOpening(*this);
-  chapterPanel_ = new ChapterPanel(*Memo1, this);
-  addDockWidget(Qt::LeftDockWidgetArea, chapterPanel_);
-  chapterPanel_->hide();
   connect(highlighter_, &WordHighlighter::wordShown, chapterPanel_,
           [this](int, const QTextCursor& word) { chapterPanel_->showPosition(word.selectionStart()); });
   auto* findBar = new FindBar(*Memo1, this);
   addToolBar(Qt::BottomToolBarArea, findBar);
   memoZoom_ = new MemoZoom(*Memo1);
-  new ListeningCommands(*this, *N6, *N9, *ViewMenu, *Memo1, {chapterPanel_, findBar, memoZoom_});
-  new LiveControls(*this, {TrackBar1, TrackBar2, ComboBox1}, *N6, *highlighter_, *readingState_, *Memo1);
-  new SleepTimer(*this, {SpVoice1.get(), highlighter_, readingState_, chapterPanel_, Memo1->document(), statusBar()}, *N6);
-  theme_ = new Theme(*ViewMenu, this);
+  new ListeningCommands(*this, menu.read(), menu.view(), *Memo1, {chapterPanel_, findBar, memoZoom_});
+  new LiveControls(*this, {TrackBar1, TrackBar2, ComboBox1}, menu.read(), *highlighter_, *readingState_, *Memo1);
+  new SleepTimer(*this, {SpVoice1.get(), highlighter_, readingState_, chapterPanel_, Memo1->document(), statusBar()},
+                 *menu.read().sleepTimer);
+  theme_ = new Theme(*menu.view().theme, this);
   VoiceChooser::fitListToItems(ComboBox1);
-  session_ = new ReadingSession(*this, *readingState_, options.settingsFile);
-  new Bookmarks(*this, *session_, *Memo1, *ViewMenu);
+  session_ = new ReadingSession(*this, SpVoice1.get(),
+                                {ComboBox1, TrackBar1, TrackBar2, ComboBox2, Memo1, menu.file().recent}, *readingState_,
+                                options.settingsFile);
+  new Bookmarks(*this, *session_, *Memo1, *menu.view().bookmarks);
   errorBox_.run([this, &options] { session_->restore(options.fileToOpen); });
   // The desktop's media keys reach the window through the session bus, whose
   // calls wait for its answers: registered once the window shows.
-  QTimer::singleShot(0, this, [this] { new MediaKeys(*this); });
+  QTimer::singleShot(0, this, [this] { new MediaKeys(*this, *TrackBar2, *Memo1); });
 }
 
 TForm1::~TForm1() = default;

@@ -29,13 +29,9 @@ QStringList idsOf(const ISpeechObjectTokens& voices) {
 
 }  // namespace
 
-VoiceInstallCommand::VoiceInstallCommand(TForm1& form) : QObject(&form), form_(form) {
-  form.N11->addSeparator()->setObjectName(QStringLiteral("N11Separator1"));
-  item_ = new QAction(QStringLiteral("安装语音包…"), form.N11);
-  item_->setObjectName(QStringLiteral("InstallVoiceItem"));
-  item_->setStatusTip(QStringLiteral("安装下载的自然语音模型（.tar.bz2 压缩包或解压后的文件夹）"));
-  form.N11->addAction(item_);
-  connect(item_, &QAction::triggered, this, [this] { form_.errorBox().run([this] { run(); }); });
+VoiceInstallCommand::VoiceInstallCommand(TForm1& form, QAction& item, TSpVoice* voice, QComboBox& chooser)
+    : QObject(&form), form_(form), voice_(voice), chooser_(chooser) {
+  connect(&item, &QAction::triggered, this, [this] { form_.errorBox().run([this] { run(); }); });
 }
 
 QString VoiceInstallCommand::voicesFolder() { return QFile::decodeName(QByteArray::fromStdString(Engine::userVoicesFolder())); }
@@ -70,19 +66,19 @@ bool VoiceInstallCommand::install(const QString& source) {
 }
 
 void VoiceInstallCommand::reloadVoices(std::function<void(const QStringList& added)> then) {
-  if (!form_.SpVoice1) throw std::runtime_error("语音已释放");
-  TSpVoice& voice = *form_.SpVoice1;
+  if (!voice_) throw std::runtime_error("语音已释放");
+  TSpVoice& voice = *voice_;
   const QStringList before = idsOf(voice.GetVoices());
-  const int chosen = form_.ComboBox1->currentIndex();
+  const int chosen = chooser_.currentIndex();
   const QString chosenId = chosen >= 0 && chosen < before.size() ? before[chosen] : QString();
 
   // Reading in progress ends as with 停止: the engines that speak it are replaced.
   form_.SpeedButton7Click();
   voice.reloadVoices();
   VoiceChooser::whenVoicesKnown(voice, this, [this, before, chosenId, then = std::move(then)] {
-    if (!form_.SpVoice1) return;
-    const ISpeechObjectTokens after = form_.SpVoice1->GetVoices();
-    QComboBox* chooser = form_.ComboBox1;
+    if (!voice_) return;
+    const ISpeechObjectTokens after = voice_->GetVoices();
+    QComboBox* chooser = &chooser_;
     chooser->clear();
     QStringList added;
     for (int i = 0; i < after.Count(); ++i) {

@@ -4,6 +4,11 @@
 # the npm package pinyin-pro side by side. -v lists Vexlora's misses.
 # Needs a built tree (BUILD_DIR, default build/) and npm (pinyin-pro is
 # fetched with npm pack into a temporary folder).
+# With G2PM=CHECKOUT (github.com/kakaobrain/g2pM) it also reads the CPP
+# polyphone benchmark's split CPP_SPLIT (default dev; the test split is for
+# a measurement at the end, never for tuning): its sentences without Latin
+# letters or digits whose marked character comes first, with the learned
+# model as trusted, without it and deciding every character it knows.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -43,3 +48,31 @@ node "$here/pinyin-pro-accuracy.mjs" "$here/reading-heldout-8.txt" "$here/readin
 echo "== polyphones, written before the learned polyphone model was trained (first measured 77/83): Vexlora, then pinyin-pro"
 "$build/bin/vexlora-bench-reading-accuracy" "$@" "$here/polyphone-heldout.txt"
 node "$here/pinyin-pro-accuracy.mjs" "$here/polyphone-heldout.txt"
+echo "== lone polyphones, written before the model's gate and rules (first measured 166/178): Vexlora, then pinyin-pro"
+"$build/bin/vexlora-bench-reading-accuracy" "$@" "$here/polyphone-heldout-2.txt"
+node "$here/pinyin-pro-accuracy.mjs" "$here/polyphone-heldout-2.txt"
+if [[ -n "${G2PM:-}" ]]; then
+  split="${CPP_SPLIT:-dev}"
+  cpp="$(mktemp)"
+  trap 'rm -f "$cpp"' EXIT
+  /usr/bin/python3 - "$G2PM/data/$split.sent" "$G2PM/data/$split.lb" > "$cpp" <<'PY'
+import re
+import sys
+mark = "\u2581"
+sentences = open(sys.argv[1], encoding="utf-8").read().splitlines()
+labels = open(sys.argv[2], encoding="utf-8").read().splitlines()
+for sentence, label in zip(sentences, labels):
+    at = sentence.index(mark)
+    char, text = sentence[at + 1], sentence.replace(mark, "")
+    if char in text[:at] or "\t" in text or text.startswith("#"):
+        continue
+    if re.search(r"[A-Za-z0-9\uff10-\uff19\uff21-\uff3a\uff41-\uff5a]", text):
+        continue
+    print(f"{text}\t{char}={label.replace('u:', 'v')}")
+PY
+  echo "== CPP $split split: Vexlora, without the learned model, with it deciding every character it knows, then pinyin-pro"
+  "$build/bin/vexlora-bench-reading-accuracy" "$cpp" | tail -1
+  "$build/bin/vexlora-bench-reading-accuracy" --model none "$cpp" | tail -1
+  "$build/bin/vexlora-bench-reading-accuracy" --model all "$cpp" | tail -1
+  node "$here/pinyin-pro-accuracy.mjs" "$cpp" | tail -1
+fi

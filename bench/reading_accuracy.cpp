@@ -1,8 +1,10 @@
 // Accuracy of the Mandarin reading on the reading corpus: the share of
 // polyphones and of numbers read as expected, per corpus file and in all.
-// Usage: vexlora-bench-reading-accuracy [-v] [--document] FILE...
+// Usage: vexlora-bench-reading-accuracy [-v] [--document] [--model all|none] FILE...
 //   -v lists the misses; --document reads each file as one document whose
-//   family and full names, wherever they are established, hold in every line.
+//   family and full names, wherever they are established, hold in every line;
+//   --model reads with the learned polyphone model deciding every character
+//   it knows (no margin), or none, instead of the characters it is trusted with.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,17 +15,25 @@
 #include "Lexicon.h"
 #include "PreparedText.h"
 #include "ReadingCorpus.h"
+#include "polyphone/PolyphoneModel.h"
 
 using namespace Vexlora::Engine;
 
 int main(int argc, char** argv) {
   bool verbose = false;
   bool document = false;
+  const PolyphoneModel all(PolyphoneModel::Characters::All), none(PolyphoneModel::Characters::None);
+  const PolyphoneModel* polyphones = nullptr;
   int right = 0, total = 0;
   try {
     for (int a = 1; a < argc; ++a) {
       if (std::strcmp(argv[a], "-v") == 0) {
         verbose = true;
+        continue;
+      }
+      if (std::strcmp(argv[a], "--model") == 0 && a + 1 < argc) {
+        ++a;
+        polyphones = std::strcmp(argv[a], "all") == 0 ? &all : &none;
         continue;
       }
       if (std::strcmp(argv[a], "--document") == 0) {
@@ -39,7 +49,7 @@ int main(int argc, char** argv) {
         }
       }
       for (CorpusSentence& sentence : sentences) {
-        readCorpusSentence(sentence, document ? &names : nullptr);
+        readCorpusSentence(sentence, document ? &names : nullptr, polyphones);
         for (const Expectation& e : sentence.expectations) {
           ++fileTotal;
           if (e.right()) {

@@ -82,8 +82,8 @@ class AppViewTest : public QObject {
     auto* field = new QLineEdit(&window);
     field->ensurePolished();
     StyleChanges changes(*field);
-    QMenu viewMenu;
-    Vexlora::Theme theme(viewMenu, nullptr);  // takes 跟随系统, as the window does
+    QMenu themeMenu;
+    Vexlora::Theme theme(themeMenu, nullptr);  // takes 跟随系统, as the window does
     theme.choose(theme.isDark() ? Vexlora::Theme::Choice::Dark : Vexlora::Theme::Choice::Light);
     QCOMPARE(changes.count, 0);
     theme.choose(theme.isDark() ? Vexlora::Theme::Choice::Light : Vexlora::Theme::Choice::Dark);

@@ -26,7 +26,7 @@ struct Piece {
   std::string reading;
 };
 
-std::vector<Piece> piecesOf(const std::u32string& text, const DocumentNames* names) {
+std::vector<Piece> piecesOf(const std::u32string& text, const DocumentNames* names, const PolyphoneModel* polyphones) {
   std::vector<Piece> pieces;
   for (const ScriptRun& run : splitScriptRuns(text)) {
     if (run.kind == ScriptKind::Latin) {
@@ -37,6 +37,7 @@ std::vector<Piece> piecesOf(const std::u32string& text, const DocumentNames* nam
     }
     ReadingSources sources;
     sources.names = names;
+    sources.polyphones = polyphones;
     for (const ReadingPart& part : readMandarin(text, run.begin, run.end, sources)) {
       std::string reading = part.pinyin;
       if (reading.empty()) {
@@ -76,8 +77,8 @@ std::vector<CorpusSentence> loadCorpus(const std::string& path) {
   return sentences;
 }
 
-void readCorpusSentence(CorpusSentence& sentence, const DocumentNames* names) {
-  const std::vector<Piece> pieces = piecesOf(sentence.text, names);
+void readCorpusSentence(CorpusSentence& sentence, const DocumentNames* names, const PolyphoneModel* polyphones) {
+  const std::vector<Piece> pieces = piecesOf(sentence.text, names, polyphones);
   std::size_t from = 0;
   for (Expectation& e : sentence.expectations) {
     const std::size_t at = sentence.text.find(e.text, from);

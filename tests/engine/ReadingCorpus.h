@@ -33,7 +33,9 @@ std::vector<CorpusSentence> loadCorpus(const std::string& path);
 // of the few characters outside its tables left out) and fills in what each
 // expectation got.
 // names: the family and full names of the document the sentence is part
-// of, or null to read it on its own.
-void readCorpusSentence(CorpusSentence& sentence, const class DocumentNames* names = nullptr);
+// of, or null to read it on its own. polyphones: the learned model to read
+// with, or null for the built-in one.
+void readCorpusSentence(CorpusSentence& sentence, const class DocumentNames* names = nullptr,
+                        const class PolyphoneModel* polyphones = nullptr);
 
 }  // namespace Vexlora::Engine

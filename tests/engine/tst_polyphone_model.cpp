@@ -134,6 +134,40 @@ class PolyphoneModelTest : public QObject {
     if (!user.empty()) sources.user = &dictionary;
     QCOMPARE(frontEndReading(text, character, sources), expected);
   }
+  // The model replaces the front end's default reading only when its own is
+  // more probable than that one by the character's margin; a hair below
+  // the margin is not enough. The built-in model trusts only the characters
+  // it reads better than the default (a place name, 阆州 làng) and leaves
+  // the others alone even where it would be sure (藏 zàng: encyclopedia
+  // prose is full of Tibet).
+  void speaksOnlyAboveItsMargin() {
+    const std::u32string text = U"他还在办公室加班";
+    const PolyphoneModel::Reading reading = everyCharacter().read(text, {1}).front();
+    QCOMPARE(reading.syllable, std::string("hai2"));
+    const float margin = reading.confidence - reading.probabilityOf("huan2");
+    QVERIFY(margin > 0.05f);
+    const ContextRules fallback("还 huan2\n");
+    ReadingSources sources;
+    sources.rules = &fallback;
+    const PolyphoneModel below(PolyphoneModel::Characters::All, margin - 0.01f);
+    const PolyphoneModel above(PolyphoneModel::Characters::All, margin + 0.01f);
+    sources.polyphones = &below;
+    QCOMPARE(frontEndReading(text, U'还', sources), std::string("hai2"));
+    sources.polyphones = &above;
+    QCOMPARE(frontEndReading(text, U'还', sources), std::string("huan2"));
+
+    const std::u32string place = U"十二月，又败杨守亮于阆州。";
+    const std::u32string hidden = U"你把钥匙藏哪儿了";
+    sources = {};  // the built-in model
+    QCOMPARE(frontEndReading(place, U'阆', sources), std::string("lang4"));
+    QCOMPARE(frontEndReading(hidden, U'藏', sources), std::string("cang2"));
+    const PolyphoneModel none(PolyphoneModel::Characters::None);
+    sources.polyphones = &none;
+    QCOMPARE(frontEndReading(place, U'阆', sources), std::string("lang2"));  // the default it corrects
+    sources.polyphones = &everyCharacter();
+    QCOMPARE(frontEndReading(hidden, U'藏', sources), std::string("zang4"));  // what it would say if trusted
+  }
+
 };
 
 QTEST_GUILESS_MAIN(PolyphoneModelTest)

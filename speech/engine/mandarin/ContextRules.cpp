@@ -242,9 +242,9 @@ void ContextRules::apply(std::u32string_view text, std::vector<ReadingToken>& to
       if (found == rules_.end()) continue;
       for (const Rule& rule : found->second) {
         if (rule.inside != (token.size() > 1)) continue;
-        if (token.learned && rule.conditions.empty()) break;
         if (holds(rule, text, tokens, at, i)) {
           token.syllables[i] = rule.reading;
+          token.settled = token.settled || !rule.conditions.empty();
           break;
         }
       }

@@ -117,8 +117,8 @@ std::vector<ReadingPart> readMandarin(std::u32string_view text, std::size_t begi
 
   std::vector<ReadingToken> tokens = tokenize(view, context, sources, lexicon);
   readCharacters(view, original, tokens, lexicon, sources.fallback);
-  choosePolyphoneReadings(view, tokens, sources.polyphones ? *sources.polyphones : PolyphoneModel::builtIn());
   rules.apply(view, tokens);
+  choosePolyphoneReadings(view, tokens, sources.polyphones ? *sources.polyphones : PolyphoneModel::builtIn());
   applyToneChanges(view, tokens);
   return compose(tokens, begin - context);
 }

@@ -3,7 +3,9 @@
 // user's own entries cut out first, the rest cut into words, every word read
 // from the lexicon (or its characters' most frequent readings), family names
 // read as the document established them, polyphones
-// settled by context rules, and the tone changes of 一 and 不. The result is
+// settled by context rules (those standing alone with no rule of their
+// context by the learned model, where it is clearly surer than the default
+// reading), and the tone changes of 一 and 不. The result is
 // pinyin for espeak-ng with, for each part, the characters it stands for.
 #pragma once
 

@@ -23,9 +23,10 @@ struct ReadingToken {
   // A word: one syllable per character, empty for a character read as
   // written. A number: its whole reading.
   std::vector<std::string> syllables;
-  // A one-character word read by the learned polyphone model: a context rule
-  // with conditions may still change it, a rule without any does not.
-  bool learned = false;
+  // A word whose reading a context rule with conditions chose: the learned
+  // polyphone model, which speaks only where the front end is not sure,
+  // leaves it alone.
+  bool settled = false;
 
   std::size_t size() const { return end - begin; }
 };

@@ -13,6 +13,7 @@ namespace W = PolyphoneWeights;
 namespace {
 
 constexpr std::size_t kGates = 4 * W::kStateWidth;
+constexpr float kNever = 2;  // a margin no probability clears
 
 using State = std::array<float, W::kStateWidth>;
 using Input = std::array<float, W::kEmbeddingWidth>;
@@ -66,7 +67,12 @@ struct Direction {
   }
 };
 
-bool trusted(char32_t c) { return std::binary_search(W::kTrusted, W::kTrusted + W::kTrustedCount, c); }
+float trustedMargin(char32_t c) {
+  const W::TrustedEntry* end = W::kTrusted + W::kTrustedCount;
+  const W::TrustedEntry* found =
+      std::lower_bound(W::kTrusted, end, c, [](const W::TrustedEntry& e, char32_t x) { return e.character < x; });
+  return found != end && found->character == c ? found->margin : kNever;
+}
 
 }  // namespace
 
@@ -75,7 +81,8 @@ const PolyphoneModel& PolyphoneModel::builtIn() {
   return model;
 }
 
-PolyphoneModel::PolyphoneModel(Characters characters) : characters_(characters) {
+PolyphoneModel::PolyphoneModel(Characters characters, float allMargin)
+    : characters_(characters), allMargin_(allMargin) {
   std::string_view names = W::kClassNames;
   while (!names.empty()) {
     const std::size_t space = names.find(' ');
@@ -84,13 +91,21 @@ PolyphoneModel::PolyphoneModel(Characters characters) : characters_(characters) 
   }
 }
 
-bool PolyphoneModel::decides(char32_t c) const {
+float PolyphoneModel::marginFor(char32_t c) const {
+  if (!candidatesOf(c)) return kNever;
   switch (characters_) {
-    case Characters::Trusted: return trusted(c) && candidatesOf(c);
-    case Characters::All: return candidatesOf(c) != nullptr;
-    case Characters::None: return false;
+    case Characters::Trusted: return trustedMargin(c);
+    case Characters::All: return allMargin_;
+    case Characters::None: return kNever;
   }
-  return false;
+  return kNever;
+}
+
+float PolyphoneModel::Reading::probabilityOf(std::string_view syllable) const {
+  for (const Candidate& candidate : candidates) {
+    if (candidate.syllable == syllable) return candidate.probability;
+  }
+  return 0;
 }
 
 std::vector<PolyphoneModel::Reading> PolyphoneModel::read(std::u32string_view sentence, const std::vector<std::size_t>& at) const {
@@ -141,8 +156,14 @@ std::vector<PolyphoneModel::Reading> PolyphoneModel::read(std::u32string_view se
     }
     const std::size_t best = std::max_element(scores.begin(), scores.end()) - scores.begin();
     float total = 0;
-    for (const float score : scores) total += std::exp(score - scores[best]);
-    readings.push_back({std::string(classNames_[W::kCandidateClasses[candidates->first + best]]), 1.0f / total});
+    for (float& score : scores) total += score = std::exp(score - scores[best]);
+    Reading reading;
+    for (std::size_t k = 0; k < scores.size(); ++k) {
+      reading.candidates.push_back({classNames_[W::kCandidateClasses[candidates->first + k]], scores[k] / total});
+    }
+    reading.syllable = reading.candidates[best].syllable;
+    reading.confidence = reading.candidates[best].probability;
+    readings.push_back(std::move(reading));
   }
   return readings;
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "PolyphoneModel.h"
-#include "PolyphoneWeights.h"
 
 namespace Vexlora::Engine {
 
@@ -27,9 +26,11 @@ void choosePolyphoneReadings(std::u32string_view text, std::vector<ReadingToken>
     const std::vector<PolyphoneModel::Reading> readings =
         model.read(text.substr(sentenceBegin, sentenceEnd - sentenceBegin), at);
     for (std::size_t i = 0; i < open.size(); ++i) {
-      if (readings[i].syllable.empty() || readings[i].confidence < PolyphoneWeights::kConfidence) continue;
-      open[i]->syllables.assign(1, readings[i].syllable);
-      open[i]->learned = true;
+      const PolyphoneModel::Reading& reading = readings[i];
+      ReadingToken& token = *open[i];
+      if (reading.syllable.empty() || reading.syllable == token.syllables.front()) continue;
+      const float margin = reading.confidence - reading.probabilityOf(token.syllables.front());
+      if (margin >= model.marginFor(text[token.begin])) token.syllables.assign(1, reading.syllable);
     }
     open.clear();
   };
@@ -41,7 +42,8 @@ void choosePolyphoneReadings(std::u32string_view text, std::vector<ReadingToken>
         sentenceBegin = scanned + 1;
       }
     }
-    if (token.kind == ReadingToken::Kind::Word && token.size() == 1 && model.decides(text[token.begin])) {
+    if (token.kind == ReadingToken::Kind::Word && token.size() == 1 && !token.settled &&
+        token.syllables.size() == 1 && model.decides(text[token.begin])) {
       open.push_back(&token);
     }
   }

@@ -1,8 +1,10 @@
-// Stage of the Mandarin reading: polyphonic characters standing as words of
-// their own, which the lexicon reads only with their most frequent reading,
-// get the reading the learned model gives them in their sentence. It runs
-// before the context rules, so a rule that holds still has the last word,
-// and it leaves words of the lexicon, numbers and the user's entries alone.
+// Stage of the Mandarin reading: the learned model speaks only where the
+// front end is not sure. A polyphonic character standing as a word of its
+// own, which no context rule with conditions has settled, keeps its default
+// reading (the lexicon's most frequent one, or a rule's fallback) unless the
+// model finds another reading more probable than that one by the
+// character's margin. Words of the lexicon, numbers, names and the user's
+// entries are never touched. It runs after the context rules.
 #pragma once
 
 #include <string_view>

@@ -49,14 +49,16 @@ extern const char kClassNames[];  // pinyin syllables separated by spaces, in cl
 extern const CandidateEntry kCandidates[];  // sorted by character
 extern const std::size_t kCandidateCount;
 extern const std::uint16_t kCandidateClasses[];
-// The characters the model is trusted with (sorted), chosen by
-// training/select_characters.sh into PolyphoneTrusted.cpp.
-extern const char32_t kTrusted[];
+// The characters the model is trusted with (sorted), each with the margin
+// by which the model's reading must be more probable than the front end's
+// default reading to replace it; chosen by training/select_characters.sh
+// into PolyphoneTrusted.cpp.
+struct TrustedEntry {
+  char32_t character;
+  float margin;
+};
+extern const TrustedEntry kTrusted[];
 extern const std::size_t kTrustedCount;
-
-// Below this probability the model's reading is not trusted and the
-// character keeps its fallback reading.
-extern const float kConfidence;
 
 // The bytes of all the weights and tables above.
 extern const std::size_t kWeightBytes;

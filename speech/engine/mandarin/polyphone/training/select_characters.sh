@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Writes PolyphoneTrusted.cpp: the characters the engine lets the polyphone
-# model read. Run after train_polyphone_model.py, in a configured build tree
+# model read, each with the margin its reading needs over the front end's
+# default. Run after train_polyphone_model.py, in a configured build tree
 # with the benchmarks on (-DVEXLORA_BUILD_BENCH=ON).
-# The model is weighed on the CPP benchmark's dev split (encyclopedia prose,
-# where it was trained) and on the front end's development corpus of
-# everyday sentences; a character is trusted when the model reads both
-# better than the front end alone.
+# The model is weighed on the CPP benchmark's dev split (encyclopedia prose)
+# and on the front end's development corpus of everyday sentences; a
+# character rare in everyday text is trusted at the margin where the model
+# gains most on the first and changes nothing on the second (see
+# select_characters.cpp). The benchmark's test split is never read here.
 # Usage: select_characters.sh G2PM_CHECKOUT [BUILD_DIR]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"

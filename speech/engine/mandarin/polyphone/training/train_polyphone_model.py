@@ -41,7 +41,6 @@ EPOCHS = 2
 LEARNING_RATE = 3e-4
 BATCH = 32
 LEXICON_MIN_FREQUENCY = 20  # words of the lexicon at least this frequent are examples
-CONFIDENCE = 0.9  # the model's probability below which the fallback reading stays
 
 
 class Model(nn.Module):
@@ -191,7 +190,6 @@ def write_weights(path, model, char2idx, class2idx, candidates):
         f"const CandidateEntry kCandidates[{len(offsets)}] = {{"
         + ",".join(f"{{{c},{o},{n}}}" for c, o, n in offsets) + "};",
         f"const std::size_t kCandidateCount = {len(offsets)};",
-        f"const float kConfidence = {CONFIDENCE}f;",
         f"const std::size_t kWeightBytes = {weight_bytes + len(offsets) * 8 + len(flat) * 2};",
         f"const std::uint16_t kCandidateClasses[{len(flat)}] = {{{c_ints(flat)}}};",
         "}  // namespace Vexlora::Engine::PolyphoneWeights",
