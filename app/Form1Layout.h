@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QString>
 
@@ -13,6 +14,8 @@ class QObject;
 namespace Vexlora {
 
 class Form1Layout {
+  Q_DECLARE_TR_FUNCTIONS(Form1Layout)
+
  public:
   static void build(TForm1& form);
   // Puts back a geometry saved with QWidget::saveGeometry. Data that does

@@ -239,7 +239,7 @@ void ReadingSession::openRecent(const QString& path) {
   if (!QFileInfo::exists(path)) {
     recent_.remove(path);
     rebuildRecentMenu();
-    form_.dialogs().message(&form_, QStringLiteral("文件“%1”已不存在，已从最近打开的文件中移除。")
+    form_.dialogs().message(&form_, tr("文件“%1”已不存在，已从最近打开的文件中移除。")
                                         .arg(QDir::toNativeSeparators(path)));
     remember();
     return;

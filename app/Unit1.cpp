@@ -67,11 +67,9 @@ const QString kVoicesDownload =
 const QString kVoicesSearch = QStringLiteral(
     "https://www.baidu.com/s?ie=utf-8&f=3&rsv_bp=1&tn=baidu&wd=NeoSpeech%20TTS%E8%AF%AD%E9%9F%B3%E5%8C%85");
 
-const QString kTextFilter = QStringLiteral("文本文件(*.txt)|*.txt");
+QString textFilter() { return TForm1::tr("文本文件(*.txt)|*.txt"); }
 // Open offers books after its own filter, which stays the default.
-QString openFilter() {
-  return kTextFilter + QStringLiteral("|电子书|") + BookImporter::patterns().join(u';');
-}
+QString openFilter() { return textFilter() + TForm1::tr("|电子书|") + BookImporter::patterns().join(u';'); }
 
 // Longer books go into the text area in pieces (MemoPieces): about what the
 // text area takes in 50 ms on this kind of machine.
@@ -226,12 +224,12 @@ QString TForm1::memoSelectedText() const { return MemoText::toDocument(Memo1->te
 // --- Reading aloud ------------------------------------------------------------
 
 TSpVoice& TForm1::voice() const {
-  if (!SpVoice1) throw std::runtime_error("语音已释放");
+  if (!SpVoice1) throw std::runtime_error(tr("语音已释放").toStdString());
   return *SpVoice1;
 }
 
 void TForm1::warnIfPaused() {
-  if (voice().state() == TSpVoice::State::Paused) dialogs_.message(this, QStringLiteral("系统正处于暂停状态，请先点继续"));
+  if (voice().state() == TSpVoice::State::Paused) dialogs_.message(this, tr("系统正处于暂停状态，请先点继续"));
 }
 
 void TForm1::applyRate() { voice().setRate(TrackBar1->value() - 10); }
@@ -323,7 +321,7 @@ void TForm1::ReadClipboardClick() {
   // The text is read as it is; the text area is left alone.
   const QString text = QGuiApplication::clipboard()->text();
   if (text.trimmed().isEmpty()) {
-    dialogs_.message(this, QStringLiteral("剪贴板中没有可以朗读的文本"));
+    dialogs_.message(this, tr("剪贴板中没有可以朗读的文本"));
     return;
   }
   applyRate();
@@ -357,7 +355,7 @@ int TForm1::selectedFormatCode() const {
 void TForm1::SpeedButton8Click() {
   SaveDialog2.Filter = SoundFileType::dialogFilter();  // WAV first, the default
   SaveDialog2.DefaultExt = QStringLiteral(".wav");
-  StatusBar1->setPanelText(1, QStringLiteral("提示：自动取文中选中的文本作文件名"));
+  StatusBar1->setPanelText(1, tr("提示：自动取文中选中的文本作文件名"));
   proposeSelection(SaveDialog2);
   if (!SaveDialog2.Execute(dialogs_, this)) return;
   exportToWave(SaveDialog2.FileName);
@@ -379,8 +377,8 @@ void TForm1::exportToWave(const QString& fileName) {
       memoText(), {fileName, selectedFormatCode(), exportTags(*this, QFileInfo(fileName).completeBaseName()), *subtitles,
                    fileName});
   if (result.outcome != Vexlora::ExportProgressDialog::Outcome::Rendered) return;
-  QString done = QStringLiteral("文本已成功转换为声音文件,并存放在") + fileName;
-  if (!result.subtitleFiles.isEmpty()) done += QStringLiteral("\n字幕文件：") + result.subtitleFiles.join(QStringLiteral("、"));
+  QString done = tr("文本已成功转换为声音文件,并存放在") + fileName;
+  if (!result.subtitleFiles.isEmpty()) done += tr("\n字幕文件：") + result.subtitleFiles.join(QStringLiteral("、"));
   dialogs_.message(this, done);
 }
 
@@ -454,7 +452,7 @@ void TForm1::proposeSelection(FileDialog& dialog) const {
 }
 
 bool TForm1::saveText() {
-  SaveDialog1.Filter = kTextFilter;
+  SaveDialog1.Filter = textFilter();
   SaveDialog1.DefaultExt = QStringLiteral(".txt");
   proposeSelection(SaveDialog1);
   if (!SaveDialog1.Execute(dialogs_, this)) return false;
@@ -463,13 +461,13 @@ bool TForm1::saveText() {
   const TextFileCodec::Unencodable lost = TextFileCodec::unencodable(text, format);
   if (lost.count > 0) {
     const QString question =
-        QStringLiteral("当前编码 %1 无法保存文本中的 %2 个字符：%3%4\n\n"
+        tr("当前编码 %1 无法保存文本中的 %2 个字符：%3%4\n\n"
                        "另存为 UTF-8 可以保留全部文字；仍然保存会把这些字符写成“?”。")
             .arg(QString::fromLatin1(format.encoding.charsetName()))
             .arg(lost.count)
-            .arg(lost.examples.join(QStringLiteral("、")), lost.distinct > lost.examples.size() ? QStringLiteral(" 等") : QString());
+            .arg(lost.examples.join(QStringLiteral("、")), lost.distinct > lost.examples.size() ? tr(" 等") : QString());
     const int answer = dialogs_.question(
-        this, question, {QStringLiteral("另存为 UTF-8"), QStringLiteral("仍然保存"), QStringLiteral("取消")});
+        this, question, {tr("另存为 UTF-8"), tr("仍然保存"), tr("取消")});
     if (answer == 2) return false;
     if (answer == 0) {
       format.encoding = TextEncoding::utf8();
@@ -485,8 +483,8 @@ bool TForm1::saveText() {
 
 bool TForm1::mayReplaceText() {
   if (!memoFile_->isModified()) return true;
-  const int answer = dialogs_.question(this, QStringLiteral("是否保存对当前文本的修改？"),
-                                       {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")});
+  const int answer = dialogs_.question(this, tr("是否保存对当前文本的修改？"),
+                                       {tr("保存"), tr("不保存"), tr("取消")});
   if (answer == 0) return saveText();
   return answer == 1;
 }
@@ -494,7 +492,7 @@ bool TForm1::mayReplaceText() {
 // --- About, links, exit -------------------------------------------------------
 
 void TForm1::SpeedButton9Click() {
-  dialogs_.message(this, QStringLiteral(" Vexlora   \n\n\n     Zemrowa 软件工作室 出品   "));
+  dialogs_.message(this, tr(" Vexlora   \n\n\n     Zemrowa 软件工作室 出品   "));
 }
 
 void TForm1::N13Click() { openAddress(kUpdatePage + QStringLiteral("?V=ZemrowaTTS") + Edit_SoftVer->text()); }

@@ -18,8 +18,9 @@ namespace Vexlora {
 
 namespace {
 
-const QString kArchiveFilter =
-    QStringLiteral("语音包压缩包 (*.tar.bz2 *.tar.gz *.tar.xz *.tar)|*.tar.bz2;*.tar.gz;*.tar.xz;*.tar");
+QString archiveFilter() {
+  return VoiceInstallCommand::tr("语音包压缩包 (*.tar.bz2 *.tar.gz *.tar.xz *.tar)|*.tar.bz2;*.tar.gz;*.tar.xz;*.tar");
+}
 
 QStringList idsOf(const ISpeechObjectTokens& voices) {
   QStringList ids;
@@ -39,12 +40,12 @@ QString VoiceInstallCommand::voicesFolder() { return QFile::decodeName(QByteArra
 void VoiceInstallCommand::run() {
   UserDialogs& dialogs = form_.dialogs();
   const int kind = dialogs.question(&form_,
-                                    QStringLiteral("安装自然语音：请选择下载的语音包压缩包（.tar.bz2 等），"
+                                    tr("安装自然语音：请选择下载的语音包压缩包（.tar.bz2 等），"
                                                    "或已经解压的语音模型文件夹。"),
-                                    {QStringLiteral("压缩包…"), QStringLiteral("文件夹…"), QStringLiteral("取消")});
+                                    {tr("压缩包…"), tr("文件夹…"), tr("取消")});
   if (kind == 2) return;
   FileDialogRequest request;
-  if (kind == 0) request.filter = kArchiveFilter;
+  if (kind == 0) request.filter = archiveFilter();
   else request.folder = true;
   const std::optional<QString> source = dialogs.getOpenFileName(&form_, request);
   if (!source || source->isEmpty()) return;
@@ -57,16 +58,16 @@ bool VoiceInstallCommand::install(const QString& source) {
   // The message names the new voices, which the restarted engine lists a
   // moment later: it comes then.
   reloadVoices([this, folder](const QStringList& added) {
-    QString text = QStringLiteral("语音包已安装到“%1”。").arg(QDir::toNativeSeparators(folder));
-    text += added.isEmpty() ? QStringLiteral("\n\n语音列表中没有新的语音。")
-                            : QStringLiteral("\n\n新的语音：") + added.join(QStringLiteral("、"));
+    QString text = tr("语音包已安装到“%1”。").arg(QDir::toNativeSeparators(folder));
+    text += added.isEmpty() ? tr("\n\n语音列表中没有新的语音。")
+                            : tr("\n\n新的语音：") + added.join(QStringLiteral("、"));
     form_.dialogs().message(&form_, text);
   });
   return true;
 }
 
 void VoiceInstallCommand::reloadVoices(std::function<void(const QStringList& added)> then) {
-  if (!voice_) throw std::runtime_error("语音已释放");
+  if (!voice_) throw std::runtime_error(tr("语音已释放").toStdString());
   TSpVoice& voice = *voice_;
   const QStringList before = idsOf(voice.GetVoices());
   const int chosen = chooser_.currentIndex();

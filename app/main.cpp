@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
   QCommandLineParser arguments;
   arguments.addHelpOption();
   arguments.addVersionOption();
-  arguments.addPositionalArgument(QStringLiteral("file"), QStringLiteral("要打开的文本文件或电子书（EPUB、FB2、HTML、DOCX、ODT、PDF）"), QStringLiteral("[file]"));
+  arguments.addPositionalArgument(QStringLiteral("file"), QCoreApplication::translate("main", "要打开的文本文件或电子书（EPUB、FB2、HTML、DOCX、ODT、PDF）"), QStringLiteral("[file]"));
   arguments.process(app);
 
   Vexlora::QtUserDialogs dialogs;
