@@ -33,7 +33,7 @@ void BookOpening::start(const QString& path, Failure failure) {
     dialog_ = new QProgressDialog(&form_);
     dialog_->setObjectName(QStringLiteral("BookImportProgress"));
     dialog_->setWindowModality(Qt::WindowModal);
-    dialog_->setCancelButtonText(QStringLiteral("取消"));
+    dialog_->setCancelButtonText(tr("取消"));
     dialog_->setRange(0, 100);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
@@ -43,7 +43,7 @@ void BookOpening::start(const QString& path, Failure failure) {
       if (control_) control_->cancel();
     });
   }
-  dialog_->setLabelText(QStringLiteral("正在打开电子书“%1”…").arg(QFileInfo(path).fileName()));
+  dialog_->setLabelText(tr("正在打开电子书“%1”…").arg(QFileInfo(path).fileName()));
   dialog_->setValue(0);
 
   // The worker reaches this object only through queued calls: it lives until

@@ -13,12 +13,8 @@
 
 namespace Vexlora {
 
-Bookmarks::Bookmarks(TForm1& form, ReadingSession& session, QPlainTextEdit& memo, QMenu& viewMenu)
-    : QObject(&form), form_(form), session_(session), memo_(memo) {
-  viewMenu.addSeparator()->setObjectName(QStringLiteral("ViewSeparator3"));
-  menu_ = viewMenu.addMenu(tr("书签"));
-  menu_->setObjectName(QStringLiteral("BookmarksMenu"));
-  menu_->menuAction()->setObjectName(QStringLiteral("BookmarksItem"));
+Bookmarks::Bookmarks(TForm1& form, ReadingSession& session, QPlainTextEdit& memo, QMenu& menu)
+    : QObject(&form), form_(form), session_(session), memo_(memo), menu_(&menu) {
   // Listed afresh each time: the open file and its text change meanwhile.
   connect(menu_, &QMenu::aboutToShow, this, &Bookmarks::rebuild);
   rebuild();

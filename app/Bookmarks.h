@@ -25,7 +25,8 @@ class Bookmarks : public QObject {
   // Words of the text shown for a bookmark.
   static constexpr int kLabelLength = 24;
 
-  Bookmarks(TForm1& form, ReadingSession& session, QPlainTextEdit& memo, QMenu& viewMenu);
+  // `menu`: 查看 › 书签, listed afresh each time it opens.
+  Bookmarks(TForm1& form, ReadingSession& session, QPlainTextEdit& memo, QMenu& menu);
 
   // Marks the listener's place in the open file; false (with a message)
   // when the text is not a file yet.

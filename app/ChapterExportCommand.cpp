@@ -16,7 +16,6 @@
 #include "book/BookChapterRanges.h"
 #include "ExportProgressDialog.h"
 #include "ExportTags.h"
-#include "MenuPlacement.h"
 #include "ReadingSession.h"
 #include "SoundFileType.h"
 #include "SpeechLib_TLB.h"
@@ -76,12 +75,8 @@ bool ChapterExportCommand::folderReady() const {
   return true;
 }
 
-ChapterExportCommand::ChapterExportCommand(TForm1& form) : QObject(&form), form_(form) {
-  item_ = new QAction(tr("按章节导出…"), form.N6);
-  item_->setObjectName(QStringLiteral("ChapterExportItem"));
-  item_->setStatusTip(tr("每章导出为一个声音文件，并写一个播放列表"));
-  MenuPlacement::insertAfter(*form.N6, form.MP31, item_);
-  connect(item_, &QAction::triggered, &form, [this] { form_.errorBox().run([this] { run(); }); });
+ChapterExportCommand::ChapterExportCommand(TForm1& form, QAction& item) : QObject(&form), form_(form) {
+  connect(&item, &QAction::triggered, this, [this] { form_.errorBox().run([this] { run(); }); });
 }
 
 void ChapterExportCommand::run() {

@@ -17,10 +17,9 @@ namespace Vexlora {
 class ChapterExportCommand : public QObject {
   Q_OBJECT
  public:
-  // Puts the item right after 文本转WAV.
-  explicit ChapterExportCommand(TForm1& form);
+  // Runs when `item` (朗读 › 按章节导出…) is triggered.
+  ChapterExportCommand(TForm1& form, QAction& item);
 
-  QAction* item() const { return item_; }
   // The command; throws with a message for the user.
   void run();
 
@@ -42,7 +41,6 @@ class ChapterExportCommand : public QObject {
   bool folderReady() const;
 
   TForm1& form_;
-  QAction* item_ = nullptr;
   QString folder_;     // proposed again next time
   int typeIndex_ = 1;  // MP3 the first time
 };

@@ -9,12 +9,12 @@
 
 namespace Vexlora {
 
-FileDrop::FileDrop(TForm1& form) : QObject(&form), form_(form) {
+FileDrop::FileDrop(TForm1& form, QPlainTextEdit& memo) : QObject(&form), form_(form), memo_(memo) {
   // The text area takes drops on its viewport; the window takes those on
   // the toolbars and the status bar.
   form.setAcceptDrops(true);
   form.installEventFilter(this);
-  form.Memo1->viewport()->installEventFilter(this);
+  memo.viewport()->installEventFilter(this);
 }
 
 QString FileDrop::droppedFile(const QMimeData* data) {
@@ -43,7 +43,7 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
       form_.errorBox().run([this, file] {
         if (form_.mayReplaceText()) form_.openFile(file);
       });
-      form_.Memo1->setFocus();
+      memo_.setFocus();
       return true;
     }
     default:

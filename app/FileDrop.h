@@ -8,6 +8,7 @@
 #include <QString>
 
 class QMimeData;
+class QPlainTextEdit;
 class TForm1;
 
 namespace Vexlora {
@@ -15,7 +16,8 @@ namespace Vexlora {
 class FileDrop : public QObject {
   Q_OBJECT
  public:
-  explicit FileDrop(TForm1& form);
+  // Files dropped on `form` or on `memo` (its text area) are opened there.
+  FileDrop(TForm1& form, QPlainTextEdit& memo);
 
   // The first local file among the dropped data's addresses; empty if none.
   static QString droppedFile(const QMimeData* data);
@@ -25,6 +27,7 @@ class FileDrop : public QObject {
 
  private:
   TForm1& form_;
+  QPlainTextEdit& memo_;
 };
 
 }  // namespace Vexlora

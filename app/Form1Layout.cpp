@@ -18,8 +18,10 @@
 
 #include "VexloraVersion.h"
 #include "AudioQualities.h"
+#include "ChapterPanel.h"
 #include "Fonts.h"
 #include "LongParagraphCache.h"
+#include "MainMenu.h"
 #include "MemoEdit.h"
 #include "MemoWrapGuard.h"
 #include "PanelStatusBar.h"
@@ -90,25 +92,6 @@ QComboBox* chooser(QToolBar* bar, const char* name, int width, const QString& hi
 
 void separator(QToolBar* bar, const char* name) { bar->addSeparator()->setObjectName(QString::fromLatin1(name)); }
 
-QAction* menuItem(QMenu* menu, const char* name, const QString& caption, TForm1& form, Handler handler) {
-  QAction* action = menu->addAction(caption);
-  action->setObjectName(QString::fromLatin1(name));
-  if (handler) wire(action, &QAction::triggered, form, handler);
-  return action;
-}
-
-QAction* menuSeparator(QMenu* menu, const char* name) {
-  QAction* action = menu->addSeparator();
-  action->setObjectName(QString::fromLatin1(name));
-  return action;
-}
-
-QMenu* menu(TForm1& form, const char* name, const QString& caption) {
-  QMenu* result = form.menuBar()->addMenu(caption);
-  result->setObjectName(QString::fromLatin1(name));
-  return result;
-}
-
 }  // namespace
 
 QIcon Form1Layout::programIcon() {
@@ -147,28 +130,28 @@ void Form1Layout::buildToolBar1(TForm1& form) {
   bar->setIconSize(QSize(32, 32));
   form.addToolBar(Qt::TopToolBarArea, bar);
 
-  const auto add = [&](QToolButton*& field, const char* name, const char* caption, const char* hint,
+  const auto add = [&](QToolButton*& field, const char* name, const QString& caption, const QString& hint,
                        const char* icon, Handler handler, int width = 49) {
-    field = speedButton(form, name, QString::fromUtf8(caption), QString::fromUtf8(hint),
-                        QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon)), width, handler);
+    field = speedButton(form, name, caption, hint, QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon)), width,
+                        handler);
     return bar->addWidget(field);
   };
-  add(form.SpeedButton1, "SpeedButton1", "新建", "新建一个文本朗读材料", "new", &TForm1::SpeedButton1Click);
-  add(form.SpeedButton2, "SpeedButton2", "打开", "打开一个现有的文本文件", "open", &TForm1::SpeedButton2Click);
+  add(form.SpeedButton1, "SpeedButton1", tr("新建"), tr("新建一个文本朗读材料"), "new", &TForm1::SpeedButton1Click);
+  add(form.SpeedButton2, "SpeedButton2", tr("打开"), tr("打开一个现有的文本文件"), "open", &TForm1::SpeedButton2Click);
   separator(bar, "ToolButton1");
-  add(form.SpeedButton3, "SpeedButton3", "保存", "将当前文档保存为文本", "save", &TForm1::SpeedButton3Click);
+  add(form.SpeedButton3, "SpeedButton3", tr("保存"), tr("将当前文档保存为文本"), "save", &TForm1::SpeedButton3Click);
   separator(bar, "ToolButton2");
-  add(form.SpeedButton4, "SpeedButton4", "朗读1", "从文章开头朗读，\n或朗读选中的文本", "read",
+  add(form.SpeedButton4, "SpeedButton4", tr("朗读1"), tr("从文章开头朗读，\n或朗读选中的文本"), "read",
       &TForm1::SpeedButton4Click);
-  add(form.SpeedButton10, "SpeedButton10", "朗读2", "从当前光标处开始朗读", "read-caret", &TForm1::N9Click, 47)
+  add(form.SpeedButton10, "SpeedButton10", tr("朗读2"), tr("从当前光标处开始朗读"), "read-caret", &TForm1::N9Click, 47)
       ->setVisible(false);
   separator(bar, "ToolButton3");
-  add(form.SpeedButton5, "SpeedButton5", "暂停", "暂停文本朗读", "pause", &TForm1::SpeedButton5Click);
-  add(form.SpeedButton6, "SpeedButton6", "继续", "继续暂停的朗读", "resume", &TForm1::SpeedButton6Click);
-  add(form.SpeedButton7, "SpeedButton7", "停止", "停止朗读", "stop", &TForm1::SpeedButton7Click);
+  add(form.SpeedButton5, "SpeedButton5", tr("暂停"), tr("暂停文本朗读"), "pause", &TForm1::SpeedButton5Click);
+  add(form.SpeedButton6, "SpeedButton6", tr("继续"), tr("继续暂停的朗读"), "resume", &TForm1::SpeedButton6Click);
+  add(form.SpeedButton7, "SpeedButton7", tr("停止"), tr("停止朗读"), "stop", &TForm1::SpeedButton7Click);
   separator(bar, "ToolButton4");
-  add(form.SpeedButton8, "SpeedButton8", "WAV", "将文本语音输出到一个音频文件", "wav", &TForm1::SpeedButton8Click);
-  add(form.SpeedButton9, "SpeedButton9", "关于", "关于作者", "about", &TForm1::SpeedButton9Click);
+  add(form.SpeedButton8, "SpeedButton8", tr("WAV"), tr("将文本语音输出到一个音频文件"), "wav", &TForm1::SpeedButton8Click);
+  add(form.SpeedButton9, "SpeedButton9", tr("关于"), tr("关于作者"), "about", &TForm1::SpeedButton9Click);
 }
 
 void Form1Layout::buildToolBar2(TForm1& form) {
@@ -179,15 +162,15 @@ void Form1Layout::buildToolBar2(TForm1& form) {
   bar->setMinimumHeight(25);
   form.addToolBar(Qt::TopToolBarArea, bar);
 
-  form.ComboBox1 = chooser(bar, "ComboBox1", 169, QStringLiteral("选择语音库"));
+  form.ComboBox1 = chooser(bar, "ComboBox1", 169, tr("选择语音库"));
   form.ComboBox1->setEditText(QStringLiteral("ComboBox1"));
   separator(bar, "ToolButton5");
-  labelButton(bar, "ToolButton6", QStringLiteral("语速"));
+  labelButton(bar, "ToolButton6", tr("语速"));
   form.TrackBar1 = trackBar(bar, "TrackBar1", 101, 20, 1);
-  labelButton(bar, "ToolButton7", QStringLiteral("音量"));
+  labelButton(bar, "ToolButton7", tr("音量"));
   form.TrackBar2 = trackBar(bar, "TrackBar2", 100, 100, 2);
-  labelButton(bar, "ToolButton8", QStringLiteral("音频"));
-  form.ComboBox2 = chooser(bar, "ComboBox2", 132, QStringLiteral("选择输出文件音质"));
+  labelButton(bar, "ToolButton8", tr("音频"));
+  form.ComboBox2 = chooser(bar, "ComboBox2", 132, tr("选择输出文件音质"));
   for (const AudioQuality& quality : kAudioQualities) form.ComboBox2->addItem(QString::fromLatin1(quality.text));
   // Wide enough for its longest item in this font, beside the arrow.
   const QFontMetrics metrics(form.ComboBox2->font());
@@ -209,45 +192,20 @@ void Form1Layout::buildCentralAndStatus(TForm1& form) {
   memo->setPlainText(QStringLiteral("中国人"));
   form.setCentralWidget(memo);
 
+  // The 目录 panel, closed until asked for; the 查看 menu's item is its own.
+  form.chapterPanel_ = new ChapterPanel(*memo, &form);
+  form.addDockWidget(Qt::LeftDockWidgetArea, form.chapterPanel_);
+  form.chapterPanel_->hide();
+
   PanelStatusBar* status = form.StatusBar1 = new PanelStatusBar(&form);
   status->setObjectName(QStringLiteral("StatusBar1"));
   status->setMinimumHeight(19);
-  status->addPanel(150, Qt::AlignHCenter, false)->setText(QStringLiteral("Zemrowa工作室出品"));
+  status->addPanel(150, Qt::AlignHCenter, false)->setText(tr("Zemrowa工作室出品"));
   status->addPanel(50, Qt::AlignLeft, true);
   form.setStatusBar(status);
 }
 
-void Form1Layout::buildMenu(TForm1& form) {
-  form.N1 = menu(form, "N1", QStringLiteral("文件(&F)"));
-  form.N2 = menuItem(form.N1, "N2", QStringLiteral("新建"), form, &TForm1::SpeedButton1Click);
-  form.N3 = menuItem(form.N1, "N3", QStringLiteral("打开"), form, &TForm1::SpeedButton2Click);
-  form.N4 = menuItem(form.N1, "N4", QStringLiteral("保存"), form, &TForm1::SpeedButton3Click);
-  form.N5 = menuSeparator(form.N1, "N5");
-  form.N13 = menuItem(form.N1, "N13", QStringLiteral("升级"), form, &TForm1::N13Click);
-  form.N14 = menuSeparator(form.N1, "N14");
-  form.N7 = menuItem(form.N1, "N7", QStringLiteral("退出"), form, &TForm1::N7Click);
-
-  form.N6 = menu(form, "N6", QStringLiteral("朗读(&R)"));
-  form.N8 = menuItem(form.N6, "N8", QStringLiteral("从开头朗读"), form, &TForm1::SpeedButton4Click);
-  form.N9 = menuItem(form.N6, "N9", QStringLiteral("从光标处朗读"), form, &TForm1::N9Click);
-  form.N10 = menuSeparator(form.N6, "N10");
-  form.MP31 = menuItem(form.N6, "MP31", QStringLiteral("文本转WAV"), form, &TForm1::SpeedButton8Click);
-
-  form.A1 = menu(form, "A1", QStringLiteral("关于(&A)"));
-  form.AboutH1 = menuItem(form.A1, "AboutH1", QStringLiteral("About(&H)"), form, &TForm1::SpeedButton9Click);
-
-  form.N11 = menu(form, "N11", QStringLiteral("语音包"));
-  form.N12 = menuItem(form.N11, "N12",
-                      QStringLiteral("微软TTS语音引擎 (TTS Engines) 5.1版，包括 Sam / Mary / Mike 三种美国英语语音包下载"),
-                      form, &TForm1::N12Click);
-  form.MicrosftTTS1 = menuItem(form.N11, "MicrosftTTS1", QStringLiteral("Microsft TTS 男声简体中文朗读语音库"), form,
-                               &TForm1::MicrosftTTS1Click);
-  form.NeoSpeechTTS1 = menuItem(form.N11, "NeoSpeechTTS1", QStringLiteral("更优秀的语音包 NeoSpeech TTS语音包"),
-                                form, &TForm1::NeoSpeechTTS1Click);
-
-  // After the menus the window always had; ListeningCommands fills it.
-  form.ViewMenu = menu(form, "ViewMenu", QStringLiteral("查看(&V)"));
-}
+void Form1Layout::buildMenu(TForm1& form) { form.mainMenu_ = std::make_unique<MainMenu>(form); }
 
 void Form1Layout::restoreGeometry(TForm1& form, const QByteArray& geometry) {
   if (geometry.isEmpty()) return;

@@ -1,8 +1,10 @@
 // Builds the main window's controls (toolbars, menu, text area, status bar)
-// and wires each button and menu item to its handler through the error box.
+// and wires each button to its handler through the error box; the menu is
+// MainMenu's.
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QString>
 
@@ -12,6 +14,8 @@ class QObject;
 namespace Vexlora {
 
 class Form1Layout {
+  Q_DECLARE_TR_FUNCTIONS(Form1Layout)
+
  public:
   static void build(TForm1& form);
   // Puts back a geometry saved with QWidget::saveGeometry. Data that does

@@ -1,38 +1,34 @@
-// Keyboard use of the window: shortcuts on the menu items (shown in the
-// menus), the commands that had only toolbar buttons (暂停, 继续, 停止) and
-// 朗读剪贴板 added to the 朗读 menu after its own items, and the keyboard
-// focus kept in the text area at start-up and after every command, so typing
-// always lands in the text.
+// Keyboard use of the window: the keyboard focus kept in the text area at
+// start-up and after every command (menu items, toolbar buttons, choosers),
+// so typing always lands in the text. The keys themselves are declared with
+// the menu items (MainMenu), where the menus show them.
 #pragma once
 
 #include <QObject>
 
-class QAction;
-class TForm1;
+class QComboBox;
+class QMenuBar;
+class QPlainTextEdit;
+class QToolBar;
 
 namespace Vexlora {
-
-class ReadingStatus;
 
 class KeyboardCommands : public QObject {
   Q_OBJECT
  public:
-  // Esc stops only while `status` reports a reading under way.
-  KeyboardCommands(TForm1& form, ReadingStatus& status);
-
-  QAction* pauseAction() const { return pause_; }
-  QAction* resumeAction() const { return resume_; }
-  QAction* stopAction() const { return stop_; }
-  QAction* readClipboardAction() const { return readClipboard_; }
+  struct Controls {
+    QMenuBar* menuBar;
+    QToolBar* buttons;
+    QComboBox* voices;
+    QComboBox* quality;
+  };
+  // Connect after the commands: the text gets the focus once they ran.
+  KeyboardCommands(QPlainTextEdit& memo, const Controls& controls, QObject* parent);
 
  private:
   void focusText();
 
-  TForm1& form_;
-  QAction* pause_ = nullptr;
-  QAction* resume_ = nullptr;
-  QAction* stop_ = nullptr;
-  QAction* readClipboard_ = nullptr;
+  QPlainTextEdit& memo_;
 };
 
 }  // namespace Vexlora

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QStyle>
@@ -29,7 +28,7 @@ QString volumeText(int value) { return LiveControls::tr("音量 %1").arg(value);
 
 }  // namespace
 
-LiveControls::LiveControls(TForm1& form, const Controls& controls, QMenu& readMenu, const WordHighlighter& highlighter,
+LiveControls::LiveControls(TForm1& form, const Controls& controls, const MainMenu::Read& read, const WordHighlighter& highlighter,
                            const ReadingState& state, QPlainTextEdit& memo)
     : QObject(&form), form_(form), controls_(controls), highlighter_(highlighter), state_(state), memo_(memo) {
   connect(controls.rate, &QSlider::valueChanged, this, [this](int value) {
@@ -50,17 +49,13 @@ LiveControls::LiveControls(TForm1& form, const Controls& controls, QMenu& readMe
   connect(&highlighter, &WordHighlighter::wordShown, this, &LiveControls::wordHeard);
   connect(&state, &ReadingState::cameToRest, this, [this] { pending_ = false; });
 
-  readMenu.addSeparator()->setObjectName(QStringLiteral("N6Separator4"));
-  const auto stepper = [&](const char* name, const QString& caption, const QString& key, QSlider* slider, int step) {
-    QAction* action = readMenu.addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(QKeySequence(key));
+  const auto stepper = [](QAction* action, QSlider* slider, int step) {
     connect(action, &QAction::triggered, slider, [slider, step] { slider->setValue(slider->value() + step); });
   };
-  stepper("FasterItem", tr("加快语速"), QStringLiteral("Ctrl+]"), controls.rate, 1);
-  stepper("SlowerItem", tr("减慢语速"), QStringLiteral("Ctrl+["), controls.rate, -1);
-  stepper("LouderItem", tr("增大音量"), QStringLiteral("Ctrl+Alt+Up"), controls.volume, 10);
-  stepper("SofterItem", tr("减小音量"), QStringLiteral("Ctrl+Alt+Down"), controls.volume, -10);
+  stepper(read.faster, controls.rate, 1);
+  stepper(read.slower, controls.rate, -1);
+  stepper(read.louder, controls.volume, 10);
+  stepper(read.softer, controls.volume, -10);
 }
 
 void LiveControls::showValue(QSlider& slider, const QString& text) {

@@ -12,9 +12,10 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include "MainMenu.h"
+
 class QAction;
 class QComboBox;
-class QMenu;
 class QPlainTextEdit;
 class QSlider;
 class QTextCursor;
@@ -33,8 +34,8 @@ class LiveControls : public QObject {
     QSlider* volume;
     QComboBox* voices;
   };
-  // The keys go to the end of `readMenu`.
-  LiveControls(TForm1& form, const Controls& controls, QMenu& readMenu, const WordHighlighter& highlighter,
+  // `read`: the 朗读 menu, whose 加快/减慢语速 and 增大/减小音量 step the sliders.
+  LiveControls(TForm1& form, const Controls& controls, const MainMenu::Read& read, const WordHighlighter& highlighter,
                const ReadingState& state, QPlainTextEdit& memo);
 
   // Whether a changed control waits for the next sentence.

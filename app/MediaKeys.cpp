@@ -30,7 +30,8 @@ const QString kServiceBase = QStringLiteral("org.mpris.MediaPlayer2.vexlora");
 
 }  // namespace
 
-MediaKeys::MediaKeys(TForm1& form) : QObject(&form), form_(form) {
+MediaKeys::MediaKeys(TForm1& form, QSlider& volume, QPlainTextEdit& memo)
+    : QObject(&form), form_(form), volume_(volume), memo_(memo) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
   new MprisRootAdaptor(*this);
@@ -61,7 +62,7 @@ MediaKeys::MediaKeys(TForm1& form) : QObject(&form), form_(form) {
   connect(&state, &ReadingState::cameToRest, this, later);
   connect(&state, &ReadingState::pausedChanged, this, later);
   connect(&form, &TForm1::textFileOpened, this, later);
-  connect(form.TrackBar2, &QSlider::valueChanged, this, later);
+  connect(&volume, &QSlider::valueChanged, this, later);
   connect(form.highlighter(), &WordHighlighter::wordShown, this, [this, later](int, const QTextCursor& word) {
     if (chapterAt(word.selectionStart()) != chapter_) later();
   });
@@ -110,11 +111,11 @@ bool MediaKeys::canGoNext() const { return form_.chapterPanel()->nextStart(form_
 
 bool MediaKeys::canGoPrevious() const { return form_.chapterPanel()->previousStart(form_.listeningPosition()) >= 0; }
 
-bool MediaKeys::canPlay() const { return !form_.Memo1->document()->isEmpty(); }
+bool MediaKeys::canPlay() const { return !memo_.document()->isEmpty(); }
 
-double MediaKeys::volume() const { return form_.TrackBar2->value() / 100.0; }
+double MediaKeys::volume() const { return volume_.value() / 100.0; }
 
-void MediaKeys::setVolume(double volume) { form_.TrackBar2->setValue(int(std::clamp(volume, 0.0, 1.0) * 100 + 0.5)); }
+void MediaKeys::setVolume(double volume) { volume_.setValue(int(std::clamp(volume, 0.0, 1.0) * 100 + 0.5)); }
 
 void MediaKeys::play() {
   const ReadingState& state = *form_.readingState();

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class QPlainTextEdit;
+class QSlider;
 class TForm1;
 
 namespace Vexlora {
@@ -23,7 +25,9 @@ class MediaKeys : public QObject {
   static inline const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
   static inline const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
-  explicit MediaKeys(TForm1& form);
+  // `volume`: the window's volume slider, the player's Volume; `memo`: the
+  // text, which can be played when it is not empty.
+  MediaKeys(TForm1& form, QSlider& volume, QPlainTextEdit& memo);
   ~MediaKeys() override;
 
   // The bus name taken: "org.mpris.MediaPlayer2.vexlora", or with an
@@ -60,6 +64,8 @@ class MediaKeys : public QObject {
   void runChapterCommand(const char* objectName);
 
   TForm1& form_;
+  QSlider& volume_;
+  QPlainTextEdit& memo_;
   QString serviceName_;
   QVariantMap announced_;  // the .Player properties last sent
   int chapter_ = -1;       // the chapter last announced as the track

@@ -3,22 +3,17 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
-#include <QMenu>
 #include <QUrl>
 #include <stdexcept>
 
-#include "MenuPlacement.h"
-#include "Unit1.h"
+#include "ErrorBox.h"
 #include "UserDictionaryFile.h"
 
 namespace Vexlora {
 
-PronunciationDictionaryItem::PronunciationDictionaryItem(TForm1& form) : QObject(&form) {
-  item_ = new QAction(tr("读音词典…"), form.N6);
-  item_->setObjectName(QStringLiteral("DictionaryItem"));
-  item_->setStatusTip(tr("编辑自己的读音词典：每行“词<Tab>拼音”，例如“重庆<Tab>chong2 qing4”"));
-  MenuPlacement::insertAfter(*form.N6, form.MP31, item_);
-  connect(item_, &QAction::triggered, &form, [&form] { form.errorBox().run([] { open(); }); });
+PronunciationDictionaryItem::PronunciationDictionaryItem(QAction& item, const ErrorBox& errors, QObject* parent)
+    : QObject(parent) {
+  connect(&item, &QAction::triggered, this, [&errors] { errors.run([] { open(); }); });
 }
 
 QString PronunciationDictionaryItem::path() { return QString::fromStdString(Engine::UserDictionaryFile::defaultPath()); }

@@ -8,15 +8,16 @@
 #include <QString>
 
 class QAction;
-class TForm1;
 
 namespace Vexlora {
+
+class ErrorBox;
 
 class PronunciationDictionaryItem : public QObject {
   Q_OBJECT
  public:
-  // Puts the item right after 文本转WAV.
-  explicit PronunciationDictionaryItem(TForm1& form);
+  // Opens the dictionary when `item` is triggered; failures go to `errors`.
+  PronunciationDictionaryItem(QAction& item, const ErrorBox& errors, QObject* parent);
 
   // The file the engine reads: VEXLORA_DICTIONARY, or pronunciations.txt in
   // the user's configuration folder.
@@ -24,9 +25,6 @@ class PronunciationDictionaryItem : public QObject {
   // Creates the file when missing and hands it to the desktop. Throws with a
   // message for the user when it can be neither created nor opened.
   static void open();
-
- private:
-  QAction* item_ = nullptr;
 };
 
 }  // namespace Vexlora

@@ -29,16 +29,17 @@
 
 namespace Vexlora {
 
-ReadingSession::ReadingSession(TForm1& form, ReadingState& state, const QString& settingsFile)
-    : QObject(&form), form_(form), settingsFile_(settingsFile), baseCaption_(form.windowTitle()) {
+ReadingSession::ReadingSession(TForm1& form, TSpVoice* voice, const Controls& controls, ReadingState& state,
+                               const QString& settingsFile)
+    : QObject(&form),
+      form_(form),
+      voice_(voice),
+      controls_(controls),
+      settingsFile_(settingsFile),
+      baseCaption_(form.windowTitle()) {
   if (!settingsFile_.isEmpty()) settings_ = UserSettings::load(settingsFile_);
   recent_.setEntries(settings_.recentFiles);
 
-  // Right after 保存, before the separator that follows it.
-  recentMenu_ = new QMenu(QStringLiteral("最近打开"), form.N1);
-  recentMenu_->setObjectName(QStringLiteral("RecentFilesMenu"));
-  recentMenu_->menuAction()->setObjectName(QStringLiteral("RecentFilesItem"));
-  form.N1->insertMenu(form.N5, recentMenu_);
   rebuildRecentMenu();
 
   connect(&form, &TForm1::textFileOpened, this, &ReadingSession::fileOpened);
@@ -51,7 +52,7 @@ ReadingSession::ReadingSession(TForm1& form, ReadingState& state, const QString&
             notePosition();
           });
   // A reading that ran to its end leaves the caret alone at a later Stop.
-  connect(form.SpVoice1.get(), &TSpVoice::EndStream, this, [this](int stream) {
+  connect(voice, &TSpVoice::EndStream, this, [this](int stream) {
     if (stream == lastHeardStream_) readingEnded_ = true;
   });
   // The voice's own state says when it paused or stopped, whatever made it.
@@ -109,21 +110,21 @@ void ReadingSession::applyVoiceSettings() {
   // Only values that were remembered change anything: a first run starts
   // with the window's own start-up values, and after a failed start-up the
   // controls keep showing that it failed.
-  if (form_.ComboBox2->currentIndex() < 0) return;
-  if (settings_.rate) form_.TrackBar1->setValue(*settings_.rate);
-  if (settings_.volume) form_.TrackBar2->setValue(*settings_.volume);
-  if (settings_.quality && form_.ComboBox2->currentIndex() >= 0) form_.ComboBox2->setCurrentIndex(*settings_.quality);
+  if (controls_.quality->currentIndex() < 0) return;
+  if (settings_.rate) controls_.rate->setValue(*settings_.rate);
+  if (settings_.volume) controls_.volume->setValue(*settings_.volume);
+  if (settings_.quality && controls_.quality->currentIndex() >= 0) controls_.quality->setCurrentIndex(*settings_.quality);
   applyRememberedVoice();
 }
 
 void ReadingSession::applyRememberedVoice() {
-  if (settings_.voiceId && form_.SpVoice1 && form_.ComboBox1->count() > 0) {
+  if (settings_.voiceId && voice_ && controls_.voices->count() > 0) {
     // The chooser's position is the token's index; a voice no longer
     // installed leaves the first one chosen.
-    const ISpeechObjectTokens voices = form_.SpVoice1->GetVoices();
-    for (int i = 0; i < voices.Count() && i < form_.ComboBox1->count(); ++i) {
+    const ISpeechObjectTokens voices = voice_->GetVoices();
+    for (int i = 0; i < voices.Count() && i < controls_.voices->count(); ++i) {
       if (voices.Item(i).Id() == *settings_.voiceId) {
-        form_.ComboBox1->setCurrentIndex(i);
+        controls_.voices->setCurrentIndex(i);
         break;
       }
     }
@@ -165,14 +166,14 @@ bool ReadingSession::eventFilter(QObject* watched, QEvent* event) {
 
 void ReadingSession::write() {
   // After a failed start-up the controls hold placeholders, not choices.
-  const bool started = form_.ComboBox2->currentIndex() >= 0;
+  const bool started = controls_.quality->currentIndex() >= 0;
   if (started) {
-    settings_.rate = form_.TrackBar1->value();
-    settings_.volume = form_.TrackBar2->value();
-    settings_.quality = form_.ComboBox2->currentIndex();
-    const int voiceIndex = form_.ComboBox1->currentIndex();
-    if (form_.SpVoice1 && voiceIndex >= 0) {
-      const ISpeechObjectTokens voices = form_.SpVoice1->GetVoices();
+    settings_.rate = controls_.rate->value();
+    settings_.volume = controls_.volume->value();
+    settings_.quality = controls_.quality->currentIndex();
+    const int voiceIndex = controls_.voices->currentIndex();
+    if (voice_ && voiceIndex >= 0) {
+      const ISpeechObjectTokens voices = voice_->GetVoices();
       if (voiceIndex < voices.Count()) settings_.voiceId = voices.Item(voiceIndex).Id();
     }
   }
@@ -195,10 +196,10 @@ void ReadingSession::notePosition() {
 }
 
 void ReadingSession::moveCaretToLastHeard() {
-  QTextCursor caret = form_.Memo1->textCursor();
+  QTextCursor caret = controls_.memo->textCursor();
   if (lastHeard_.isNull() || readingEnded_ || caret.hasSelection()) return;
   caret.setPosition(lastHeard_.selectionStart());
-  form_.Memo1->setTextCursor(caret);
+  controls_.memo->setTextCursor(caret);
 }
 
 void ReadingSession::fileOpened(const QString& path) {
@@ -210,10 +211,10 @@ void ReadingSession::fileOpened(const QString& path) {
     recent_.touch(path);
     const int position = recent_.position(path);
     if (position > 0) {
-      QTextCursor caret(form_.Memo1->document());
-      caret.setPosition(std::min(position, form_.Memo1->document()->characterCount() - 1));
-      form_.Memo1->setTextCursor(caret);
-      form_.Memo1->centerCursor();
+      QTextCursor caret(controls_.memo->document());
+      caret.setPosition(std::min(position, controls_.memo->document()->characterCount() - 1));
+      controls_.memo->setTextCursor(caret);
+      controls_.memo->centerCursor();
       // Remembered as heard, so closing again keeps the place.
       lastHeard_ = caret;
     }
@@ -238,7 +239,7 @@ void ReadingSession::openRecent(const QString& path) {
   if (!QFileInfo::exists(path)) {
     recent_.remove(path);
     rebuildRecentMenu();
-    form_.dialogs().message(&form_, QStringLiteral("文件“%1”已不存在，已从最近打开的文件中移除。")
+    form_.dialogs().message(&form_, tr("文件“%1”已不存在，已从最近打开的文件中移除。")
                                         .arg(QDir::toNativeSeparators(path)));
     remember();
     return;
@@ -250,18 +251,18 @@ void ReadingSession::openRecent(const QString& path) {
 }
 
 void ReadingSession::rebuildRecentMenu() {
-  recentMenu_->clear();
+  controls_.recentMenu->clear();
   const QList<RecentFile>& entries = recent_.entries();
   for (int i = 0; i < entries.size(); ++i) {
     const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
     const QString path = entries[i].path;
     // "&" in a path is a character of it, not the mark of a shortcut key.
     const QString shown = QDir::toNativeSeparators(path).replace(u'&', QStringLiteral("&&"));
-    QAction* action = recentMenu_->addAction(number + u' ' + shown);
+    QAction* action = controls_.recentMenu->addAction(number + u' ' + shown);
     action->setData(path);
     connect(action, &QAction::triggered, this, [this, path] { openRecent(path); });
   }
-  recentMenu_->setEnabled(!entries.isEmpty());
+  controls_.recentMenu->setEnabled(!entries.isEmpty());
 }
 
 void ReadingSession::updateCaption() {

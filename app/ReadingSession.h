@@ -11,14 +11,19 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTextCursor>
 
 #include "RecentFiles.h"
 #include "UserSettings.h"
 
+class QComboBox;
 class QMenu;
+class QPlainTextEdit;
+class QSlider;
 class TForm1;
+class TSpVoice;
 
 namespace Vexlora {
 
@@ -27,8 +32,21 @@ class ReadingState;
 class ReadingSession : public QObject {
   Q_OBJECT
  public:
-  // settingsFile empty: nothing is read or written, every run starts afresh.
-  ReadingSession(TForm1& form, ReadingState& state, const QString& settingsFile);
+  // The controls whose values are remembered, the text area whose place is,
+  // and the submenu that lists the recent files.
+  struct Controls {
+    QComboBox* voices;
+    QSlider* rate;
+    QSlider* volume;
+    QComboBox* quality;
+    QPlainTextEdit* memo;
+    QMenu* recentMenu;  // 文件 › 最近打开
+  };
+  // `voice` names the voices the chooser lists; it may be freed (the window
+  // closing) before the session. settingsFile empty: nothing is read or
+  // written, every run starts afresh.
+  ReadingSession(TForm1& form, TSpVoice* voice, const Controls& controls, ReadingState& state,
+                 const QString& settingsFile);
 
   // Puts the remembered settings back and opens `fileToOpen`, or failing
   // that the last file. Call once the window's own start-up has run.
@@ -46,7 +64,7 @@ class ReadingSession : public QObject {
   QList<Bookmark>& bookmarks() { return settings_.bookmarks; }
   const QList<Bookmark>& bookmarks() const { return settings_.bookmarks; }
   const RecentFiles& recentFiles() const { return recent_; }
-  QMenu* recentMenu() const { return recentMenu_; }
+  QMenu* recentMenu() const { return controls_.recentMenu; }
   // Document position of the start of the last word heard; -1 when none.
   int lastHeardPosition() const;
 
@@ -67,6 +85,8 @@ class ReadingSession : public QObject {
   void applyVoiceSettings();
 
   TForm1& form_;
+  QPointer<TSpVoice> voice_;
+  Controls controls_;
   QString settingsFile_;
   UserSettings settings_;
   RecentFiles recent_;
@@ -75,7 +95,6 @@ class ReadingSession : public QObject {
   QTextCursor lastHeard_;  // follows edits; null when nothing was heard in this text
   int lastHeardStream_ = 0;
   bool readingEnded_ = false;  // the reading of lastHeard_ has ended by itself
-  QMenu* recentMenu_ = nullptr;
   bool saveFailureReported_ = false;
   QString pendingSaveFailure_;  // to be shown once the window is
 };

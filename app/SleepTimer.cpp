@@ -25,14 +25,11 @@ constexpr int kFadeFloor = 15;
 constexpr int kNoSentenceGraceMs = 20000;
 }  // namespace
 
-SleepTimer::SleepTimer(TForm1& form, const Parts& parts, QMenu& readMenu)
+SleepTimer::SleepTimer(TForm1& form, const Parts& parts, QMenu& menu)
     : QObject(&form), form_(form), parts_(parts), voice_(parts.voice) {
-  QMenu* menu = readMenu.addMenu(tr("定时停止"));
-  menu->setObjectName(QStringLiteral("SleepTimerMenu"));
-  menu->menuAction()->setObjectName(QStringLiteral("SleepTimerItem"));
-  choices_ = new QActionGroup(menu);
+  choices_ = new QActionGroup(&menu);
   const auto choice = [&](const char* name, const QString& caption) {
-    QAction* action = menu->addAction(caption);
+    QAction* action = menu.addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(true);
     choices_->addAction(action);

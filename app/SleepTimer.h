@@ -38,8 +38,8 @@ class SleepTimer : public QObject {
     const QTextDocument* document;
     QStatusBar* statusBar;
   };
-  // The 定时停止 submenu goes to the end of `readMenu`.
-  SleepTimer(TForm1& form, const Parts& parts, QMenu& readMenu);
+  // Fills `menu` (朗读 › 定时停止) with the choices.
+  SleepTimer(TForm1& form, const Parts& parts, QMenu& menu);
 
   // Tests shorten time: the length of one of the menu's minutes, and of the
   // fade before the end.

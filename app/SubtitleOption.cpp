@@ -7,8 +7,7 @@
 #include <QMenu>
 #include <stdexcept>
 
-#include "MenuPlacement.h"
-#include "Unit1.h"
+#include <QWidget>
 #include "UserDialogs.h"
 
 namespace Vexlora {
@@ -28,11 +27,8 @@ QString SubtitleOption::label(Format format) {
   return tr("不导出字幕");
 }
 
-SubtitleOption::SubtitleOption(TForm1& form, const QAction* anchor) : QObject(&form), form_(form) {
-  menu_ = new QMenu(tr("导出字幕"), form.N6);
-  menu_->setObjectName(QStringLiteral("SubtitlesMenu"));
-  menu_->menuAction()->setObjectName(QStringLiteral("SubtitlesItem"));
-  menu_->menuAction()->setStatusTip(tr("导出声音文件时，在旁边写一个按朗读时间对齐的同名字幕文件"));
+SubtitleOption::SubtitleOption(QMenu& menu, UserDialogs& dialogs, QWidget& window)
+    : QObject(&window), dialogs_(dialogs), window_(window), menu_(&menu) {
   group_ = new QActionGroup(menu_);
   for (const Format format : kChoices) {
     QAction* item = menu_->addAction(label(format));
@@ -44,7 +40,6 @@ SubtitleOption::SubtitleOption(TForm1& form, const QAction* anchor) : QObject(&f
   }
   connect(group_, &QActionGroup::triggered, this, [this](QAction* item) { choose(Format(item->data().toInt())); });
   setFormat(SubtitleFiles::None);
-  MenuPlacement::insertAfter(*form.N6, anchor, menu_->menuAction());
 }
 
 void SubtitleOption::setFormat(Format format) {
@@ -66,8 +61,8 @@ std::optional<SubtitleOption::Format> SubtitleOption::confirmFor(const QString& 
     const QString question = tr("“%1”旁边已有字幕文件“%2”。\n%3")
                                  .arg(QFileInfo(audioFile).fileName(), taken.join(tr("”和“")),
                                       taken.size() > 1 ? tr("要替换它们吗？") : tr("要替换它吗？"));
-    const int answer = form_.dialogs().question(
-        &form_, question, {tr("替换"), tr("不写字幕"), tr("取消")});
+    const int answer = dialogs_.question(
+        &window_, question, {tr("替换"), tr("不写字幕"), tr("取消")});
     if (answer == 1) return SubtitleFiles::None;
     if (answer != 0) return std::nullopt;
   }

@@ -14,17 +14,20 @@
 class QAction;
 class QActionGroup;
 class QMenu;
-class TForm1;
+class QWidget;
 
 namespace Vexlora {
+
+class UserDialogs;
 
 class SubtitleOption : public QObject {
   Q_OBJECT
  public:
   using Format = SubtitleFiles::Format;
 
-  // Puts the submenu right after `anchor` in the 朗读 menu.
-  SubtitleOption(TForm1& form, const QAction* anchor);
+  // Fills `menu` (朗读 › 导出字幕) with the choices; asks through `dialogs`
+  // over `window`.
+  SubtitleOption(QMenu& menu, UserDialogs& dialogs, QWidget& window);
 
   Format format() const { return format_; }
   // Shows `format` as chosen, without telling anyone (settings restored).
@@ -54,7 +57,8 @@ class SubtitleOption : public QObject {
   void chosen(Vexlora::SubtitleFiles::Format format);
 
  private:
-  TForm1& form_;
+  UserDialogs& dialogs_;
+  QWidget& window_;
   QMenu* menu_ = nullptr;
   QActionGroup* group_ = nullptr;
   Format format_ = SubtitleFiles::None;

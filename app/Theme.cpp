@@ -98,11 +98,8 @@ Theme::Choice Theme::fromName(const QString& name) {
   return Choice::System;
 }
 
-Theme::Theme(QMenu& viewMenu, QObject* parent) : QObject(parent), group_(new QActionGroup(this)) {
+Theme::Theme(QMenu& menu, QObject* parent) : QObject(parent), group_(new QActionGroup(this)) {
   desktopPalette();  // taken now, before a theme replaces it
-  QMenu* menu = viewMenu.addMenu(tr("主题"));
-  menu->setObjectName(QStringLiteral("ThemeMenu"));
-  menu->menuAction()->setObjectName(QStringLiteral("ThemeItem"));
   const struct {
     Choice choice;
     const char* objectName;
@@ -111,7 +108,7 @@ Theme::Theme(QMenu& viewMenu, QObject* parent) : QObject(parent), group_(new QAc
                  {Choice::Light, "ThemeLightItem", tr("浅色")},
                  {Choice::Dark, "ThemeDarkItem", tr("深色")}};
   for (const auto& entry : entries) {
-    QAction* action = menu->addAction(entry.text);
+    QAction* action = menu.addAction(entry.text);
     action->setObjectName(QString::fromLatin1(entry.objectName));
     action->setCheckable(true);
     group_->addAction(action);
@@ -134,16 +131,30 @@ void Theme::choose(Choice choice) {
   apply();
 }
 
-void Theme::apply() {
+void Theme::applyBeforeWidgets() {
+  desktopPalette();  // taken now, before a theme replaces it
+  applyLook(desktopPrefersDark() ? darkPalette() : lightPalette());
+}
+
+void Theme::apply() { applyLook(isDark() ? darkPalette() : lightPalette()); }
+
+void Theme::applyLook(const QPalette& palette) {
+  // The style this sets last: with the style sheet on top, the application's
+  // style no longer goes by Fusion's name, though it draws with Fusion.
+  static const QStyle* styledHere = nullptr;
   // Fusion draws every control from the palette alone, so one palette gives
   // every window and dialog the same look; the native styles keep colours
   // of their own.
-  if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  QApplication::setPalette(isDark() ? darkPalette() : lightPalette());
+  const bool fusion = QApplication::style() == styledHere ||
+                      QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+  // Nothing changes: every widget would be styled and laid out again for it.
+  if (fusion && QApplication::palette() == palette) return;
+  if (!fusion) QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setPalette(palette);
   // The style sheet names palette roles: set again, it takes the new colours.
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()); app && !app->styleSheet().isEmpty())
     app->setStyleSheet(app->styleSheet());
+  styledHere = QApplication::style();
 }
 
 }  // namespace Vexlora

@@ -23,8 +23,13 @@ class Theme : public QObject {
  public:
   enum class Choice { System, Light, Dark };
 
-  // Adds 主题 to `viewMenu` and applies 跟随系统 until choose() says otherwise.
-  Theme(QMenu& viewMenu, QObject* parent);
+  // Fills `menu` (查看 › 主题) and applies 跟随系统 until choose() says otherwise.
+  Theme(QMenu& menu, QObject* parent);
+
+  // Gives the application 跟随系统's style and palette before the first
+  // widget is made, so that the theme taken when the window is built changes
+  // nothing: set later, every widget made by then would be styled again.
+  static void applyBeforeWidgets();
 
   // The settings' names: "system", "light", "dark"; an unknown name is System.
   static QString name(Choice choice);
@@ -46,6 +51,7 @@ class Theme : public QObject {
 
  private:
   void apply();
+  static void applyLook(const QPalette& palette);
 
   Choice choice_ = Choice::System;
   QActionGroup* group_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <stdexcept>
@@ -31,6 +32,7 @@
 #include "KeyboardCommands.h"
 #include "ListeningCommands.h"
 #include "LiveControls.h"
+#include "MainMenu.h"
 #include "MemoFile.h"
 #include "MemoText.h"
 #include "PanelStatusBar.h"
@@ -65,11 +67,9 @@ const QString kVoicesDownload =
 const QString kVoicesSearch = QStringLiteral(
     "https://www.baidu.com/s?ie=utf-8&f=3&rsv_bp=1&tn=baidu&wd=NeoSpeech%20TTS%E8%AF%AD%E9%9F%B3%E5%8C%85");
 
-const QString kTextFilter = QStringLiteral("文本文件(*.txt)|*.txt");
+QString textFilter() { return TForm1::tr("文本文件(*.txt)|*.txt"); }
 // Open offers books after its own filter, which stays the default.
-QString openFilter() {
-  return kTextFilter + QStringLiteral("|电子书|") + BookImporter::patterns().join(u';');
-}
+QString openFilter() { return textFilter() + TForm1::tr("|电子书|") + BookImporter::patterns().join(u';'); }
 
 // Longer books go into the text area in pieces (MemoPieces): about what the
 // text area takes in 50 ms on this kind of machine.
@@ -122,33 +122,38 @@ TForm1::TForm1(UserDialogs& dialogs, const Options& options, QWidget* parent)
   errorBox_.run([this] { FormCreate(); });
 
   // Daily use: the status, keys, drops, the voice list's width, and the
-  // settings and place remembered from the last run.
+  // settings and place remembered from the last run. The helpers are handed
+  // the menu items (MainMenu) and controls they use; none adds a menu entry.
+  const MainMenu& menu = *mainMenu_;
   auto* readingStatus = new ReadingStatus(*this, *SpVoice1, *readingState_);
-  new KeyboardCommands(*this, *readingStatus);
-  new PronunciationDictionaryItem(*this);
-  new VoiceInstallCommand(*this);
-  new VoiceCatalogueCommand(*this);
-  chapterExport_ = new ChapterExportCommand(*this);
-  subtitles_ = new SubtitleOption(*this, chapterExport_->item());
-  new FileDrop(*this);
+  mainMenu_->followReading(*readingStatus);
+  new KeyboardCommands(*Memo1, {menuBar(), ToolBar1, ComboBox1, ComboBox2}, this);
+  new PronunciationDictionaryItem(*menu.read().dictionary, errorBox_, this);
+  new VoiceInstallCommand(*this, *menu.voices().install, SpVoice1.get(), *ComboBox1);
+  new VoiceCatalogueCommand(*this, *menu.voices().catalogue, SpVoice1.get(), *ComboBox1);
+  chapterExport_ = new ChapterExportCommand(*this, *menu.read().chapterExport);
+  subtitles_ = new SubtitleOption(*menu.read().subtitles, dialogs_, *this);
+  new FileDrop(*this, *Memo1);
   bookOpening_ = new BookOpening(*this);
-  chapterPanel_ = new ChapterPanel(*Memo1, this);
-  addDockWidget(Qt::LeftDockWidgetArea, chapterPanel_);
-  chapterPanel_->hide();
   connect(highlighter_, &WordHighlighter::wordShown, chapterPanel_,
           [this](int, const QTextCursor& word) { chapterPanel_->showPosition(word.selectionStart()); });
   auto* findBar = new FindBar(*Memo1, this);
   addToolBar(Qt::BottomToolBarArea, findBar);
   memoZoom_ = new MemoZoom(*Memo1);
-  new ListeningCommands(*this, *N6, *N9, *ViewMenu, *Memo1, {chapterPanel_, findBar, memoZoom_});
-  new LiveControls(*this, {TrackBar1, TrackBar2, ComboBox1}, *N6, *highlighter_, *readingState_, *Memo1);
-  new SleepTimer(*this, {SpVoice1.get(), highlighter_, readingState_, chapterPanel_, Memo1->document(), statusBar()}, *N6);
-  theme_ = new Theme(*ViewMenu, this);
+  new ListeningCommands(*this, menu.read(), menu.view(), *Memo1, {chapterPanel_, findBar, memoZoom_});
+  new LiveControls(*this, {TrackBar1, TrackBar2, ComboBox1}, menu.read(), *highlighter_, *readingState_, *Memo1);
+  new SleepTimer(*this, {SpVoice1.get(), highlighter_, readingState_, chapterPanel_, Memo1->document(), statusBar()},
+                 *menu.read().sleepTimer);
+  theme_ = new Theme(*menu.view().theme, this);
   VoiceChooser::fitListToItems(ComboBox1);
-  session_ = new ReadingSession(*this, *readingState_, options.settingsFile);
-  new Bookmarks(*this, *session_, *Memo1, *ViewMenu);
+  session_ = new ReadingSession(*this, SpVoice1.get(),
+                                {ComboBox1, TrackBar1, TrackBar2, ComboBox2, Memo1, menu.file().recent}, *readingState_,
+                                options.settingsFile);
+  new Bookmarks(*this, *session_, *Memo1, *menu.view().bookmarks);
   errorBox_.run([this, &options] { session_->restore(options.fileToOpen); });
-  new MediaKeys(*this);
+  // The desktop's media keys reach the window through the session bus, whose
+  // calls wait for its answers: registered once the window shows.
+  QTimer::singleShot(0, this, [this] { new MediaKeys(*this, *TrackBar2, *Memo1); });
 }
 
 TForm1::~TForm1() = default;
@@ -162,7 +167,9 @@ void TForm1::FormCreate() {
   ComboBox2->setCurrentIndex(0);
   for (std::size_t i = 0; i < kAudioQualities.size(); ++i) FormatTypes[i] = kAudioQualities[i].formatCode;
   SpVoice1->setEventInterests(SVEAllEvents);
-  fillVoiceChooser();
+  // Asking for the voices starts the engine: once the window shows, so that
+  // its start does not compete with the window's for the processor.
+  QTimer::singleShot(0, this, [this] { errorBox_.run([this] { fillVoiceChooser(); }); });
 }
 
 void TForm1::showStartWithoutSpeech() {
@@ -217,12 +224,12 @@ QString TForm1::memoSelectedText() const { return MemoText::toDocument(Memo1->te
 // --- Reading aloud ------------------------------------------------------------
 
 TSpVoice& TForm1::voice() const {
-  if (!SpVoice1) throw std::runtime_error("语音已释放");
+  if (!SpVoice1) throw std::runtime_error(tr("语音已释放").toStdString());
   return *SpVoice1;
 }
 
 void TForm1::warnIfPaused() {
-  if (voice().state() == TSpVoice::State::Paused) dialogs_.message(this, QStringLiteral("系统正处于暂停状态，请先点继续"));
+  if (voice().state() == TSpVoice::State::Paused) dialogs_.message(this, tr("系统正处于暂停状态，请先点继续"));
 }
 
 void TForm1::applyRate() { voice().setRate(TrackBar1->value() - 10); }
@@ -314,7 +321,7 @@ void TForm1::ReadClipboardClick() {
   // The text is read as it is; the text area is left alone.
   const QString text = QGuiApplication::clipboard()->text();
   if (text.trimmed().isEmpty()) {
-    dialogs_.message(this, QStringLiteral("剪贴板中没有可以朗读的文本"));
+    dialogs_.message(this, tr("剪贴板中没有可以朗读的文本"));
     return;
   }
   applyRate();
@@ -348,7 +355,7 @@ int TForm1::selectedFormatCode() const {
 void TForm1::SpeedButton8Click() {
   SaveDialog2.Filter = SoundFileType::dialogFilter();  // WAV first, the default
   SaveDialog2.DefaultExt = QStringLiteral(".wav");
-  StatusBar1->setPanelText(1, QStringLiteral("提示：自动取文中选中的文本作文件名"));
+  StatusBar1->setPanelText(1, tr("提示：自动取文中选中的文本作文件名"));
   proposeSelection(SaveDialog2);
   if (!SaveDialog2.Execute(dialogs_, this)) return;
   exportToWave(SaveDialog2.FileName);
@@ -370,8 +377,8 @@ void TForm1::exportToWave(const QString& fileName) {
       memoText(), {fileName, selectedFormatCode(), exportTags(*this, QFileInfo(fileName).completeBaseName()), *subtitles,
                    fileName});
   if (result.outcome != Vexlora::ExportProgressDialog::Outcome::Rendered) return;
-  QString done = QStringLiteral("文本已成功转换为声音文件,并存放在") + fileName;
-  if (!result.subtitleFiles.isEmpty()) done += QStringLiteral("\n字幕文件：") + result.subtitleFiles.join(QStringLiteral("、"));
+  QString done = tr("文本已成功转换为声音文件,并存放在") + fileName;
+  if (!result.subtitleFiles.isEmpty()) done += tr("\n字幕文件：") + result.subtitleFiles.join(QStringLiteral("、"));
   dialogs_.message(this, done);
 }
 
@@ -445,7 +452,7 @@ void TForm1::proposeSelection(FileDialog& dialog) const {
 }
 
 bool TForm1::saveText() {
-  SaveDialog1.Filter = kTextFilter;
+  SaveDialog1.Filter = textFilter();
   SaveDialog1.DefaultExt = QStringLiteral(".txt");
   proposeSelection(SaveDialog1);
   if (!SaveDialog1.Execute(dialogs_, this)) return false;
@@ -454,13 +461,13 @@ bool TForm1::saveText() {
   const TextFileCodec::Unencodable lost = TextFileCodec::unencodable(text, format);
   if (lost.count > 0) {
     const QString question =
-        QStringLiteral("当前编码 %1 无法保存文本中的 %2 个字符：%3%4\n\n"
+        tr("当前编码 %1 无法保存文本中的 %2 个字符：%3%4\n\n"
                        "另存为 UTF-8 可以保留全部文字；仍然保存会把这些字符写成“?”。")
             .arg(QString::fromLatin1(format.encoding.charsetName()))
             .arg(lost.count)
-            .arg(lost.examples.join(QStringLiteral("、")), lost.distinct > lost.examples.size() ? QStringLiteral(" 等") : QString());
+            .arg(lost.examples.join(QStringLiteral("、")), lost.distinct > lost.examples.size() ? tr(" 等") : QString());
     const int answer = dialogs_.question(
-        this, question, {QStringLiteral("另存为 UTF-8"), QStringLiteral("仍然保存"), QStringLiteral("取消")});
+        this, question, {tr("另存为 UTF-8"), tr("仍然保存"), tr("取消")});
     if (answer == 2) return false;
     if (answer == 0) {
       format.encoding = TextEncoding::utf8();
@@ -476,8 +483,8 @@ bool TForm1::saveText() {
 
 bool TForm1::mayReplaceText() {
   if (!memoFile_->isModified()) return true;
-  const int answer = dialogs_.question(this, QStringLiteral("是否保存对当前文本的修改？"),
-                                       {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")});
+  const int answer = dialogs_.question(this, tr("是否保存对当前文本的修改？"),
+                                       {tr("保存"), tr("不保存"), tr("取消")});
   if (answer == 0) return saveText();
   return answer == 1;
 }
@@ -485,7 +492,7 @@ bool TForm1::mayReplaceText() {
 // --- About, links, exit -------------------------------------------------------
 
 void TForm1::SpeedButton9Click() {
-  dialogs_.message(this, QStringLiteral(" Vexlora   \n\n\n     Zemrowa 软件工作室 出品   "));
+  dialogs_.message(this, tr(" Vexlora   \n\n\n     Zemrowa 软件工作室 出品   "));
 }
 
 void TForm1::N13Click() { openAddress(kUpdatePage + QStringLiteral("?V=ZemrowaTTS") + Edit_SoftVer->text()); }

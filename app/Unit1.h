@@ -34,6 +34,8 @@ namespace Vexlora {
 class BookOpening;
 class ChapterExportCommand;
 class ChapterPanel;
+class Form1Layout;
+class MainMenu;
 class MemoFile;
 class MemoZoom;
 class PanelStatusBar;
@@ -84,7 +86,7 @@ class TForm1 : public QMainWindow {
   Vexlora::PanelStatusBar* StatusBar1 = nullptr;
   QLineEdit* Edit_SoftVer = nullptr;
 
-  // The main menu.
+  // The main menu (declared in MainMenu).
   QMenu* N1 = nullptr;
   QAction* N2 = nullptr;
   QAction* N3 = nullptr;
@@ -150,6 +152,8 @@ class TForm1 : public QMainWindow {
   int listeningPosition() const;
   // The 目录 panel; a book's importer hands it the book's own chapters.
   Vexlora::ChapterPanel* chapterPanel() const { return chapterPanel_; }
+  // Every menu's items, declared in one place.
+  const Vexlora::MainMenu& mainMenu() const { return *mainMenu_; }
   // The text area's font size, remembered by the session.
   Vexlora::MemoZoom* memoZoom() const { return memoZoom_; }
 
@@ -207,6 +211,8 @@ class TForm1 : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  friend class Vexlora::Form1Layout;  // builds the controls, the menu and the 目录 panel
+
   TSpVoice& voice() const;
   void warnIfPaused();
   void applyRate();
@@ -240,4 +246,5 @@ class TForm1 : public QMainWindow {
   Vexlora::ChapterExportCommand* chapterExport_ = nullptr;
   Vexlora::Theme* theme_ = nullptr;
   std::unique_ptr<Vexlora::MemoFile> memoFile_;
+  std::unique_ptr<Vexlora::MainMenu> mainMenu_;
 };

@@ -46,8 +46,8 @@ QString writtenFile(const QString& file) {
 }
 
 [[noreturn]] void failSave(const QString& file, int error) {
-  QString message = QStringLiteral("无法保存设置到“%1”").arg(QDir::toNativeSeparators(file));
-  if (error != 0) message += QStringLiteral("：") + systemErrorText(error);
+  QString message = UserSettings::tr("无法保存设置到“%1”").arg(QDir::toNativeSeparators(file));
+  if (error != 0) message += UserSettings::tr("：") + systemErrorText(error);
   throw std::runtime_error(message.toStdString());
 }
 

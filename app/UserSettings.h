@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -22,6 +23,8 @@
 namespace Vexlora {
 
 class UserSettings {
+  Q_DECLARE_TR_FUNCTIONS(UserSettings)
+
  public:
   static constexpr int kVersion = 1;
   // A settings file larger than this is not one this program wrote (ten

@@ -22,23 +22,20 @@ QString folderPrefix(const QString& voiceId) { return QStringLiteral("neural:") 
 
 }  // namespace
 
-VoiceCatalogueCommand::VoiceCatalogueCommand(TForm1& form) : QObject(&form), form_(form) {
-  item_ = new QAction(QStringLiteral("下载自然语音…"), form.N11);
-  item_->setObjectName(QStringLiteral("VoiceCatalogueItem"));
-  item_->setStatusTip(QStringLiteral("从语音目录下载、试听和删除自然语音"));
-  form.N11->addAction(item_);
-  connect(item_, &QAction::triggered, this, [this] { form_.errorBox().run([this] { open(); }); });
+VoiceCatalogueCommand::VoiceCatalogueCommand(TForm1& form, QAction& item, TSpVoice* voice, QComboBox& chooser)
+    : QObject(&form), form_(form), voice_(voice), chooser_(chooser) {
+  connect(&item, &QAction::triggered, this, [this] { form_.errorBox().run([this] { open(); }); });
 
   // What a crash left in the voices folder goes now, at start, off the
   // window's thread, whether or not the catalogue is opened.
   Catalogue::CrashLeftovers::removeInBackground(QFile::decodeName(QByteArray::fromStdString(Engine::userVoicesFolder())));
-  if (form.SpVoice1 && form.ComboBox1->count() > 0) VoiceChooser::showCatalogueEntry(form.ComboBox1, form.SpVoice1->GetVoices());
-  lastVoiceIndex_ = qMax(0, form.ComboBox1->currentIndex());
-  connect(form.ComboBox1, &QComboBox::currentIndexChanged, this, &VoiceCatalogueCommand::chooserChanged);
+  if (voice_ && chooser.count() > 0) VoiceChooser::showCatalogueEntry(&chooser, voice_->GetVoices());
+  lastVoiceIndex_ = qMax(0, chooser.currentIndex());
+  connect(&chooser, &QComboBox::currentIndexChanged, this, &VoiceCatalogueCommand::chooserChanged);
 }
 
 void VoiceCatalogueCommand::chooserChanged(int index) {
-  QComboBox* chooser = form_.ComboBox1;
+  QComboBox* chooser = &chooser_;
   if (!VoiceChooser::isCatalogueEntry(chooser, index)) {
     if (index >= 0) lastVoiceIndex_ = index;
     return;
@@ -59,12 +56,12 @@ VoiceCatalogueDialog* VoiceCatalogueCommand::open() {
 }
 
 bool VoiceCatalogueCommand::isChosen(const QString& voiceId) const {
-  if (!form_.SpVoice1) return false;
+  if (!voice_) return false;
   // The chooser may still show the old list while a restarted engine lists
   // the voices again.
-  const ISpeechObjectTokens voices = form_.SpVoice1->GetVoices();
-  const int chosen = form_.ComboBox1->currentIndex();
-  return form_.SpVoice1->Voice().Id().startsWith(folderPrefix(voiceId)) ||
+  const ISpeechObjectTokens voices = voice_->GetVoices();
+  const int chosen = chooser_.currentIndex();
+  return voice_->Voice().Id().startsWith(folderPrefix(voiceId)) ||
          (chosen >= 0 && chosen < voices.Count() && voices.Item(chosen).Id().startsWith(folderPrefix(voiceId)));
 }
 
@@ -76,22 +73,22 @@ void VoiceCatalogueCommand::voiceInstalled(const QString& voiceId) {
 void VoiceCatalogueCommand::voiceRemoved(const QString& /*voiceId*/) { renewChooserWhenIdle(); }
 
 void VoiceCatalogueCommand::renewChooserWhenIdle() {
-  if (!form_.SpVoice1 || renewPending_) return;
-  if (form_.SpVoice1->state() == SpeechState::Ready) return renewChooser();
+  if (!voice_ || renewPending_) return;
+  if (voice_->state() == SpeechState::Ready) return renewChooser();
   // Renewing the list restarts the engines, which would end the reading.
   renewPending_ = true;
-  connect(form_.SpVoice1.get(), &TSpVoice::stateChanged, this, [this](SpeechState state) {
+  connect(voice_.data(), &TSpVoice::stateChanged, this, [this](SpeechState state) {
     if (state != SpeechState::Ready || !renewPending_) return;
     renewPending_ = false;
-    disconnect(form_.SpVoice1.get(), &TSpVoice::stateChanged, this, nullptr);
+    disconnect(voice_.data(), &TSpVoice::stateChanged, this, nullptr);
     renewChooser();
   });
 }
 
 void VoiceCatalogueCommand::renewChooser() {
-  if (!form_.SpVoice1) return;
-  TSpVoice& voice = *form_.SpVoice1;
-  QComboBox* chooser = form_.ComboBox1;
+  if (!voice_) return;
+  TSpVoice& voice = *voice_;
+  QComboBox* chooser = &chooser_;
   const ISpeechObjectTokens before = voice.GetVoices();
   const int chosen = chooser->currentIndex();
   const QString chosenId = chosen >= 0 && chosen < before.Count() ? before.Item(chosen).Id() : QString();
@@ -103,9 +100,9 @@ void VoiceCatalogueCommand::renewChooser() {
 }
 
 void VoiceCatalogueCommand::fillChooser(const QString& chosenId) {
-  if (!form_.SpVoice1) return;
-  TSpVoice& voice = *form_.SpVoice1;
-  QComboBox* chooser = form_.ComboBox1;
+  if (!voice_) return;
+  TSpVoice& voice = *voice_;
+  QComboBox* chooser = &chooser_;
   const ISpeechObjectTokens after = voice.GetVoices();
   const QSignalBlocker quiet(chooser);
   chooser->clear();

@@ -12,7 +12,9 @@
 #include <QString>
 
 class QAction;
+class QComboBox;
 class TForm1;
+class TSpVoice;
 
 namespace Vexlora {
 
@@ -21,7 +23,10 @@ class VoiceCatalogueDialog;
 class VoiceCatalogueCommand : public QObject {
   Q_OBJECT
  public:
-  explicit VoiceCatalogueCommand(TForm1& form);
+  // Opens the catalogue when `item` (语音包 › 下载自然语音…) is triggered;
+  // keeps `chooser`'s list of `voice`'s voices current as voices come and go.
+  // The voice may be freed (the window closing) while this lives.
+  VoiceCatalogueCommand(TForm1& form, QAction& item, TSpVoice* voice, QComboBox& chooser);
 
   // Shows the catalogue, made at first use.
   VoiceCatalogueDialog* open();
@@ -43,7 +48,8 @@ class VoiceCatalogueCommand : public QObject {
   void chooserChanged(int index);
 
   TForm1& form_;
-  QAction* item_ = nullptr;
+  QPointer<TSpVoice> voice_;
+  QComboBox& chooser_;
   QPointer<VoiceCatalogueDialog> dialog_;
   int lastVoiceIndex_ = 0;
   QString toChoose_;       // a voice folder whose first voice is chosen at the next renewal

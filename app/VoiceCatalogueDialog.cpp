@@ -47,7 +47,7 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent) {
 VoiceCatalogueDialog::VoiceCatalogueDialog(VoiceCatalogueCommand& command, TForm1& form)
     : QDialog(&form, Qt::Window), command_(command), form_(form), network_(new QNetworkAccessManager(this)) {
   setObjectName(QStringLiteral("VoiceCatalogue"));
-  setWindowTitle(QStringLiteral("下载自然语音"));
+  setWindowTitle(tr("下载自然语音"));
   setModal(false);
   // An open catalogue never keeps the program running after its window closed.
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -57,8 +57,8 @@ VoiceCatalogueDialog::VoiceCatalogueDialog(VoiceCatalogueCommand& command, TForm
   languageFilter_->setObjectName(QStringLiteral("LanguageFilter"));
   table_ = new QTableWidget(0, 8, this);
   table_->setObjectName(QStringLiteral("VoiceTable"));
-  table_->setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("语言"), QStringLiteral("说话人"), QStringLiteral("下载大小"),
-                                     QStringLiteral("占用空间"), QStringLiteral("许可"), QStringLiteral("说明"), QStringLiteral("状态")});
+  table_->setHorizontalHeaderLabels({tr("名称"), tr("语言"), tr("说话人"), tr("下载大小"),
+                                     tr("占用空间"), tr("许可"), tr("说明"), tr("状态")});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -69,23 +69,23 @@ VoiceCatalogueDialog::VoiceCatalogueDialog(VoiceCatalogueCommand& command, TForm
   message_->setWordWrap(true);
   message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  downloadButton_ = button(QStringLiteral("下载"), "DownloadButton", this);
-  pauseButton_ = button(QStringLiteral("暂停"), "PauseButton", this);
-  cancelButton_ = button(QStringLiteral("取消下载"), "CancelDownloadButton", this);
-  previewButton_ = button(QStringLiteral("试听"), "PreviewButton", this);
-  removeButton_ = button(QStringLiteral("删除"), "RemoveButton", this);
-  QPushButton* close = button(QStringLiteral("关闭"), "CloseButton", this);
+  downloadButton_ = button(tr("下载"), "DownloadButton", this);
+  pauseButton_ = button(tr("暂停"), "PauseButton", this);
+  cancelButton_ = button(tr("取消下载"), "CancelDownloadButton", this);
+  previewButton_ = button(tr("试听"), "PreviewButton", this);
+  removeButton_ = button(tr("删除"), "RemoveButton", this);
+  QPushButton* close = button(tr("关闭"), "CloseButton", this);
 
   mirrorEdit_ = new QLineEdit(this);
   mirrorEdit_->setObjectName(QStringLiteral("MirrorEdit"));
-  mirrorEdit_->setPlaceholderText(QStringLiteral("例如 https://mirror.example/gh（替换发布地址的协议和主机部分，先从这里下载）"));
+  mirrorEdit_->setPlaceholderText(tr("例如 https://mirror.example/gh（替换发布地址的协议和主机部分，先从这里下载）"));
   catalogueUrlEdit_ = new QLineEdit(this);
   catalogueUrlEdit_->setObjectName(QStringLiteral("CatalogueUrlEdit"));
-  catalogueUrlEdit_->setPlaceholderText(QStringLiteral("可选：从这个地址取得更新的语音目录（JSON）"));
-  QPushButton* saveButton = button(QStringLiteral("保存设置"), "SaveSettingsButton", this);
+  catalogueUrlEdit_->setPlaceholderText(tr("可选：从这个地址取得更新的语音目录（JSON）"));
+  QPushButton* saveButton = button(tr("保存设置"), "SaveSettingsButton", this);
 
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(QStringLiteral("语言："), this));
+  top->addWidget(new QLabel(tr("语言："), this));
   top->addWidget(languageFilter_);
   top->addStretch();
   auto* buttons = new QHBoxLayout;
@@ -93,11 +93,11 @@ VoiceCatalogueDialog::VoiceCatalogueDialog(VoiceCatalogueCommand& command, TForm
   buttons->addStretch();
   buttons->addWidget(close);
   auto* settingsForm = new QFormLayout;
-  settingsForm->addRow(QStringLiteral("镜像地址："), mirrorEdit_);
+  settingsForm->addRow(tr("镜像地址："), mirrorEdit_);
   auto* urlRow = new QHBoxLayout;
   urlRow->addWidget(catalogueUrlEdit_);
   urlRow->addWidget(saveButton);
-  settingsForm->addRow(QStringLiteral("目录地址："), urlRow);
+  settingsForm->addRow(tr("目录地址："), urlRow);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(table_, 1);
@@ -148,7 +148,7 @@ void VoiceCatalogueDialog::loadCatalogue() {
   }
   const QSignalBlocker quiet(languageFilter_);
   languageFilter_->clear();
-  languageFilter_->addItem(QStringLiteral("全部语言"), QString());
+  languageFilter_->addItem(tr("全部语言"), QString());
   for (const QString& code : codes) {
     CatalogueVoice one;
     one.languages = {code};
@@ -166,12 +166,12 @@ void VoiceCatalogueDialog::fetchNewerCatalogue() {
     reply->deleteLater();
     const QString host = reply->url().host();
     if (reply->error() != QNetworkReply::NoError) {
-      return showMessage(QStringLiteral("无法从 %1 取得更新的语音目录（%2），仍使用现有的目录。").arg(host, reply->errorString()));
+      return showMessage(tr("无法从 %1 取得更新的语音目录（%2），仍使用现有的目录。").arg(host, reply->errorString()));
     }
     try {
       if (CatalogueSource::storeFetched(reply->read(4 << 20), catalogue_.version())) loadCatalogue();
     } catch (const std::exception& e) {
-      showMessage(QStringLiteral("从 %1 取得的语音目录无法使用：%2。仍使用现有的目录。").arg(host, QString::fromUtf8(e.what())));
+      showMessage(tr("从 %1 取得的语音目录无法使用：%2。仍使用现有的目录。").arg(host, QString::fromUtf8(e.what())));
     }
   });
 }
@@ -218,21 +218,21 @@ QString VoiceCatalogueDialog::stateText(const CatalogueVoice& voice) const {
     const int percent = int(job->received() * 100 / qMax<qint64>(1, job->total()));
     switch (job->state()) {
       case VoiceDownload::State::Downloading: {
-        QString text = QStringLiteral("下载中 %1%").arg(percent);
+        QString text = tr("下载中 %1%").arg(percent);
         if (job->bytesPerSecond() > 0) text += QLatin1Char(' ') + SizeText::speed(job->bytesPerSecond());
         if (job->secondsLeft() >= 0) text += QLatin1Char(' ') + SizeText::timeLeft(job->secondsLeft());
         return text;
       }
-      case VoiceDownload::State::Paused: return QStringLiteral("已暂停 %1%").arg(percent);
-      case VoiceDownload::State::Installing: return QStringLiteral("正在校验并安装…");
-      case VoiceDownload::State::Failed: return QStringLiteral("失败（%1%）").arg(percent);
+      case VoiceDownload::State::Paused: return tr("已暂停 %1%").arg(percent);
+      case VoiceDownload::State::Installing: return tr("正在校验并安装…");
+      case VoiceDownload::State::Failed: return tr("失败（%1%）").arg(percent);
       default: break;
     }
   }
   const InstalledVoices installed(voicesFolder());
   const VoiceState state = installed.state(voice);
   if (state == VoiceState::Partial) {
-    return QStringLiteral("已暂停 %1%").arg(installed.partialBytes(voice) * 100 / qMax<qint64>(1, voice.downloadBytes));
+    return tr("已暂停 %1%").arg(installed.partialBytes(voice) * 100 / qMax<qint64>(1, voice.downloadBytes));
   }
   return InstalledVoices::stateText(state);
 }
@@ -255,7 +255,7 @@ void VoiceCatalogueDialog::updateButtons() {
                       (!job && state == VoiceState::Partial);
   downloadButton_->setEnabled(voice && !running && !paused && state != VoiceState::Installed && state != VoiceState::Broken);
   pauseButton_->setEnabled(voice && ((job && job->state() == VoiceDownload::State::Downloading) || paused));
-  pauseButton_->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+  pauseButton_->setText(paused ? tr("继续") : tr("暂停"));
   cancelButton_->setEnabled(voice && (running || paused));
   previewButton_->setEnabled(voice && state == VoiceState::Installed);
   removeButton_->setEnabled(voice && (state == VoiceState::Installed || state == VoiceState::Broken));
@@ -284,7 +284,7 @@ void VoiceCatalogueDialog::downloadSelected() {
       downloads_.remove(id);
       job->deleteLater();
       const CatalogueVoice* v = catalogue_.find(id);
-      showMessage(QStringLiteral("“%1”已安装，并已选为朗读语音。").arg(v ? v->name : id));
+      showMessage(tr("“%1”已安装，并已选为朗读语音。").arg(v ? v->name : id));
       command_.voiceInstalled(id);
       updateRow(id);
       updateButtons();
@@ -344,12 +344,12 @@ void VoiceCatalogueDialog::speakPreview(const QString& voiceId, const QString& n
   for (int i = 0; i < voices.Count(); ++i) {
     if (!voices.Item(i).Id().startsWith(prefix)) continue;
     preview_->setVoice(voices.Item(i));
-    preview_->Speak(chinese ? QStringLiteral("你好！这是“%1”的试听：春天来了，窗外的小鸟在唱歌。").arg(name)
-                            : QStringLiteral("Hello! This is how this voice sounds when it reads to you."),
+    preview_->Speak(chinese ? tr("你好！这是“%1”的试听：春天来了，窗外的小鸟在唱歌。").arg(name)
+                            : tr("Hello! This is how this voice sounds when it reads to you."),
                     SVSFlagsAsync);
     return;
   }
-  throw std::runtime_error(QStringLiteral("语音“%1”已安装，但引擎没有列出它（模型可能无法加载）").arg(name).toStdString());
+  throw std::runtime_error(tr("语音“%1”已安装，但引擎没有列出它（模型可能无法加载）").arg(name).toStdString());
 }
 
 void VoiceCatalogueDialog::removeSelected() {
@@ -357,14 +357,14 @@ void VoiceCatalogueDialog::removeSelected() {
   if (!voice) return;
   const InstalledVoices installed(voicesFolder());
   const int answer = form_.dialogs().question(
-      this, QStringLiteral("删除语音“%1”？删除后需要重新下载才能再用。").arg(voice->name), {QStringLiteral("删除"), QStringLiteral("取消")});
+      this, tr("删除语音“%1”？删除后需要重新下载才能再用。").arg(voice->name), {tr("删除"), tr("取消")});
   if (answer != 0) return;
   // The chosen voice is about to go: what reads with it stops first.
   if (command_.isChosen(voice->id)) form_.SpeedButton7Click();
   preview_.reset();
   const QString id = voice->id;
   const qint64 freed = installed.remove(*voice);
-  showMessage(QStringLiteral("已删除“%1”，释放了 %2。").arg(voice->name, SizeText::bytes(freed)));
+  showMessage(tr("已删除“%1”，释放了 %2。").arg(voice->name, SizeText::bytes(freed)));
   command_.voiceRemoved(id);
   updateRow(id);
   updateButtons();
@@ -377,7 +377,7 @@ void VoiceCatalogueDialog::saveSettings() {
   if (const QString problem = edited.problem(); !problem.isEmpty()) throw std::runtime_error(problem.toStdString());
   edited.save();
   settings_ = edited;
-  showMessage(QStringLiteral("设置已保存。"));
+  showMessage(tr("设置已保存。"));
   fetchNewerCatalogue();
 }
 

@@ -18,8 +18,9 @@ namespace Vexlora {
 
 namespace {
 
-const QString kArchiveFilter =
-    QStringLiteral("语音包压缩包 (*.tar.bz2 *.tar.gz *.tar.xz *.tar)|*.tar.bz2;*.tar.gz;*.tar.xz;*.tar");
+QString archiveFilter() {
+  return VoiceInstallCommand::tr("语音包压缩包 (*.tar.bz2 *.tar.gz *.tar.xz *.tar)|*.tar.bz2;*.tar.gz;*.tar.xz;*.tar");
+}
 
 QStringList idsOf(const ISpeechObjectTokens& voices) {
   QStringList ids;
@@ -29,13 +30,9 @@ QStringList idsOf(const ISpeechObjectTokens& voices) {
 
 }  // namespace
 
-VoiceInstallCommand::VoiceInstallCommand(TForm1& form) : QObject(&form), form_(form) {
-  form.N11->addSeparator()->setObjectName(QStringLiteral("N11Separator1"));
-  item_ = new QAction(QStringLiteral("安装语音包…"), form.N11);
-  item_->setObjectName(QStringLiteral("InstallVoiceItem"));
-  item_->setStatusTip(QStringLiteral("安装下载的自然语音模型（.tar.bz2 压缩包或解压后的文件夹）"));
-  form.N11->addAction(item_);
-  connect(item_, &QAction::triggered, this, [this] { form_.errorBox().run([this] { run(); }); });
+VoiceInstallCommand::VoiceInstallCommand(TForm1& form, QAction& item, TSpVoice* voice, QComboBox& chooser)
+    : QObject(&form), form_(form), voice_(voice), chooser_(chooser) {
+  connect(&item, &QAction::triggered, this, [this] { form_.errorBox().run([this] { run(); }); });
 }
 
 QString VoiceInstallCommand::voicesFolder() { return QFile::decodeName(QByteArray::fromStdString(Engine::userVoicesFolder())); }
@@ -43,12 +40,12 @@ QString VoiceInstallCommand::voicesFolder() { return QFile::decodeName(QByteArra
 void VoiceInstallCommand::run() {
   UserDialogs& dialogs = form_.dialogs();
   const int kind = dialogs.question(&form_,
-                                    QStringLiteral("安装自然语音：请选择下载的语音包压缩包（.tar.bz2 等），"
+                                    tr("安装自然语音：请选择下载的语音包压缩包（.tar.bz2 等），"
                                                    "或已经解压的语音模型文件夹。"),
-                                    {QStringLiteral("压缩包…"), QStringLiteral("文件夹…"), QStringLiteral("取消")});
+                                    {tr("压缩包…"), tr("文件夹…"), tr("取消")});
   if (kind == 2) return;
   FileDialogRequest request;
-  if (kind == 0) request.filter = kArchiveFilter;
+  if (kind == 0) request.filter = archiveFilter();
   else request.folder = true;
   const std::optional<QString> source = dialogs.getOpenFileName(&form_, request);
   if (!source || source->isEmpty()) return;
@@ -61,28 +58,28 @@ bool VoiceInstallCommand::install(const QString& source) {
   // The message names the new voices, which the restarted engine lists a
   // moment later: it comes then.
   reloadVoices([this, folder](const QStringList& added) {
-    QString text = QStringLiteral("语音包已安装到“%1”。").arg(QDir::toNativeSeparators(folder));
-    text += added.isEmpty() ? QStringLiteral("\n\n语音列表中没有新的语音。")
-                            : QStringLiteral("\n\n新的语音：") + added.join(QStringLiteral("、"));
+    QString text = tr("语音包已安装到“%1”。").arg(QDir::toNativeSeparators(folder));
+    text += added.isEmpty() ? tr("\n\n语音列表中没有新的语音。")
+                            : tr("\n\n新的语音：") + added.join(QStringLiteral("、"));
     form_.dialogs().message(&form_, text);
   });
   return true;
 }
 
 void VoiceInstallCommand::reloadVoices(std::function<void(const QStringList& added)> then) {
-  if (!form_.SpVoice1) throw std::runtime_error("语音已释放");
-  TSpVoice& voice = *form_.SpVoice1;
+  if (!voice_) throw std::runtime_error(tr("语音已释放").toStdString());
+  TSpVoice& voice = *voice_;
   const QStringList before = idsOf(voice.GetVoices());
-  const int chosen = form_.ComboBox1->currentIndex();
+  const int chosen = chooser_.currentIndex();
   const QString chosenId = chosen >= 0 && chosen < before.size() ? before[chosen] : QString();
 
   // Reading in progress ends as with 停止: the engines that speak it are replaced.
   form_.SpeedButton7Click();
   voice.reloadVoices();
   VoiceChooser::whenVoicesKnown(voice, this, [this, before, chosenId, then = std::move(then)] {
-    if (!form_.SpVoice1) return;
-    const ISpeechObjectTokens after = form_.SpVoice1->GetVoices();
-    QComboBox* chooser = form_.ComboBox1;
+    if (!voice_) return;
+    const ISpeechObjectTokens after = voice_->GetVoices();
+    QComboBox* chooser = &chooser_;
     chooser->clear();
     QStringList added;
     for (int i = 0; i < after.Count(); ++i) {

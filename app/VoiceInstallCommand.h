@@ -7,20 +7,25 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class QAction;
+class QComboBox;
 class TForm1;
+class TSpVoice;
 
 namespace Vexlora {
 
 class VoiceInstallCommand : public QObject {
   Q_OBJECT
  public:
-  // Puts the item after the 语音包 menu's links.
-  explicit VoiceInstallCommand(TForm1& form);
+  // Runs when `item` (语音包 › 安装语音包…) is triggered; `chooser` lists
+  // `voice`'s voices. The voice may be freed (the window closing) while
+  // this lives.
+  VoiceInstallCommand(TForm1& form, QAction& item, TSpVoice* voice, QComboBox& chooser);
 
   // Asks for an archive or a folder and installs it. Throws with a message
   // for the person when the installation fails; a cancel is no failure.
@@ -41,7 +46,8 @@ class VoiceInstallCommand : public QObject {
   void reloadVoices(std::function<void(const QStringList& added)> then);
 
   TForm1& form_;
-  QAction* item_ = nullptr;
+  QPointer<TSpVoice> voice_;
+  QComboBox& chooser_;
 };
 
 }  // namespace Vexlora

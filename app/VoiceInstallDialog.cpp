@@ -32,7 +32,7 @@ VoiceInstallDialog::VoiceInstallDialog(const QString& source, QWidget* parent)
   setObjectName(QStringLiteral("VoiceInstallProgress"));
   setWindowTitle(applicationTitle());
   setWindowModality(Qt::ApplicationModal);
-  label_ = new QLabel(QStringLiteral("正在安装语音包：\n%1").arg(QDir::toNativeSeparators(source)), this);
+  label_ = new QLabel(tr("正在安装语音包：\n%1").arg(QDir::toNativeSeparators(source)), this);
   label_->setTextFormat(Qt::PlainText);
   label_->setWordWrap(true);
   // The archive's unpacked size is known only at its end: a busy bar and
@@ -42,7 +42,7 @@ VoiceInstallDialog::VoiceInstallDialog(const QString& source, QWidget* parent)
   written_ = new QLabel(this);
   written_->setTextFormat(Qt::PlainText);
   auto* buttons = new QDialogButtonBox(this);
-  cancel_ = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+  cancel_ = buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
   cancel_->setObjectName(QStringLiteral("CancelButton"));
   connect(buttons, &QDialogButtonBox::rejected, this, &VoiceInstallDialog::reject);
   auto* layout = new QVBoxLayout(this);
@@ -56,7 +56,7 @@ VoiceInstallDialog::VoiceInstallDialog(const QString& source, QWidget* parent)
 
 void VoiceInstallDialog::showWritten() {
   const double megabytes = double(bytesWritten_.load()) / (1024.0 * 1024.0);
-  written_->setText(QStringLiteral("已写入 %1 MB").arg(megabytes, 0, 'f', 1));
+  written_->setText(tr("已写入 %1 MB").arg(megabytes, 0, 'f', 1));
 }
 
 void VoiceInstallDialog::reject() {
@@ -67,7 +67,7 @@ void VoiceInstallDialog::reject() {
   }
   cancelled_ = true;
   cancel_->setEnabled(false);
-  label_->setText(QStringLiteral("正在取消安装…"));
+  label_->setText(tr("正在取消安装…"));
 }
 
 QString VoiceInstallDialog::install(const QString& source, const QString& voicesFolder, QWidget* parent) {
@@ -87,7 +87,7 @@ QString VoiceInstallDialog::install(const QString& source, const QString& voices
     } catch (const std::exception& e) {
       outcome.failure = QString::fromUtf8(e.what());
     } catch (...) {
-      outcome.failure = QStringLiteral("无法安装语音包：未知错误");
+      outcome.failure = tr("无法安装语音包：未知错误");
     }
     return outcome;
   });

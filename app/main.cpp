@@ -8,6 +8,7 @@
 #include "Form1Layout.h"
 #include "InterruptCleanup.h"
 #include "QtUserDialogs.h"
+#include "Theme.h"
 #include "Unit1.h"
 #include "UserSettings.h"
 #include "VexloraVersion.h"
@@ -26,11 +27,12 @@ int main(int argc, char* argv[]) {
   QCommandLineParser arguments;
   arguments.addHelpOption();
   arguments.addVersionOption();
-  arguments.addPositionalArgument(QStringLiteral("file"), QStringLiteral("要打开的文本文件或电子书（EPUB、FB2、HTML、DOCX、ODT、PDF）"), QStringLiteral("[file]"));
+  arguments.addPositionalArgument(QStringLiteral("file"), QCoreApplication::translate("main", "要打开的文本文件或电子书（EPUB、FB2、HTML、DOCX、ODT、PDF）"), QStringLiteral("[file]"));
   arguments.process(app);
 
   Vexlora::QtUserDialogs dialogs;
   Vexlora::ErrorBox(dialogs, nullptr).run([&app] { Vexlora::VisualStyle::apply(app, QStringLiteral("Sky")); });
+  Vexlora::Theme::applyBeforeWidgets();
 
   TForm1::Options options;
   options.settingsFile = Vexlora::UserSettings::defaultFile();

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "LoopWaits.h"
 #include "SpeechLib_TLB.h"
-#include "VoiceWaits.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
   try {
     TSpVoice voice;
     voice.setEnginePath(QString::fromLocal8Bit(argv[1]));
-    TestSupport::listedVoices(voice);  // connects: the engine is up before the clock starts
-    if (argc > 2) voice.setVoice(TestSupport::listedVoices(voice).Item(std::atoi(argv[2])));
+    const ISpeechObjectTokens voices = BenchWaits::listedVoices(voice);  // connects: the engine is up before the clock starts
+    if (argc > 2) voice.setVoice(voices.Item(std::atoi(argv[2])));
     QElapsedTimer clock;
     qint64 firstHeard = -1;
     QObject::connect(&voice, &TSpVoice::StartStream, [&](int) {
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     });
     clock.start();
     voice.Speak(text, SVSFlagsAsync);
-    TestSupport::waitUntilDone(voice, 30000);
+    BenchWaits::untilDone(voice, 30000);
     if (firstHeard < 0) return 1;
     std::printf("%.1f\n", firstHeard / 1e6);
   } catch (const std::exception& e) {

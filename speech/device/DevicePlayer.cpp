@@ -92,7 +92,10 @@ void DevicePlayer::write(std::string_view bytes, int volume, std::int64_t frames
   if (!resampler_) return;  // dropped by a clear or a failure meanwhile
   const std::vector<std::int16_t> samples = pcmSamples(bytes, volume);
   append(resampler_->process(samples.data(), samples.size()));
-  pushToSink();
+  // The first samples of a stream are told as soon as the server has them,
+  // not at the next look at the sink.
+  if (!segments_.empty() && !segments_.front().started) tick();
+  else pushToSink();
 }
 
 void DevicePlayer::append(const std::vector<std::int16_t>& samples) {

@@ -29,14 +29,16 @@ bool endsSentence(QStringView text, qsizetype cut) {
 
 }  // namespace
 
-RequestPieces::RequestPieces(qsizetype maxLength) : maxLength_(std::max<qsizetype>(maxLength, 2)) {}
+RequestPieces::RequestPieces(qsizetype maxLength, qsizetype firstLength)
+    : maxLength_(std::max<qsizetype>(maxLength, 2)), firstLength_(firstLength > 0 ? std::max<qsizetype>(firstLength, 2) : maxLength_) {}
 
 qsizetype RequestPieces::pieceEnd(QStringView text, qsizetype begin) const {
   const qsizetype end = text.size();
   if (begin >= end) return end;
-  if (end - begin <= maxLength_) return end;
-  const qsizetype last = begin + maxLength_;  // a cut here leaves text[last] for the next piece
-  const qsizetype first = begin + maxLength_ / 2;
+  const qsizetype length = begin == 0 ? firstLength_ : maxLength_;
+  if (end - begin <= length) return end;
+  const qsizetype last = begin + length;  // a cut here leaves text[last] for the next piece
+  const qsizetype first = begin + length / 2;
   for (qsizetype cut = last; cut >= first; --cut) {
     if (endsSentence(text, cut)) return cut;
   }

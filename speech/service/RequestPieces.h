@@ -14,7 +14,14 @@ class RequestPieces {
   // megabytes and the engine's memory stays flat whatever the text's length.
   static constexpr qsizetype kDefaultLength = 1024 * 1024;
 
-  explicit RequestPieces(qsizetype maxLength = kDefaultLength);
+  // What reading aloud sends first: the engine's work before the first
+  // sound (taking the frame in, preparing and reading its text) then stays
+  // that of a short text, however long the whole; the rest follows in
+  // pieces of the usual length long before the first piece is heard out.
+  static constexpr qsizetype kFirstAloudLength = 500;
+
+  // firstLength: the longest first piece of a text (0: maxLength).
+  explicit RequestPieces(qsizetype maxLength = kDefaultLength, qsizetype firstLength = 0);
 
   qsizetype maxLength() const { return maxLength_; }
 
@@ -23,11 +30,13 @@ class RequestPieces {
   // cut within maxLength found in the piece's second half, the best kind
   // first: after a sentence end or a line break (with the closing quotes
   // after it), after a space, then anywhere that does not split a surrogate
-  // pair. Always past begin when begin is inside the text.
+  // pair. Always past begin when begin is inside the text. The piece at 0
+  // is cut the same way within the first piece's length.
   qsizetype pieceEnd(QStringView text, qsizetype begin) const;
 
  private:
   qsizetype maxLength_;
+  qsizetype firstLength_;
 };
 
 }  // namespace Vexlora

@@ -15,6 +15,7 @@
 #include "EngineProtocol.h"
 #include "FileOutput.h"
 #include "FileWriteQueue.h"
+#include "RequestPieces.h"
 #include "SoundFileStream.h"
 #include "SpeechChannel.h"
 #include "SpeechFailure.h"
@@ -195,6 +196,7 @@ SpeechChannel& SpeechService::deviceChannel() {
   if (!device_) {
     device_ = std::make_unique<SpeechChannel>([this] { return enginePath(); }, std::make_unique<DeviceOutput>());
     device_->setLimits(limits_);
+    device_->setPieces(RequestPieces(RequestPieces::kDefaultLength, RequestPieces::kFirstAloudLength));
     device_->setPaused(paused_);
     device_->setGain(fadeLevel_);
     wire(*device_);

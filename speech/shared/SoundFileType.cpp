@@ -66,7 +66,7 @@ QString SoundFileType::label() const {
 QString SoundFileType::description() const {
   switch (kind_) {
     case Kind::Wav: return QStringLiteral("波形文件，未压缩 PCM（8 或 16 位）");
-    case Kind::Mp3: return QStringLiteral("MP3，固定码率：单声道 64 kbit/s，立体声 96 kbit/s（24 kHz 及以下）或 128 kbit/s");
+    case Kind::Mp3: return QStringLiteral("MP3，可变码率（语音单声道约 40 kbit/s）；16 与 22 kHz 写成 16 kHz");
     case Kind::OggVorbis: return QStringLiteral("Ogg Vorbis，可变码率，质量 0.4（22 kHz 单声道约 45 kbit/s）");
     case Kind::Opus: return QStringLiteral("Ogg Opus，每声道 32 kbit/s；22 kHz 写成 24 kHz，32 与 44 kHz 写成 48 kHz");
     case Kind::Flac: return QStringLiteral("FLAC，无损压缩（8 或 16 位）");
@@ -75,6 +75,10 @@ QString SoundFileType::description() const {
 }
 
 int SoundFileType::fileRate(int chosenRate) const {
+  // Our voices put little above 8 kHz, and LAME codes 16 kHz with 27 % fewer
+  // instructions than 22 kHz; soxr brings it down (LAME's own resampler
+  // costs more than the encoding it saves).
+  if (kind_ == Kind::Mp3) return chosenRate > 16000 && chosenRate <= 24000 ? 16000 : chosenRate;
   if (kind_ != Kind::Opus) return chosenRate;
   for (const int rate : {8000, 12000, 16000, 24000}) if (chosenRate <= rate) return rate;
   return 48000;
@@ -91,12 +95,12 @@ int SoundFileType::sndfileFormat(int bitsPerSample) const {
   return 0;
 }
 
-// Speech needs little: MP3 at 64 kbit/s mono, 96 or 128 stereo (MPEG-2
-// below 32 kHz has no 128 worth its size); Opus at 32 per channel.
-int SoundFileType::kbitsPerSecond(int fileRate, int channels) const {
+// Speech needs little: Opus at 32 kbit/s per channel. MP3 is written at a
+// variable bit rate (its encoder's quality setting instead).
+int SoundFileType::kbitsPerSecond(int /*fileRate*/, int channels) const {
   switch (kind_) {
-    case Kind::Mp3: return channels == 1 ? 64 : fileRate >= 32000 ? 128 : 96;
     case Kind::Opus: return 32 * channels;
+    case Kind::Mp3:
     case Kind::Wav:
     case Kind::OggVorbis:
     case Kind::Flac: return 0;

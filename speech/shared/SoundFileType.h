@@ -38,12 +38,13 @@ class SoundFileType {
   QString description() const;  // one line for --list-formats
 
   // The rate the file is written at for a chosen rate: Opus takes only
-  // 8, 12, 16, 24 and 48 kHz, so other rates go up to the next of those.
+  // 8, 12, 16, 24 and 48 kHz, so other rates go up to the next of those;
+  // MP3 writes 22 kHz speech at 16 kHz, which costs its encoder less.
   int fileRate(int chosenRate) const;
   // libsndfile's format code (major type and encoding).
   int sndfileFormat(int bitsPerSample) const;
-  // The bit rate of MP3 (constant) and Opus (around which it varies), in
-  // kbit/s for the whole file; 0 for the other types.
+  // The bit rate of Opus (around which it varies), in kbit/s for the whole
+  // file; 0 for the other types (MP3's varies with its quality setting).
   int kbitsPerSecond(int fileRate, int channels) const;
   // libsndfile's compression level for the types it encodes, or a negative
   // value where the library's default is kept (WAV, FLAC).

@@ -1,9 +1,9 @@
 // MP3 through LAME itself: libsndfile leaves LAME at its default quality
 // setting, whose psychoacoustic search costs twice the time of the fast one
-// and buys nothing audible for a synthetic voice at 64 kbit/s. Constant bit
-// rate, ID3v2 tags (UTF-16, so Chinese titles survive), and the LAME info
-// frame written at the end, so players know the exact length and the
-// encoder's delay.
+// and buys nothing audible for a synthetic voice. Variable bit rate chosen
+// for speech, ID3v2 tags (UTF-16, so Chinese titles survive), and the LAME
+// info frame written at the end, so players know the exact length, the
+// encoder's delay and where to seek.
 #pragma once
 
 #include <lame/lame.h>
@@ -20,9 +20,8 @@ struct SoundFileTags;
 
 class Mp3FileEncoder : public SoundEncoder {
  public:
-  // Throws when LAME refuses the rate, channels or bit rate.
-  Mp3FileEncoder(SoundFileDescriptorIo& io, int sampleRate, int channels, int kbitsPerSecond,
-                 const SoundFileTags& tags);
+  // Throws when LAME refuses the rate or channels.
+  Mp3FileEncoder(SoundFileDescriptorIo& io, int sampleRate, int channels, const SoundFileTags& tags);
   ~Mp3FileEncoder() override;
   Mp3FileEncoder(const Mp3FileEncoder&) = delete;
   Mp3FileEncoder& operator=(const Mp3FileEncoder&) = delete;

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -41,6 +43,23 @@ QColor drawnBackground(QPlainTextEdit& memo) {
 
 QAction* themeItem(TForm1& form, const char* name) { return form.findChild<QAction*>(QString::fromLatin1(name)); }
 
+// Counts the times a widget is told its style changed: each time it is
+// styled and laid out again.
+class StyleChanges : public QObject {
+ public:
+  explicit StyleChanges(QWidget& watched) : watched_(watched) { watched_.installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::StyleChange) ++count;
+    return false;
+  }
+
+ private:
+  QWidget& watched_;
+};
+
 }  // namespace
 
 class AppViewTest : public QObject {
@@ -51,6 +70,25 @@ class AppViewTest : public QObject {
     engine_.play(QStringLiteral("hello\nserve\n"));
     // The program's own style sheet, as main() applies it.
     Vexlora::VisualStyle::apply(*qApp, QStringLiteral("Sky"));
+  }
+
+  // Started as main() starts it (the look given before the first widget),
+  // the window takes its theme without a change: set again, the style sheet
+  // would style and lay out every widget made by then once more. A theme
+  // that does change the look still restyles them.
+  void themeThatChangesNothingRestylesNothing() {
+    Vexlora::Theme::applyBeforeWidgets();
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    field->ensurePolished();
+    StyleChanges changes(*field);
+    QMenu themeMenu;
+    Vexlora::Theme theme(themeMenu, nullptr);  // takes 跟随系统, as the window does
+    theme.choose(theme.isDark() ? Vexlora::Theme::Choice::Dark : Vexlora::Theme::Choice::Light);
+    QCOMPARE(changes.count, 0);
+    theme.choose(theme.isDark() ? Vexlora::Theme::Choice::Light : Vexlora::Theme::Choice::Dark);
+    QVERIFY(changes.count > 0);
+    theme.choose(Vexlora::Theme::Choice::System);
   }
 
   // What a reader must be able to tell apart, in both palettes.

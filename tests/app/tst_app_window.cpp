@@ -277,18 +277,21 @@ class AppWindowTest : public QObject {
     QCOMPARE(form.centralWidget(), form.Memo1);
   }
 
+  // Every menu's items in order: name=caption, [keys] where the item has
+  // them, '-' for a separator.
   void menu_data() {
     QTest::addColumn<QString>("menu");
-    QTest::addColumn<QString>("items");  // name=caption, '-' for a separator
-    QTest::newRow("N1") << "N1=文件(&F)" << "N2=新建;N3=打开;N4=保存;RecentFilesItem=最近打开;N5=-;N13=升级;N14=-;N7=退出";
-    QTest::newRow("N6") << "N6=朗读(&R)" << "N8=从开头朗读;N9=从光标处朗读;ReadFromHereItem=从这里朗读;N10=-;MP31=文本转WAV;ChapterExportItem=按章节导出…;SubtitlesItem=导出字幕;DictionaryItem=读音词典…;"
-                            "N6Separator2=-;PauseItem=暂停;ResumeItem=继续;StopItem=停止;N6Separator3=-;"
-                            "ReadClipboardItem=朗读剪贴板;N6Separator4=-;FasterItem=加快语速;SlowerItem=减慢语速;"
-                            "LouderItem=增大音量;SofterItem=减小音量;SleepTimerItem=定时停止";
+    QTest::addColumn<QString>("items");
+    QTest::newRow("N1") << "N1=文件(&F)" << "N2=新建[Ctrl+N];N3=打开[Ctrl+O];N4=保存[Ctrl+S];RecentFilesItem=最近打开;N5=-;N13=升级;N14=-;N7=退出[Ctrl+Q]";
+    QTest::newRow("N6") << "N6=朗读(&R)" << "N8=从开头朗读[F5];N9=从光标处朗读[F6];ReadFromHereItem=从这里朗读[Ctrl+Return];N10=-;MP31=文本转WAV;"
+                            "ChapterExportItem=按章节导出…;SubtitlesItem=导出字幕;DictionaryItem=读音词典…;"
+                            "N6Separator2=-;PauseItem=暂停[F7];ResumeItem=继续[F8];StopItem=停止[Esc];N6Separator3=-;"
+                            "ReadClipboardItem=朗读剪贴板[Ctrl+Shift+V];N6Separator4=-;FasterItem=加快语速[Ctrl+]];SlowerItem=减慢语速[Ctrl+[];"
+                            "LouderItem=增大音量[Ctrl+Alt+Up];SofterItem=减小音量[Ctrl+Alt+Down];SleepTimerItem=定时停止";
     QTest::newRow("A1") << "A1=关于(&A)" << "AboutH1=About(&H)";
-    QTest::newRow("ViewMenu") << "ViewMenu=查看(&V)" << "ChapterPanelItem=目录;PreviousChapterItem=上一章;NextChapterItem=下一章;ViewSeparator1=-;"
-                                   "FindItem=查找…;FindNextItem=查找下一个;FindPreviousItem=查找上一个;ViewSeparator2=-;"
-                                   "LargerFontItem=放大字体;SmallerFontItem=缩小字体;UsualFontItem=默认字号;ThemeItem=主题;ViewSeparator3=-;BookmarksItem=书签";
+    QTest::newRow("ViewMenu") << "ViewMenu=查看(&V)" << "ChapterPanelItem=目录[F9];PreviousChapterItem=上一章[Ctrl+PgUp];NextChapterItem=下一章[Ctrl+PgDown];ViewSeparator1=-;"
+                                   "FindItem=查找…[Ctrl+F];FindNextItem=查找下一个[F3];FindPreviousItem=查找上一个[Shift+F3];ViewSeparator2=-;"
+                                   "LargerFontItem=放大字体[Ctrl++ Ctrl+=];SmallerFontItem=缩小字体[Ctrl+-];UsualFontItem=默认字号[Ctrl+0];ThemeItem=主题;ViewSeparator3=-;BookmarksItem=书签";
     QTest::newRow("N11") << "N11=语音包"
                          << "N12=微软TTS语音引擎 (TTS Engines) 5.1版，包括 Sam / Mary / Mike 三种美国英语语音包下载;"
                             "MicrosftTTS1=Microsft TTS 男声简体中文朗读语音库;"
@@ -306,8 +309,12 @@ class AppWindowTest : public QObject {
     QVERIFY(popup);
     QCOMPARE(popup->title(), head[1]);
     QStringList actual;
-    for (QAction* action : popup->actions())
-      actual << action->objectName() + u'=' + (action->isSeparator() ? QStringLiteral("-") : action->text());
+    for (QAction* action : popup->actions()) {
+      QStringList keys;
+      for (const QKeySequence& key : action->shortcuts()) keys << key.toString(QKeySequence::PortableText);
+      actual << action->objectName() + u'=' + (action->isSeparator() ? QStringLiteral("-") : action->text()) +
+                    (keys.isEmpty() ? QString() : u'[' + keys.join(u' ') + u']');
+    }
     QCOMPARE(actual.join(u';'), items);
   }
 

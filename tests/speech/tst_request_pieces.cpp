@@ -12,12 +12,13 @@ class TestRequestPieces : public QObject {
   Q_OBJECT
 
   // The text as the pieces it is cut into, joined by '|'.
-  static QString cut(const QString& text, qsizetype maxLength) {
-    const RequestPieces pieces(maxLength);
+  static QString cut(const QString& text, qsizetype maxLength, qsizetype firstLength = 0) {
+    const RequestPieces pieces(maxLength, firstLength);
     QStringList parts;
     for (qsizetype begin = 0; begin < text.size();) {
       const qsizetype end = pieces.pieceEnd(text, begin);
-      if (end <= begin || end - begin > maxLength) return QStringLiteral("bad cut at %1").arg(begin);
+      const qsizetype limit = begin == 0 && firstLength > 0 ? firstLength : maxLength;
+      if (end <= begin || end - begin > limit) return QStringLiteral("bad cut at %1").arg(begin);
       parts << text.mid(begin, end - begin);
       begin = end;
     }
@@ -51,6 +52,27 @@ class TestRequestPieces : public QObject {
     QFETCH(int, maxLength);
     QFETCH(QString, pieces);
     QCOMPARE(cut(text, maxLength), pieces);
+  }
+
+  // Reading aloud sends a short first piece, cut by the same rules within
+  // its own length; the pieces after it take the usual length.
+  void firstPieceHasItsOwnLength_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("firstLength");
+    QTest::addColumn<QString>("pieces");
+    QTest::newRow("sentence end within the first length")
+        << QStringLiteral("一二。三四。五六七八。九十") << 4 << QStringLiteral("一二。|三四。五六七八。|九十");
+    QTest::newRow("no break: at the first length, then the usual")
+        << QStringLiteral("一二三四五六七八九十") << 3 << QStringLiteral("一二三|四五六七八九十");
+    QTest::newRow("a short text is one piece") << QStringLiteral("一二三。") << 6 << QStringLiteral("一二三。");
+    QTest::newRow("no first length: the usual length from the start")
+        << QStringLiteral("一二。三四。五六七八。九十") << 0 << QStringLiteral("一二。三四。|五六七八。九十");
+  }
+  void firstPieceHasItsOwnLength() {
+    QFETCH(QString, text);
+    QFETCH(int, firstLength);
+    QFETCH(QString, pieces);
+    QCOMPARE(cut(text, 8, firstLength), pieces);
   }
 
   // A run of characters beyond the basic plane, each a surrogate pair, cut

@@ -27,11 +27,11 @@ namespace {
 // Audio of the pieces that may wait here before their turn, all together;
 // beyond it the helpers of pieces behind the first are not read, which holds
 // them back (their pipes fill). A piece is at most a minute or two of
-// speech, a few megabytes: the first piece behind the one being sent is
-// taken whole, the helpers further on wait. Each piece of audio held here
-// is memory of this process, which would otherwise grow by a piece per
-// helper handed out ahead.
-constexpr std::int64_t kWaitingBudget = 4 * 1024 * 1024;
+// speech, a few megabytes: the helper of the piece behind the one being sent
+// runs ahead by this much plus its pipe's megabyte, most of its piece. Each
+// byte held here is memory of this process, the largest of an export: 2 MB
+// made no export slower than 4 MB did and keeps the engine's peak 2 MB lower.
+constexpr std::int64_t kWaitingBudget = 2 * 1024 * 1024;
 constexpr int kPollMs = 1000;
 
 }  // namespace

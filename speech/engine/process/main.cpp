@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -40,6 +41,20 @@ int jobCount(const char* text) {
   char* end = nullptr;
   const long n = std::strtol(text, &end, 10);
   return end != text && *end == '\0' && n >= 1 && n <= kMaxJobs ? static_cast<int>(n) : 0;
+}
+
+// Loading that fails here is told to the request that needs the voice. A
+// natural voice comes first only without espeak-ng; its model can take
+// seconds to load and is left to the request.
+void prepareFirstVoice(const VoiceCatalog& voices) {
+  voices.finishPreparing();
+  Synthesizer* first = voices.synthesizer(0);
+  if (!first || voices.info(0).id.rfind("neural:", 0) == 0) return;
+  try {
+    first->loadVoice();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vexlora-engine: %s\n", e.what());
+  }
 }
 
 }  // namespace
@@ -93,6 +108,12 @@ int main(int argc, char* argv[]) {
     // A helper renders pieces of espeak-ng and flite voices only: it need
     // not look through the voice folders (the engine finds its voices by id).
     if (!helper) voices.addNeuralVoices();
+    // The program sends its first reading as soon as it has the list: the
+    // voice it most often starts with (the first) is made ready before the
+    // list goes out, so that reading is not kept waiting for the lexicon
+    // still being built in the background or for espeak-ng's dictionary.
+    // An engine that exports loads its voices in its helpers instead.
+    if (!helper && options.jobs == 0) prepareFirstVoice(voices);
     out.write(Vexlora::EngineProtocol::encodeVoices(Vexlora::EngineProtocol::HelloMessage{voices.infos()}));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexlora-engine: %s\n", e.what());
