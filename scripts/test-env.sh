@@ -22,6 +22,18 @@ test_env_start() {
       for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
       break
     done
+    if [[ -z "$_te_started_x" ]]; then
+      # All ten taken (other shells' servers on a shared machine): the server
+      # picks a free number itself and writes it to the file.
+      local chosen
+      chosen=$(mktemp /tmp/vexlora-xvfb-display.XXXXXX)
+      Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$chosen" >/tmp/vexlora-xvfb.log 2>&1 &
+      _te_started_x=$!
+      for _ in $(seq 50); do [[ -s "$chosen" ]] && break; sleep 0.1; done
+      export DISPLAY=":$(tr -d '[:space:]' <"$chosen")"
+      rm -f "$chosen"
+      for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    fi
   fi
   if [[ -z "${XDG_RUNTIME_DIR:-}" || ! -d "${XDG_RUNTIME_DIR}" ]]; then
     export XDG_RUNTIME_DIR=$(mktemp -d /tmp/vexlora-runtime.XXXXXX)

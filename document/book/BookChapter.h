@@ -4,6 +4,7 @@
 // chapter export can cut the text there.
 #pragma once
 
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 
@@ -15,6 +16,9 @@ struct BookChapter {
   int level = 1;           // 1 for a top-level entry, 2 for one nested inside it, …
 
   friend bool operator==(const BookChapter&, const BookChapter&) = default;
+  friend size_t qHash(const BookChapter& chapter, size_t seed = 0) noexcept {
+    return qHashMulti(seed, chapter.title, chapter.position, chapter.level);
+  }
 };
 
 using BookChapters = QList<BookChapter>;

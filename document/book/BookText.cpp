@@ -59,7 +59,8 @@ void BookText::addChapter(const QString& title, qsizetype position, int level) {
   const QString simplified = title.simplified();
   if (simplified.isEmpty() || chapters_.size() >= BookLimits::kMaxChapters) return;
   const BookChapter chapter{simplified, position, std::max(1, level)};
-  if (std::find(chapters_.cbegin(), chapters_.cend(), chapter) != chapters_.cend()) return;
+  if (known_.contains(chapter)) return;
+  known_.insert(chapter);
   chapters_.append(chapter);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <utility>
 
@@ -38,7 +39,10 @@ class BookText {
   void addChapter(const QString& title, int level) { addChapter(title, position(), level); }
   const BookChapters& chapters() const { return chapters_; }
   // The chapters so far, leaving none (to replace found headings with a table of contents).
-  BookChapters takeChapters() { return std::exchange(chapters_, {}); }
+  BookChapters takeChapters() {
+    known_.clear();
+    return std::exchange(chapters_, {});
+  }
   const QString& text() const { return text_; }
   qsizetype size() const { return text_.size() + paragraph_.size(); }
 
@@ -60,6 +64,9 @@ class BookText {
   bool pendingBreak_ = false;  // the pending blank held a line break
   QHash<QString, qsizetype> marks_;
   BookChapters chapters_;
+  // The chapters kept so far, to tell a repeated entry at once: a table of
+  // contents may list tens of thousands.
+  QSet<BookChapter> known_;
 };
 
 }  // namespace Vexlora

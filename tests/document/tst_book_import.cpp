@@ -10,6 +10,7 @@
 #include "BookChapterRanges.h"
 #include "BookFixtures.h"
 #include "BookImporter.h"
+#include "BookText.h"
 #include "ImportControl.h"
 
 using Vexlora::BookChapter;
@@ -229,6 +230,23 @@ class TestBookImport : public QObject {
     QVERIFY(book.text.mid(book.chapters.back().position).startsWith(QStringLiteral("第10000章\n")));
     QVERIFY(std::is_sorted(book.chapters.cbegin(), book.chapters.cend(),
                            [](const BookChapter& a, const BookChapter& b) { return a.position < b.position; }));
+  }
+
+  // An entry listed twice at the same place and level is kept once; the same
+  // title elsewhere or at another level is another entry, and entries taken
+  // away (found headings replaced by the table of contents) may come again.
+  void repeatedEntriesAreKeptOnce() {
+    Vexlora::BookText text;
+    text.append(u"第一章");
+    text.endParagraph();
+    text.addChapter(QStringLiteral("第一章"), 0, 1);
+    text.addChapter(QStringLiteral(" 第一章 "), 0, 1);
+    text.addChapter(QStringLiteral("第一章"), 0, 2);
+    text.addChapter(QStringLiteral("第一章"), 3, 1);
+    QCOMPARE(text.chapters().size(), 3);
+    QCOMPARE(text.takeChapters().size(), 3);
+    text.addChapter(QStringLiteral("第一章"), 0, 1);
+    QCOMPARE(text.chapters(), (BookChapters{{QStringLiteral("第一章"), 0, 1}}));
   }
 
   // Progress climbs to 100; cancelling from it stops the import with ImportCancelled.

@@ -24,6 +24,9 @@ using Vexlora::RequestPieces;
 namespace {
 
 constexpr qsizetype kPiece = RequestPieces::kDefaultLength;
+// An engine that stops answering is taken for hung after two seconds here
+// rather than the desktop's ten: the fake answers every other request at once.
+constexpr Vexlora::SpeechLimits kLimits{5000, 20000, 2000, 3000};
 
 // Four-character sentences: the first piece ends at kPiece exactly.
 QString twoPieceText() { return QStringLiteral("一二三。").repeated(int(kPiece / 4) + 1000); }
@@ -83,6 +86,7 @@ class TestSpeechPieces : public QObject {
     const QString path = dir_.filePath(QStringLiteral("pieces-%1.wav").arg(++files_));
     TSpVoice voice;
     voice.setEnginePath(FakeEngineScript::program());
+    voice.setLimits(kLimits);
     TSpFileStream stream;
     stream.Format().setType(22);  // the fake voice's rate: no resampling
     stream.Open(path);
