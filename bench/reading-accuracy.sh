@@ -55,21 +55,8 @@ if [[ -n "${G2PM:-}" ]]; then
   split="${CPP_SPLIT:-dev}"
   cpp="$(mktemp)"
   trap 'rm -f "$cpp"' EXIT
-  /usr/bin/python3 - "$G2PM/data/$split.sent" "$G2PM/data/$split.lb" > "$cpp" <<'PY'
-import re
-import sys
-mark = "\u2581"
-sentences = open(sys.argv[1], encoding="utf-8").read().splitlines()
-labels = open(sys.argv[2], encoding="utf-8").read().splitlines()
-for sentence, label in zip(sentences, labels):
-    at = sentence.index(mark)
-    char, text = sentence[at + 1], sentence.replace(mark, "")
-    if char in text[:at] or "\t" in text or text.startswith("#"):
-        continue
-    if re.search(r"[A-Za-z0-9\uff10-\uff19\uff21-\uff3a\uff41-\uff5a]", text):
-        continue
-    print(f"{text}\t{char}={label.replace('u:', 'v')}")
-PY
+  "$root/speech/engine/mandarin/polyphone/training/cpp_split_corpus.py" --no-latin \
+    "$G2PM/data/$split.sent" "$G2PM/data/$split.lb" > "$cpp"
   echo "== CPP $split split: Vexlora, without the learned model, with it deciding every character it knows, then pinyin-pro"
   "$build/bin/vexlora-bench-reading-accuracy" "$cpp" | tail -1
   "$build/bin/vexlora-bench-reading-accuracy" --model none "$cpp" | tail -1

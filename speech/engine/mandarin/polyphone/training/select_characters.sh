@@ -19,18 +19,7 @@ trap 'rm -rf "$tmp"' EXIT
 # The dev split as a reading corpus: the marked character with its label,
 # sentences where it also comes earlier left out (the corpus format finds
 # the first one).
-/usr/bin/python3 - "$1/data/dev.sent" "$1/data/dev.lb" > "$tmp/cpp-dev.txt" <<'PY'
-import sys
-mark = "\u2581"
-sentences = open(sys.argv[1], encoding="utf-8").read().splitlines()
-labels = open(sys.argv[2], encoding="utf-8").read().splitlines()
-for sentence, label in zip(sentences, labels):
-    at = sentence.index(mark)
-    char, text = sentence[at + 1], sentence.replace(mark, "")
-    if char in text[:at] or "\t" in text or text.startswith("#"):
-        continue
-    print(f"{text}\t{char}={label.replace('u:', 'v')}")
-PY
+"$here/cpp_split_corpus.py" "$1/data/dev.sent" "$1/data/dev.lb" > "$tmp/cpp-dev.txt"
 
 cmake --build "$build" --target vexlora-polyphone-select >/dev/null
 "$build/bin/vexlora-polyphone-select" "$root/speech/engine/mandarin/polyphone/PolyphoneTrusted.cpp" \
