@@ -49,7 +49,7 @@ OpusFileEncoder::OpusFileEncoder(SoundFileDescriptorIo& io, int sampleRate, int 
   encoder_ = opus_encoder_create(sampleRate, channels, OPUS_APPLICATION_AUDIO, &error);
   if (!encoder_) encoderFailed("opus_encoder_create", error);
   try {
-    check(opus_encoder_ctl(encoder_, OPUS_SET_BITRATE(kbitsPerSecond * 1000 * channels)), "OPUS_SET_BITRATE");
+    check(opus_encoder_ctl(encoder_, OPUS_SET_BITRATE(kbitsPerSecond * 1000)), "OPUS_SET_BITRATE");
     check(opus_encoder_ctl(encoder_, OPUS_SET_COMPLEXITY(kComplexity)), "OPUS_SET_COMPLEXITY");
     check(opus_encoder_ctl(encoder_, OPUS_GET_LOOKAHEAD(&preSkip_)), "OPUS_GET_LOOKAHEAD");
     // Any serial number will do for a file with one stream; a random one

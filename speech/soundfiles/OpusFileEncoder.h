@@ -23,7 +23,8 @@ struct SoundFileTags;
 
 class OpusFileEncoder : public SoundEncoder {
  public:
-  // sampleRate: one Opus takes (8, 12, 16, 24 or 48 kHz); channels: 1 or 2.
+  // sampleRate: one Opus takes (8, 12, 16, 24 or 48 kHz); channels: 1 or 2;
+  // kbitsPerSecond: for the whole stream, all channels together.
   // Throws when the encoder refuses the settings.
   OpusFileEncoder(SoundFileDescriptorIo& io, int sampleRate, int channels, int kbitsPerSecond,
                   const SoundFileTags& tags);

@@ -132,6 +132,7 @@ class TestSoundFileTypes : public QObject {
     QTest::newRow("mp3 22k stereo") << "a.mp3" << 23 << 96.0 << true;
     QTest::newRow("mp3 44k stereo") << "a.mp3" << 35 << 128.0 << true;
     QTest::newRow("opus 22k mono") << "a.opus" << 22 << 32.0 << false;
+    QTest::newRow("opus 44k stereo") << "a.opus" << 35 << 64.0 << false;
   }
   void bitRatesSuitSpeech() {
     QFETCH(QString, name);
