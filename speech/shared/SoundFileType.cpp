@@ -97,7 +97,7 @@ int SoundFileType::sndfileFormat(int bitsPerSample) const {
 
 // Speech needs little: Opus at 32 kbit/s per channel. MP3 is written at a
 // variable bit rate (its encoder's quality setting instead).
-int SoundFileType::kbitsPerSecond(int /*fileRate*/, int channels) const {
+int SoundFileType::kbitsPerSecond(int channels) const {
   switch (kind_) {
     case Kind::Opus: return 32 * channels;
     case Kind::Mp3:

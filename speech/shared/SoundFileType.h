@@ -45,7 +45,7 @@ class SoundFileType {
   int sndfileFormat(int bitsPerSample) const;
   // The bit rate of Opus (around which it varies), in kbit/s for the whole
   // file; 0 for the other types (MP3's varies with its quality setting).
-  int kbitsPerSecond(int fileRate, int channels) const;
+  int kbitsPerSecond(int channels) const;
   // libsndfile's compression level for the types it encodes, or a negative
   // value where the library's default is kept (WAV, FLAC).
   double compressionLevel() const;

@@ -139,7 +139,7 @@ void WavFileWriter::Impl::create(const AudioFormat& format, const SoundFileType&
         if (type.kind() == SoundFileType::Kind::Mp3)
           encoder = std::make_unique<Mp3FileEncoder>(*io, outRate, channels, tags);
         else
-          encoder = std::make_unique<OpusFileEncoder>(*io, outRate, channels, type.kbitsPerSecond(outRate, channels), tags);
+          encoder = std::make_unique<OpusFileEncoder>(*io, outRate, channels, type.kbitsPerSecond(channels), tags);
       } catch (const std::exception& e) {
         throw fileError("无法创建文件“%1”：%2", target, QString::fromUtf8(e.what()));
       }
